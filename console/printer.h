@@ -1,0 +1,71 @@
+#pragma once
+// Edition 1's statement-style printer: items straight into the text cells of
+// the active page, with its own print position, a 24-row print window, wrap
+// before an item that does not fit, print zones of 14 columns, scrolling
+// that spares row 24.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/regs.h"
+
+namespace zembench::basic {
+
+// The text of a number: sign position, up to 16 significant digits of the
+// exact value, one trailing blank ("Finish 20000 ", " 5.46875E-002 ").
+std::string render_number(long double value);
+
+inline constexpr int kPrintWindowRows = 24;  // rows 0 to 23; row 24 is spared
+inline constexpr int kPrintZoneColumns = 14;
+
+class StatementPrinter {
+ public:
+  explicit StatementPrinter(DisplayMemory& display);
+
+  // The text screen to print on: its width (40 or 80), the segment of its
+  // buffer (B800h, or B000h for mode 7) and the byte offset of the page.
+  void attach(int columns, std::uint16_t segment, std::size_t page_offset);
+  // Retrace-timed cell access for a plain colour graphics adapter.
+  void set_snow_wait(bool wait) { snow_wait_ = wait; }
+
+  void print_string_item(std::string_view bytes);
+  void print_number_item(long double value);
+  void next_print_zone();
+  void end_print_line();
+  void write_console_bytes(std::string_view bytes);
+  void clear_screen();
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  int width() const { return width_; }
+  void set_position(int row, int column);
+
+ private:
+  void write_byte(std::uint8_t byte);
+  void store_cell(std::size_t cell, std::uint8_t ch);
+  void line_advance();
+  void scroll_window();
+  void wait_for_retrace();
+
+  DisplayMemory& display_;
+  std::uint8_t* cells_ = nullptr;
+  int width_ = 80;
+  int row_ = 0, column_ = 0;
+  bool snow_wait_ = false;
+};
+
+// Whether the printer times its cell accesses to the horizontal retrace:
+// the CGASNOW variable decides when its value begins with T, Y (on) or F
+// (off), in either case; otherwise it is on for a colour text mode when
+// neither an enhanced adapter (function 12h, BL = 10h) nor a display
+// combination (function 1Ah) answers.  The answers are the request blocks
+// as the BIOS returned them.
+enum class SnowSetting { kOn, kOff, kAdapterDecides };
+SnowSetting cgasnow_setting(const std::vector<std::string>& environment);
+bool snow_wait_needed(SnowSetting setting, std::uint8_t video_mode, const Regs& ega_answer,
+                      const Regs& display_combination_answer);
+
+}  // namespace zembench::basic

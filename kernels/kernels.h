@@ -1,0 +1,26 @@
+#pragma once
+// The six benchmarks, each in its two editions.  Edition 1 kernels take the
+// program's two times by reference and read the clock themselves, first and
+// last; edition 2 kernels take nothing and the shell reads the clock around
+// the call.
+namespace zembench::basic {
+struct Basic;
+using Kernel = void (*)(Basic&, float& start_time, float& finish_time);
+void IntegerKernel(Basic&, float& start_time, float& finish_time);
+void RealKernel(Basic&, float& start_time, float& finish_time);
+void TrigonometricKernel(Basic&, float& start_time, float& finish_time);
+void TextOutputKernel(Basic&, float& start_time, float& finish_time);
+void PixelGraphicsKernel(Basic&, float& start_time, float& finish_time);
+void FileWritingKernel(Basic&, float& start_time, float& finish_time);
+}  // namespace zembench::basic
+
+namespace zembench::crt {
+struct CRuntime;
+using Kernel = void (*)(CRuntime&);
+void IntegerKernel(CRuntime&);
+void RealKernel(CRuntime&);
+void TrigonometricKernel(CRuntime&);
+void TextOutputKernel(CRuntime&);
+void PixelGraphicsKernel(CRuntime&);
+void FileWritingKernel(CRuntime&);
+}  // namespace zembench::crt

@@ -1,0 +1,148 @@
+#pragma once
+// MS-DOS services (int 21h) and the critical-error interrupt (int 24h), as
+// the two programs call them.  Every call answers either its result or a DOS
+// error code, never both; nothing here throws for a failing request.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembench {
+
+// DOS error codes (the value AX holds with the carry flag set).
+namespace dos_error {
+inline constexpr std::uint16_t kNone = 0;
+inline constexpr std::uint16_t kInvalidFunction = 1;
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
+inline constexpr std::uint16_t kNoMoreFiles = 18;
+// Extended errors 19 to 31 are the critical-error codes 0 to 12 plus 19:
+// the code a call returns after its critical error was answered "ignore"
+// or "fail".
+inline constexpr std::uint16_t kCriticalBase = 19;
+inline constexpr std::uint16_t kWriteProtected = 19;
+inline constexpr std::uint16_t kGeneralFailure = 31;
+inline constexpr std::uint16_t kFileExists = 80;
+}  // namespace dos_error
+
+template <class T>
+struct DosResult {
+  T value{};
+  std::uint16_t error = dos_error::kNone;
+  constexpr bool ok() const { return error == dos_error::kNone; }
+};
+
+using DosHandle = std::uint16_t;
+inline constexpr DosHandle kStdIn = 0;
+inline constexpr DosHandle kStdOut = 1;
+inline constexpr DosHandle kStdErr = 2;
+
+// Function 4400h answers a device information word; bit 7 marks a character
+// device (the console, a printer, NUL), a clear bit 7 a disk file.
+inline constexpr std::uint16_t kDeviceInfoCharDevice = 0x0080;
+inline constexpr bool is_character_device(std::uint16_t info) {
+  return (info & kDeviceInfoCharDevice) != 0;
+}
+
+// Function 2Ch: the time of day.
+struct DosTime {
+  std::uint8_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+  friend constexpr bool operator==(const DosTime&, const DosTime&) = default;
+};
+
+enum class SeekOrigin : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// The disk transfer area that find first / next fill (function 1Ah sets it).
+// The layout is the DOS one: reserved search state, then the attribute of the
+// found entry at 15h, time and date, its size at 1Ah and its name, an 8.3
+// ASCIZ string, at 1Eh.
+struct DiskTransferArea {
+  static constexpr std::size_t kAttributeOffset = 0x15;
+  static constexpr std::size_t kSizeOffset = 0x1A;
+  static constexpr std::size_t kNameOffset = 0x1E;
+  static constexpr std::size_t kNameBytes = 13;
+  std::array<std::uint8_t, 43> bytes{};
+  std::string found_name() const;
+  std::uint32_t found_size() const;
+};
+
+// Critical-error codes passed to int 24h (the low byte of DI).
+namespace critical {
+inline constexpr std::uint8_t kWriteProtected = 0x00;
+inline constexpr std::uint8_t kUnknownUnit = 0x01;
+inline constexpr std::uint8_t kDriveNotReady = 0x02;
+inline constexpr std::uint8_t kUnknownCommand = 0x03;
+inline constexpr std::uint8_t kCrcError = 0x04;
+inline constexpr std::uint8_t kSeekError = 0x06;
+inline constexpr std::uint8_t kSectorNotFound = 0x08;
+inline constexpr std::uint8_t kPrinterOutOfPaper = 0x09;
+inline constexpr std::uint8_t kWriteFault = 0x0A;
+inline constexpr std::uint8_t kReadFault = 0x0B;
+inline constexpr std::uint8_t kGeneralFailure = 0x0C;
+}  // namespace critical
+
+enum class CriticalResponse : std::uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+
+struct CriticalError {
+  std::uint8_t code = critical::kGeneralFailure;
+  bool during_write = false;
+};
+
+// The int 24h vector.  Without a handler a critical error fails the call
+// (the system's own default here: nothing is asked on the console).
+using CriticalErrorHandler = std::function<CriticalResponse(const CriticalError&)>;
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // 2Ch get time.
+  virtual DosTime get_time() = 0;
+  // The environment block: "NAME=value" strings in the order the system
+  // keeps them.
+  virtual std::vector<std::string> environment() = 0;
+  // 4Ch terminate: ends the process with the exit code.  The host leaves the
+  // process; the test double records the code and throws ProgramTerminated.
+  [[noreturn]] virtual void terminate(std::uint8_t exit_code) = 0;
+
+  // 3Fh read, 40h write.  A read answering 0 bytes is the end of input.
+  virtual DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) = 0;
+  virtual DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) = 0;
+  // 4400h get device information.
+  virtual DosResult<std::uint16_t> device_info(DosHandle handle) = 0;
+
+  // 3Ch create: a new, empty file.  A name that already exists (in any
+  // case) is never truncated, followed or replaced: the call fails with
+  // kFileExists and leaves it as it was.
+  virtual DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) = 0;
+  // 3Eh close.
+  virtual DosResult<std::uint16_t> close(DosHandle handle) = 0;
+  // 41h delete.
+  virtual DosResult<std::uint16_t> remove(std::string_view name) = 0;
+  // 42h move file pointer; answers the new position.
+  virtual DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) = 0;
+  // 43h, AL = 00h get attributes.
+  virtual DosResult<std::uint16_t> get_attributes(std::string_view name) = 0;
+  // 1Ah set disk transfer address; 4Eh / 4Fh find first / next.
+  virtual void set_transfer_address(DiskTransferArea* dta) = 0;
+  virtual DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) = 0;
+  virtual DosResult<std::uint16_t> find_next() = 0;
+
+  // int 24h: installs the handler (an empty one restores the default) and
+  // answers the one that was installed.
+  virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;
+};
+
+// What the test double's terminate throws, so that a test can see the exit
+// code of a program run that ended.
+struct ProgramTerminated {
+  std::uint8_t exit_code;
+};
+
+}  // namespace zembench

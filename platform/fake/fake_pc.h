@@ -1,0 +1,182 @@
+#pragma once
+// The test double of the whole machine: scripted keys and standard input, a
+// clock that moves only when a test moves it, an in-memory file system,
+// inspectable screen and pixel buffer, and a record of every DOS request and
+// every int 10h call.  It never touches a real device.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/emu/video_adapter.h"
+#include "platform/pc.h"
+
+namespace zembench {
+
+// One DOS request as the double saw it.
+struct DosRequest {
+  std::uint8_t function = 0;   // 2Ch, 3Fh, 40h, 4400h as 44h, 3Ch, 3Eh, 41h, 42h, 43h, 1Ah, 4Eh, 4Fh
+  DosHandle handle = 0;        // for handle calls
+  std::uint32_t count = 0;     // bytes asked for (read, write), origin (seek)
+  std::string name;            // for name calls
+  std::uint16_t error = 0;     // the error it answered, 0 on success
+  friend bool operator==(const DosRequest&, const DosRequest&) = default;
+};
+
+class FakeDos final : public Dos {
+ public:
+  FakeDos();
+
+  // Dos
+  DosTime get_time() override;
+  std::vector<std::string> environment() override;
+  [[noreturn]] void terminate(std::uint8_t exit_code) override;
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> device_info(DosHandle handle) override;
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> close(DosHandle handle) override;
+  DosResult<std::uint16_t> remove(std::string_view name) override;
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
+  void set_transfer_address(DiskTransferArea* dta) override;
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> find_next() override;
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+
+  // Clock and environment.
+  void set_time(DosTime time) { time_ = time; }
+  void set_environment(std::vector<std::string> env) { env_ = std::move(env); }
+
+  // Console handles.  Handles 0 to 2 are character devices unless a test
+  // says otherwise (standard output redirected to a file, for example).
+  void set_character_device(DosHandle handle, bool is_device);
+  // Bytes that reads of handle 0 deliver.  A console read delivers at most
+  // one line (up to and including its LF) per request, as the console does;
+  // a redirected one fills the buffer.  Empty: the read answers 0 bytes.
+  void feed_input(std::string_view bytes);
+  const std::string& output(DosHandle handle) const;  // all bytes written to 1 or 2
+
+  // Files, by the name under which they were created.  Names compare
+  // without regard to case, as on the PC.
+  void add_file(std::string name, std::string content);
+  std::optional<std::string> file(std::string_view name) const;
+  std::vector<std::string> file_names() const;
+  // Fault injection: the disk holds at most this many bytes in all files; a
+  // write beyond it stores what fits and answers the count stored.
+  void set_disk_capacity(std::size_t bytes) { capacity_ = bytes; }
+  // The next call of this function fails with the DOS error; a critical
+  // error code raises int 24h first and then fails the call.
+  void fail_next(std::uint8_t function, std::uint16_t error);
+  void critical_next(std::uint8_t function, std::uint8_t critical_code);
+  // Called after each write request, to capture the file at a chosen point.
+  void on_write(std::function<void(const FakeDos&)> hook) { write_hook_ = std::move(hook); }
+
+  const std::vector<DosRequest>& requests() const { return requests_; }
+  void clear_requests() { requests_.clear(); }
+  std::optional<std::uint8_t> exit_code() const { return exit_code_; }
+
+ private:
+  struct OpenFile;
+  struct Impl;
+  // Implementation state; the implementer may reshape the private part.
+  DosTime time_{};
+  std::vector<std::string> env_;
+  std::map<DosHandle, bool> device_;
+  std::string input_;
+  std::map<DosHandle, std::string> output_;
+  std::vector<std::pair<std::string, std::string>> files_;
+  std::map<DosHandle, std::size_t> open_;  // handle -> index into files_
+  std::size_t capacity_ = SIZE_MAX;
+  std::map<std::uint8_t, std::uint16_t> fail_;
+  std::map<std::uint8_t, std::uint8_t> critical_;
+  std::function<void(const FakeDos&)> write_hook_;
+  CriticalErrorHandler critical_handler_;
+  DiskTransferArea* dta_ = nullptr;
+  std::vector<std::string> search_results_;
+  std::size_t search_next_ = 0;
+  std::vector<DosRequest> requests_;
+  std::optional<std::uint8_t> exit_code_;
+};
+
+class FakeClock final : public BiosClock {
+ public:
+  std::uint32_t read_tick_count() override;
+  void set_ticks(std::uint32_t ticks) { ticks_ = ticks; }
+  void advance(std::uint32_t ticks) { ticks_ += ticks; }
+  // Each read moves the clock on by this many ticks after answering.
+  void advance_per_read(std::uint32_t ticks) { per_read_ = ticks; }
+  int reads() const { return reads_; }
+
+ private:
+  std::uint32_t ticks_ = 0;
+  std::uint32_t per_read_ = 0;
+  int reads_ = 0;
+};
+
+// Keys a test scripts.  When the script is used up, read_key answers a key
+// with end_of_input set (it never blocks).
+class FakeKeyboard final : public Keyboard {
+ public:
+  bool key_waiting() override;
+  Key read_key() override;
+  void push(Key key);
+  // Each byte becomes the key a PC keyboard gives for it: printable
+  // characters, 13 for Enter ("\r" or "\n"), 8 for Backspace, 27 for Esc.
+  void type(std::string_view bytes);
+  std::size_t pending() const;
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+};
+
+// Retrace bit for tests: alternates on every read, so a retrace wait ends.
+class ToggleRetrace final : public RetraceSource {
+ public:
+  bool in_retrace() override { return state_ = !state_; }
+  int reads = 0;
+
+ private:
+  bool state_ = false;
+};
+
+struct FakePcConfig {
+  std::uint8_t start_mode = video_mode::kText80;
+  AdapterAnswers adapter = AdapterAnswers::vga();
+};
+
+class FakePc {
+ public:
+  explicit FakePc(FakePcConfig config = {});
+
+  FakeDos dos;
+  FakeClock clock;
+  FakeKeyboard keyboard;
+  ToggleRetrace retrace;
+  VideoAdapter video;
+
+  Pc& pc() { return pc_; }
+
+  // The 25 rows of the visible text page, each as many characters as the
+  // mode has columns, code page 437 shown as UTF-8.
+  std::vector<std::string> screen_rows() const;
+  // The same with trailing blanks removed.
+  std::vector<std::string> screen_text() const;
+  // The 200 rows of the mode-6 buffer, '#' for a set pixel, '.' for a clear one.
+  std::vector<std::string> pixel_rows() const;
+  // Every int 10h request block as the program sent it, in order.
+  const std::vector<Regs>& video_calls() const { return video_calls_; }
+  int memory_writes() const { return memory_writes_; }
+
+ private:
+  class Recorder;
+  std::vector<Regs> video_calls_;
+  int memory_writes_ = 0;
+  Pc pc_;
+  class RecordingVideo;
+};
+
+}  // namespace zembench

@@ -1,0 +1,19 @@
+#pragma once
+// Edition 2's run-time state: the machine and its two standard streams.
+#include "console/dos_stream.h"
+#include "platform/pc.h"
+
+namespace zembench::crt {
+
+struct CRuntime {
+  Pc& pc;
+  DosStream out;
+  DosStream in;
+  // The program's name for messages on standard error.
+  const char* program_name = "zembench2";
+
+  explicit CRuntime(Pc& machine)
+      : pc(machine), out(machine.dos, kStdOut, true), in(machine.dos, kStdIn, false) {}
+};
+
+}  // namespace zembench::crt
