@@ -8,6 +8,7 @@
 #include "console/printer.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "platform/regs.h"
 
 namespace zembench::basic {
 
@@ -84,4 +85,11 @@ struct Basic {
   std::uint8_t critical_code = 0;
 };
 
+}  // namespace zembench::basic
+
+namespace zembench::basic {
+// Start-up decision: may screen mode 2 (BIOS mode 6) be selected, given the
+// video mode found at start-up and the request block as function 12h with
+// BL = 10h answered it (sent with BH = FFh, CL = 0Fh)?
+bool graphics_mode_allowed(std::uint8_t startup_mode, const Regs& ega_answer);
 }  // namespace zembench::basic
