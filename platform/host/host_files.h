@@ -10,6 +10,22 @@
 
 namespace zembench {
 
+// How a Linux error reaches the program: a DOS error code, and for device
+// failures the critical-error code that int 24h is raised with first (the
+// call then fails with kCriticalBase plus that code).
+struct HostErrorAnswer {
+  std::uint16_t error = dos_error::kAccessDenied;
+  bool critical = false;
+  std::uint8_t critical_code = 0;
+  friend constexpr bool operator==(const HostErrorAnswer&, const HostErrorAnswer&) = default;
+};
+HostErrorAnswer dos_answer_for_errno(int errno_value);
+
+// File handles start above the five predefined ones (0 to 4) and end with
+// the process's handle table of twenty entries.
+inline constexpr DosHandle kFirstFileHandle = 5;
+inline constexpr DosHandle kHandleTableSize = 20;
+
 class HostFiles {
  public:
   // Files live in the directory open at dir_fd (the current one by default).
@@ -22,6 +38,8 @@ class HostFiles {
   DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes);
   DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer);
   DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes);
+  // 4400h for a file handle: a disk file on the current drive (bit 7 clear).
+  DosResult<std::uint16_t> device_info(DosHandle handle) const;
   DosResult<std::uint16_t> close(DosHandle handle);
   DosResult<std::uint16_t> remove(std::string_view name);
   DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset);
@@ -33,11 +51,21 @@ class HostFiles {
   void close_all();
 
  private:
+  struct Match {
+    std::string name;
+    std::uint8_t attribute = 0;
+    std::uint32_t size = 0;
+    std::uint16_t time = 0, date = 0;
+  };
+  std::uint16_t fail(int errno_value, bool during_write);
+  std::uint16_t fill_transfer_area();
+
   int dir_fd_;
   std::map<DosHandle, int> fds_;
   CriticalErrorHandler critical_;
-  DiskTransferArea* dta_ = nullptr;
-  std::vector<std::string> matches_;
+  DiskTransferArea default_dta_{};
+  DiskTransferArea* dta_ = &default_dta_;
+  std::vector<Match> matches_;
   std::size_t next_match_ = 0;
 };
 

@@ -1,0 +1,423 @@
+#include "platform/host/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+namespace zembench {
+
+namespace {
+
+// Linux errors as DOS answers.  Device failures go through int 24h first:
+// a read-only file system is the write-protected disk, an I/O error the
+// general failure, a missing medium the drive that is not ready.  A full
+// disk never arrives here from a write (the write answers the count stored
+// instead); when creating a name it is the full directory, which DOS
+// answers with access denied.
+struct ErrnoRow {
+  int errno_value;
+  HostErrorAnswer answer;
+};
+constexpr HostErrorAnswer plain(std::uint16_t error) { return {error, false, 0}; }
+constexpr HostErrorAnswer device(std::uint8_t code) {
+  return {static_cast<std::uint16_t>(dos_error::kCriticalBase + code), true, code};
+}
+constexpr ErrnoRow kErrnoTable[] = {
+    {ENOENT, plain(dos_error::kFileNotFound)},
+    {ENOTDIR, plain(dos_error::kPathNotFound)},
+    {ENAMETOOLONG, plain(dos_error::kPathNotFound)},
+    {EACCES, plain(dos_error::kAccessDenied)},
+    {EPERM, plain(dos_error::kAccessDenied)},
+    {EISDIR, plain(dos_error::kAccessDenied)},
+    {ELOOP, plain(dos_error::kAccessDenied)},
+    {ENOTEMPTY, plain(dos_error::kAccessDenied)},
+    {EBUSY, plain(dos_error::kAccessDenied)},
+    {ETXTBSY, plain(dos_error::kAccessDenied)},
+    {ENOSPC, plain(dos_error::kAccessDenied)},
+    {EDQUOT, plain(dos_error::kAccessDenied)},
+    {EFBIG, plain(dos_error::kAccessDenied)},
+    {EEXIST, plain(dos_error::kFileExists)},
+    {EMFILE, plain(dos_error::kTooManyOpenFiles)},
+    {ENFILE, plain(dos_error::kTooManyOpenFiles)},
+    {EBADF, plain(dos_error::kInvalidHandle)},
+    {ENOMEM, plain(8 /* insufficient memory */)},
+    {EINVAL, plain(dos_error::kInvalidFunction)},
+    {EROFS, device(critical::kWriteProtected)},
+    {EIO, device(critical::kGeneralFailure)},
+    {ENXIO, device(critical::kDriveNotReady)},
+    {ENODEV, device(critical::kDriveNotReady)},
+    {ENOMEDIUM, device(critical::kDriveNotReady)},
+};
+
+// A handler that keeps answering "retry" would otherwise hold the program
+// in the failing call for ever.
+constexpr int kCriticalRetries = 3;
+
+// DOS attribute bits.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+
+// The longest name the transfer area holds: 8.3 without the zero.
+constexpr std::size_t kDtaNameChars = DiskTransferArea::kNameBytes - 1;
+
+constexpr unsigned char fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// "?" stands for one character and "*" for any run of them, without regard
+// to case.
+bool matches_pattern(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (matches_pattern(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern[0] != '?' &&
+      fold(static_cast<unsigned char>(pattern[0])) != fold(static_cast<unsigned char>(name[0]))) {
+    return false;
+  }
+  return matches_pattern(pattern.substr(1), name.substr(1));
+}
+
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// A DOS name never leaves the current directory: no path separators, no
+// drive, no embedded zero, not the directory itself or its parent.
+std::uint16_t check_name(std::string_view name) {
+  if (name.empty()) return dos_error::kPathNotFound;
+  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) {
+    return dos_error::kPathNotFound;
+  }
+  if (name == "." || name == "..") return dos_error::kAccessDenied;
+  return dos_error::kNone;
+}
+
+// The entries of a directory with their types, read without following
+// symbolic links.
+struct Entry {
+  std::string name;
+  struct stat st;
+};
+
+int list_directory(int dir_fd, std::vector<Entry>& out) {
+  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (e == nullptr) {
+      err = errno;
+      break;
+    }
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    Entry entry{std::string(n), {}};
+    if (fstatat(dirfd(dir), e->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // removed while we looked
+      err = errno;
+      break;
+    }
+    out.push_back(std::move(entry));
+  }
+  closedir(dir);
+  return err;
+}
+
+std::uint8_t attribute_of(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kAttrArchive | kAttrReadOnly;
+  return kAttrArchive;
+}
+
+// The packed time and date of a directory entry: hours, minutes and
+// seconds / 2; years since 1980, month, day.
+void dos_time_date(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
+  std::tm tm{};
+  time = date = 0;
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return;
+  time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace
+
+HostErrorAnswer dos_answer_for_errno(int errno_value) {
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.errno_value == errno_value) return row.answer;
+  }
+  return plain(dos_error::kAccessDenied);
+}
+
+HostFiles::HostFiles(int dir_fd) : dir_fd_(dir_fd) {}
+
+HostFiles::~HostFiles() { close_all(); }
+
+bool HostFiles::owns(DosHandle handle) const { return fds_.count(handle) != 0; }
+
+// A failed system call as the DOS answer.  A device failure raises int 24h
+// first; the answer tells whether the caller should try once more.
+std::uint16_t HostFiles::fail(int errno_value, bool during_write) {
+  HostErrorAnswer answer = dos_answer_for_errno(errno_value);
+  if (!answer.critical) return answer.error;
+  CriticalResponse response = CriticalResponse::kFail;
+  if (critical_) response = critical_(CriticalError{answer.critical_code, during_write});
+  // The caller retries while the answer is kRetry; every other response
+  // fails the call with the extended error code.
+  return response == CriticalResponse::kRetry ? dos_error::kNone : answer.error;
+}
+
+DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attributes) {
+  if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
+  if (has_wildcard(name)) return {0, dos_error::kPathNotFound};
+  if ((attributes & (kAttrVolumeLabel | kAttrDirectory)) != 0) return {0, dos_error::kAccessDenied};
+
+  // Any entry that answers to the name, in any case and of any kind, is
+  // somebody else's and stays as it is.
+  std::vector<Entry> entries;
+  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+  for (const Entry& e : entries) {
+    if (same_name(e.name, name)) return {0, dos_error::kFileExists};
+  }
+
+  DosHandle handle = kFirstFileHandle;
+  while (handle < kHandleTableSize && fds_.count(handle) != 0) ++handle;
+  if (handle >= kHandleTableSize) return {0, dos_error::kTooManyOpenFiles};
+
+  const std::string path(name);
+  const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
+  for (int attempt = 0;; ++attempt) {
+    int fd = openat(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      fds_[handle] = fd;
+      return {handle, dos_error::kNone};
+    }
+    int err = errno;
+    if (err == EINTR) continue;
+    std::uint16_t code = fail(err, true);
+    if (code != dos_error::kNone) return {0, code};
+    if (attempt >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};
+  }
+}
+
+DosResult<std::uint16_t> HostFiles::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  auto it = fds_.find(handle);
+  if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
+  const std::size_t want = std::min<std::size_t>(buffer.size(), 0xFFFF);
+  for (int attempt = 0;; ++attempt) {
+    ssize_t n = ::read(it->second, buffer.data(), want);
+    if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::kNone};
+    int err = errno;
+    if (err == EINTR) continue;
+    std::uint16_t code = fail(err, false);
+    if (code != dos_error::kNone) return {0, code};
+    if (attempt >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};
+  }
+}
+
+// A write stores what the disk takes.  When the disk or the quota is full,
+// or the file has reached its size limit, the answer is the count stored,
+// fewer than asked, and no error: that is how a DOS program learns that
+// its disk is full.
+DosResult<std::uint16_t> HostFiles::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  auto it = fds_.find(handle);
+  if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
+  const std::size_t want = std::min<std::size_t>(bytes.size(), 0xFFFF);
+  std::size_t done = 0;
+  int attempt = 0;
+  while (done < want) {
+    ssize_t n = ::write(it->second, bytes.data() + done, want - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) break;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) break;
+    // Part of the bytes went out: answer that count; the next write meets
+    // the failure itself.
+    if (done > 0) break;
+    std::uint16_t code = fail(err, true);
+    if (code != dos_error::kNone) return {0, code};
+    if (attempt++ >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};
+  }
+  return {static_cast<std::uint16_t>(done), dos_error::kNone};
+}
+
+DosResult<std::uint16_t> HostFiles::device_info(DosHandle handle) const {
+  if (fds_.count(handle) == 0) return {0, dos_error::kInvalidHandle};
+  constexpr std::uint16_t kDriveC = 2;
+  return {kDriveC, dos_error::kNone};
+}
+
+DosResult<std::uint16_t> HostFiles::close(DosHandle handle) {
+  auto it = fds_.find(handle);
+  if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
+  int fd = it->second;
+  fds_.erase(it);
+  // The descriptor is released whatever close answers; a late write error
+  // (a network file system reports some only here) is still passed on.
+  if (::close(fd) != 0 && errno != EINTR) {
+    int err = errno;
+    std::uint16_t code = fail(err, true);
+    return {0, code != dos_error::kNone ? code : dos_answer_for_errno(err).error};
+  }
+  return {0, dos_error::kNone};
+}
+
+DosResult<std::uint16_t> HostFiles::remove(std::string_view name) {
+  if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
+  if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
+  std::vector<Entry> entries;
+  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+
+  // The entry of exactly this name, or else the one entry that answers to
+  // it in another case.  Two entries that differ only in case cannot both
+  // be meant; neither is removed.
+  const Entry* target = nullptr;
+  int others = 0;
+  for (const Entry& e : entries) {
+    if (e.name == name) {
+      target = &e;
+      others = 0;
+      break;
+    }
+    if (same_name(e.name, name)) {
+      target = &e;
+      ++others;
+    }
+  }
+  if (target == nullptr) return {0, dos_error::kFileNotFound};
+  if (others > 1) return {0, dos_error::kAccessDenied};
+  if (S_ISDIR(target->st.st_mode)) return {0, dos_error::kAccessDenied};
+
+  for (int attempt = 0;; ++attempt) {
+    if (unlinkat(dir_fd_, target->name.c_str(), 0) == 0) return {0, dos_error::kNone};
+    int err = errno;
+    if (err == EINTR) continue;
+    std::uint16_t code = fail(err, true);
+    if (code != dos_error::kNone) return {0, code};
+    if (attempt >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};
+  }
+}
+
+DosResult<std::uint32_t> HostFiles::seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
+  auto it = fds_.find(handle);
+  if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
+  int whence = SEEK_SET;
+  switch (origin) {
+    case SeekOrigin::kStart: whence = SEEK_SET; break;
+    case SeekOrigin::kCurrent: whence = SEEK_CUR; break;
+    case SeekOrigin::kEnd: whence = SEEK_END; break;
+    default: return {0, dos_error::kInvalidFunction};
+  }
+  off_t pos = lseek(it->second, offset, whence);
+  if (pos < 0) return {0, fail(errno, false)};
+  return {static_cast<std::uint32_t>(pos), dos_error::kNone};
+}
+
+DosResult<std::uint16_t> HostFiles::get_attributes(std::string_view name) {
+  if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
+  if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
+  std::vector<Entry> entries;
+  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+  const Entry* found = nullptr;
+  for (const Entry& e : entries) {
+    if (e.name == name) {
+      found = &e;
+      break;
+    }
+    if (found == nullptr && same_name(e.name, name)) found = &e;
+  }
+  if (found == nullptr) return {0, dos_error::kFileNotFound};
+  return {attribute_of(found->st), dos_error::kNone};
+}
+
+void HostFiles::set_transfer_address(DiskTransferArea* dta) {
+  dta_ = dta != nullptr ? dta : &default_dta_;
+}
+
+// A search sees the regular files whose names fit the transfer area, and
+// the directories when asked for them.  Symbolic links, devices and pipes
+// are not files a DOS program could find, so a delete by search never
+// reaches them.
+DosResult<std::uint16_t> HostFiles::find_first(std::string_view pattern, std::uint16_t attributes) {
+  matches_.clear();
+  next_match_ = 0;
+  if (std::uint16_t bad = check_name(pattern); bad != dos_error::kNone) return {0, bad};
+  std::vector<Entry> entries;
+  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+  for (const Entry& e : entries) {
+    const bool regular = S_ISREG(e.st.st_mode);
+    const bool directory = S_ISDIR(e.st.st_mode) && (attributes & kAttrDirectory) != 0;
+    if (!regular && !directory) continue;
+    if (e.name.size() > kDtaNameChars || !matches_pattern(pattern, e.name)) continue;
+    Match m;
+    m.name = e.name;
+    m.attribute = attribute_of(e.st);
+    m.size = e.st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.st.st_size);
+    dos_time_date(e.st.st_mtime, m.time, m.date);
+    matches_.push_back(std::move(m));
+  }
+  std::sort(matches_.begin(), matches_.end(),
+            [](const Match& a, const Match& b) { return a.name < b.name; });
+  return {0, fill_transfer_area()};
+}
+
+DosResult<std::uint16_t> HostFiles::find_next() { return {0, fill_transfer_area()}; }
+
+std::uint16_t HostFiles::fill_transfer_area() {
+  if (next_match_ >= matches_.size()) return dos_error::kNoMoreFiles;
+  const Match& m = matches_[next_match_++];
+  auto& b = dta_->bytes;
+  b[DiskTransferArea::kAttributeOffset] = m.attribute;
+  b[0x16] = static_cast<std::uint8_t>(m.time & 0xFF);
+  b[0x17] = static_cast<std::uint8_t>(m.time >> 8);
+  b[0x18] = static_cast<std::uint8_t>(m.date & 0xFF);
+  b[0x19] = static_cast<std::uint8_t>(m.date >> 8);
+  for (std::size_t i = 0; i < 4; ++i) {
+    b[DiskTransferArea::kSizeOffset + i] = static_cast<std::uint8_t>(m.size >> (8 * i));
+  }
+  std::fill_n(b.begin() + DiskTransferArea::kNameOffset, DiskTransferArea::kNameBytes, 0);
+  std::copy(m.name.begin(), m.name.end(), b.begin() + DiskTransferArea::kNameOffset);
+  return dos_error::kNone;
+}
+
+CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler handler) {
+  std::swap(critical_, handler);
+  return handler;
+}
+
+void HostFiles::close_all() {
+  for (auto& [handle, fd] : fds_) ::close(fd);
+  fds_.clear();
+}
+
+}  // namespace zembench
