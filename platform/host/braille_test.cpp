@@ -1,0 +1,154 @@
+#include "platform/host/braille.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace zembench {
+namespace {
+
+const std::string kBlank = "\u2800";
+const std::string kFull = "\u28ff";
+
+std::string repeat(const std::string& glyph, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += glyph;
+  return out;
+}
+
+std::vector<std::uint8_t> mode6_buffer() { return std::vector<std::uint8_t>(kColourVideoBytes, 0); }
+
+void set_pixel(std::vector<std::uint8_t>& buffer, int x, int y) {
+  buffer[pixel_offset(x, y)] |= pixel_mask(x);
+}
+
+struct SizeCase {
+  int columns, rows;
+  int picture_columns, picture_rows;
+};
+
+class BrailleSize : public ::testing::TestWithParam<SizeCase> {};
+
+// An empty screen gives rows of blank braille, sized to keep the 4:3 shape:
+// a dot is about square, so 8 cells across for every 3 down, limited by the
+// terminal's width when it is narrow.
+TEST_P(BrailleSize, EmptyBufferGivesBlankRowsOfTheShapeOfTheScreen) {
+  const SizeCase c = GetParam();
+  const std::vector<std::uint8_t> buffer = mode6_buffer();
+  const std::vector<std::string> picture = braille_picture(buffer, c.columns, c.rows);
+  ASSERT_EQ(static_cast<int>(picture.size()), c.picture_rows);
+  for (const std::string& row : picture) EXPECT_EQ(row, repeat(kBlank, c.picture_columns));
+}
+
+TEST_P(BrailleSize, BufferTooShortReadsAsClearPixels) {
+  const SizeCase c = GetParam();
+  const std::vector<std::uint8_t> short_buffer(40, 0xFF);
+  const std::vector<std::string> picture = braille_picture(short_buffer, c.columns, c.rows);
+  ASSERT_EQ(static_cast<int>(picture.size()), c.picture_rows);
+  // The 40 bytes are the left half of pixel row 0, the top row of the
+  // picture; everything below the top row of characters stays blank.
+  for (std::size_t r = 1; r < picture.size(); ++r) {
+    EXPECT_EQ(picture[r], repeat(kBlank, c.picture_columns)) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSizes, BrailleSize,
+                         ::testing::Values(SizeCase{80, 25, 67, 25}, SizeCase{100, 30, 80, 30},
+                                           SizeCase{40, 25, 40, 15}, SizeCase{200, 10, 27, 10},
+                                           SizeCase{1, 1, 1, 1}, SizeCase{300, 100, 267, 100}));
+
+TEST(Braille, NoRoomGivesNoPicture) {
+  const std::vector<std::uint8_t> buffer = mode6_buffer();
+  EXPECT_TRUE(braille_picture(buffer, 0, 25).empty());
+  EXPECT_TRUE(braille_picture(buffer, 80, 0).empty());
+  EXPECT_TRUE(braille_picture(buffer, -1, -1).empty());
+}
+
+// The benchmark's square, pixels (1, 1) to (100, 100).
+struct SquareCase {
+  int columns, rows;
+  int picture_columns, picture_rows;
+  int square_columns;     // characters the square covers across
+  int edge_row;           // the character row of the square's bottom edge
+  std::string top_row;    // the glyph of the square's top row of characters
+  std::string inner_row;  // between top and bottom edge
+  std::string bottom_row; // the glyph of the bottom edge
+};
+
+class BrailleSquare : public ::testing::TestWithParam<SquareCase> {};
+
+TEST_P(BrailleSquare, SquareAppearsAtItsPlaceAndSize) {
+  const SquareCase c = GetParam();
+  std::vector<std::uint8_t> buffer = mode6_buffer();
+  for (int x = 1; x <= 100; ++x) {
+    for (int y = 1; y <= 100; ++y) set_pixel(buffer, x, y);
+  }
+  const std::vector<std::string> picture = braille_picture(buffer, c.columns, c.rows);
+  ASSERT_EQ(static_cast<int>(picture.size()), c.picture_rows);
+  const std::string blank_rest = repeat(kBlank, c.picture_columns - c.square_columns);
+  for (int r = 0; r < c.picture_rows; ++r) {
+    std::string expected;
+    if (r == 0) {
+      expected = repeat(c.top_row, c.square_columns) + blank_rest;
+    } else if (r < c.edge_row) {
+      expected = repeat(c.inner_row, c.square_columns) + blank_rest;
+    } else if (r == c.edge_row) {
+      expected = repeat(c.bottom_row, c.square_columns) + blank_rest;
+    } else {
+      expected = repeat(kBlank, c.picture_columns);
+    }
+    EXPECT_EQ(picture[static_cast<std::size_t>(r)], expected) << "row " << r;
+  }
+}
+
+// 80 x 25: 134 x 100 dots.  A dot is 2 pixels high, so rows 1 to 100 are
+// dots 0 to 50: 12 full rows and three dots of row 12.  Across, a dot is
+// 640/134 pixels, and pixel 100 falls into dot 21, the right half of
+// character 10.
+// 100 x 30: 160 x 120 dots.  A dot is 4 pixels wide, so columns 1 to 100
+// are dots 0 to 25, characters 0 to 12.  Down, a dot is 5/3 pixels: dot 0
+// covers only pixel row 0, which the square leaves clear, and pixel row 100
+// falls into dot row 60, the top dots of character row 15.
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSizes, BrailleSquare,
+    ::testing::Values(SquareCase{80, 25, 67, 25, 11, 12, kFull, kFull, "\u283f"},
+                      SquareCase{100, 30, 80, 30, 13, 15, "\u28f6", kFull, "\u2809"}));
+
+struct PixelCase {
+  int x, y;
+  int row, column;    // the character that shows it, in an 80 x 25 terminal
+  std::string glyph;  // with exactly this dot
+};
+
+class BraillePixel : public ::testing::TestWithParam<PixelCase> {};
+
+// A single pixel stays visible and lands on the dot of its corner.
+TEST_P(BraillePixel, SinglePixelMapsToOneDot) {
+  const PixelCase c = GetParam();
+  std::vector<std::uint8_t> buffer = mode6_buffer();
+  set_pixel(buffer, c.x, c.y);
+  const std::vector<std::string> picture = braille_picture(buffer, 80, 25);
+  ASSERT_EQ(picture.size(), 25u);
+  for (int r = 0; r < 25; ++r) {
+    std::string expected;
+    for (int col = 0; col < 67; ++col) expected += (r == c.row && col == c.column) ? c.glyph : kBlank;
+    EXPECT_EQ(picture[static_cast<std::size_t>(r)], expected) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, BraillePixel,
+    ::testing::Values(PixelCase{0, 0, 0, 0, "\u2801"},       // dot 1, top left
+                      PixelCase{639, 0, 0, 66, "\u2808"},    // dot 4, top right
+                      PixelCase{0, 199, 24, 0, "\u2840"},    // dot 7, bottom left
+                      PixelCase{639, 199, 24, 66, "\u2880"}, // dot 8, bottom right
+                      // Pixel 320 starts dot 67 (67 * 640 / 134 = 320), the
+                      // right half of character 33; row 101 is dot row 50,
+                      // the third dot of character row 12.
+                      PixelCase{320, 101, 12, 33, "\u2820"}));
+
+}  // namespace
+}  // namespace zembench
