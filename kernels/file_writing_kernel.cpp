@@ -1,0 +1,94 @@
+// The file writing benchmark: a test file in the current directory is
+// created, filled with the same 20-character text 1000 times, closed and
+// deleted, all inside the timed interval.  Edition 1 writes each text and
+// each line end with a write request of its own; edition 2 writes through
+// its 512-byte file stream.  A file of the test file's name that was there
+// before the run is never emptied, written or deleted.
+#include <cstdint>
+#include <string>
+
+#include "console/dos_stream.h"
+#include "console/printer.h"
+#include "kernels/kernels.h"
+#include "shell/basic_files.h"
+#include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
+#include "shell/stopwatch.h"
+
+namespace zembench::basic {
+
+namespace {
+// Statement numbers for the run-time error report.
+constexpr std::uint16_t kOpenStatement = stmt::kFileKernel + 10;
+constexpr std::uint16_t kPrintStatement = stmt::kFileKernel + 20;
+constexpr std::uint16_t kCloseStatement = stmt::kFileKernel + 30;
+constexpr std::uint16_t kKillStatement = stmt::kFileKernel + 40;
+
+constexpr int kFileNumber = 1;
+
+// The kernel's variables, in static storage as edition 1 keeps them.
+std::string record_text;
+std::int16_t record_counter = 0;
+}  // namespace
+
+void FileWritingKernel(Basic& basic, float& start_time, float& finish_time) {
+  start_time = static_cast<float>(seconds_since_midnight(basic));
+  basic.printer.print_string_item("start");
+  basic.printer.end_print_line();
+
+  record_text = "1234567890qwertyuiop";
+  open_for_output(basic, kFileNumber, "test.$$$", kOpenStatement);
+  for (record_counter = 1; record_counter <= 1000; ++record_counter) {
+    print_file_string_item(basic, kFileNumber, record_text, kPrintStatement);
+    end_file_line(basic, kFileNumber, kPrintStatement);
+  }
+  close_file(basic, kFileNumber, kCloseStatement);
+  kill_file(basic, "test.$$$", kKillStatement);
+
+  basic.printer.print_string_item("Finish");
+  basic.printer.end_print_line();
+  finish_time = static_cast<float>(seconds_since_midnight(basic));
+}
+
+}  // namespace zembench::basic
+
+namespace zembench::crt {
+
+namespace {
+// One line on standard error, as the C library's stderr writes it.
+void tell_user(CRuntime& rt, const std::string& what) {
+  DosStream err(rt.pc.dos, kStdErr, true);
+  err.printf("%s: %s\n", rt.program_name, what.c_str());
+  err.flush();
+}
+}  // namespace
+
+void FileWritingKernel(CRuntime& rt) {
+  rt.out.printf("Start\n");
+
+  DosStream file(rt.pc.dos, kStdOut, true);
+  const bool opened = file.open_for_write("Test");
+  // A file of that name that was here before is somebody else's: it is
+  // neither written nor deleted.
+  const bool was_there = !opened && file.error() == dos_error::kFileExists;
+  bool incomplete = false;
+  if (opened) {
+    for (std::int16_t pass = 0; pass < 1000; ++pass) file.printf("1234567890qwertzuiop");
+    file.close();
+    incomplete = file.short_write() || file.failed();
+  }
+  if (!was_there) rt.pc.dos.remove("Test");
+
+  if (was_there) {
+    tell_user(rt, "a file named Test is already here; it was left alone and nothing was written");
+  } else if (!opened) {
+    tell_user(rt, "the test file Test could not be created (DOS error " +
+                      std::to_string(file.error()) + "); nothing was written");
+  } else if (incomplete) {
+    tell_user(rt, "the disk is full; the test file Test was not written completely");
+  }
+
+  rt.out.printf("Finish\n");
+}
+
+}  // namespace zembench::crt
