@@ -1,0 +1,59 @@
+// Edition 1's floating-point check on the flags of the host's floating-point
+// unit.  The checked values always reach this function through a volatile
+// store in the caller, and this function is a call the optimiser cannot see
+// into, so the operations that raise a flag happen before its test; the test
+// itself goes through the library's fetestexcept, never a folded constant.
+#include "shell/fp_check.h"
+
+#include <cfenv>
+
+#include "shell/basic_runtime.h"
+
+namespace zembench::basic {
+
+namespace {
+
+unsigned pending_trapped_flags() {
+  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  unsigned flags = 0;
+  if (raised & FE_INVALID) flags |= fp_flag::kInvalid;
+  if (raised & FE_DIVBYZERO) flags |= fp_flag::kDivisionByZero;
+  if (raised & FE_OVERFLOW) flags |= fp_flag::kOverflow;
+  return flags;
+}
+
+}  // namespace
+
+std::uint16_t fp_error_number(unsigned pending_flags, FpContext context) {
+  if (pending_flags & fp_flag::kInvalid) {
+    switch (context) {
+      case FpContext::kDivision:
+        return error::kDivisionByZero;
+      case FpContext::kIntegerStore:
+        return error::kOverflow;
+      case FpContext::kOther:
+        break;
+    }
+    return error::kIllegalFunctionCall;
+  }
+  if (pending_flags & fp_flag::kDivisionByZero) return error::kDivisionByZero;
+  if (pending_flags & fp_flag::kOverflow) return error::kOverflow;
+  return 0;
+}
+
+void reset_fp_state() {
+  std::fesetenv(FE_DFL_ENV);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void check_fp(Basic&, std::uint16_t pgm_ctr, FpContext context) {
+  const unsigned pending = pending_trapped_flags();
+  // The flags are sticky: clear them all, so that neither an untrapped flag
+  // nor the one being reported is seen again by a later check.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (const std::uint16_t number = fp_error_number(pending, context); number != 0) {
+    raise_runtime_error(number, pgm_ctr);
+  }
+}
+
+}  // namespace zembench::basic
