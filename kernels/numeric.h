@@ -1,0 +1,72 @@
+#pragma once
+// The numeric model of the computation benchmarks: 16-bit integers that wrap,
+// the division of a sign-extended 32-bit dividend by a 16-bit divisor, and
+// the evaluation type of the floating-point arithmetic, in which every
+// operation and function result is rounded to a 64-bit significand before a
+// value is rounded to single or double where it is stored.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace zembench::numeric {
+
+// The evaluation type.  On the x87 long double is the 80-bit extended format
+// with its 64-bit significand, the coprocessor's own.  Where long double is
+// something else, or when the build asks for it, the kernels evaluate in
+// double, which gives the same sums for their operands.
+#if defined(ZEMBENCH_FORCE_DOUBLE) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64
+inline constexpr bool kExtendedEvaluation = false;
+using Extended = double;
+#else
+inline constexpr bool kExtendedEvaluation = true;
+using Extended = long double;
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the 80-bit extended format");
+#endif
+
+// The four functions of the transcendental benchmark on the evaluation type
+// (logl, cosl, atanl, sinl for long double).
+inline Extended ext_log(Extended v) { return std::log(v); }
+inline Extended ext_cos(Extended v) { return std::cos(v); }
+inline Extended ext_atan(Extended v) { return std::atan(v); }
+inline Extended ext_sin(Extended v) { return std::sin(v); }
+
+// 16-bit two's-complement arithmetic: the low 16 bits of the exact result.
+constexpr std::int16_t wrap16(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+constexpr std::int16_t add16(std::int16_t a, std::int16_t b) {
+  return wrap16(std::int32_t{a} + std::int32_t{b});
+}
+constexpr std::int16_t sub16(std::int16_t a, std::int16_t b) {
+  return wrap16(std::int32_t{a} - std::int32_t{b});
+}
+constexpr std::int16_t mul16(std::int16_t a, std::int16_t b) {
+  return wrap16(std::int32_t{a} * std::int32_t{b});
+}
+// Signed division as the processor does it: the 16-bit dividend is
+// sign-extended to 32 bits and divided by the 16-bit divisor, truncating
+// toward zero; the quotient's low 16 bits are used and the remainder is
+// dropped.  The divisor must not be 0.
+constexpr std::int16_t div16(std::int16_t dividend, std::int16_t divisor) {
+  return wrap16(std::int32_t{dividend} / std::int32_t{divisor});
+}
+
+// A test seam: while a probe is installed, every pass of a computation
+// benchmark counts itself in it and leaves the sum as it was stored.  The
+// programs install none; then a pass costs one test of a pointer.
+struct PassProbe {
+  std::int32_t passes = 0;
+  long double stored_sum = 0;
+};
+inline PassProbe* pass_probe = nullptr;
+
+template <class T>
+inline void report_pass(const volatile T& sum) {
+  if (PassProbe* probe = pass_probe) {
+    ++probe->passes;
+    probe->stored_sum = static_cast<long double>(sum);
+  }
+}
+
+}  // namespace zembench::numeric

@@ -1,0 +1,102 @@
+// The real benchmark: 10000 passes of y <- y + (x * x - x) / x with x = 9.9.
+//
+// Every operation is done in the evaluation type (the x87 extended format)
+// and only the sum is rounded, to single in edition 1 and to double in
+// edition 2, by a volatile store in every pass.  That store is what makes
+// edition 1's sum 88991.140625 instead of 88999.996: above 32768 the single
+// grid turns each addition of 8.8999996 into one of 8.8984375.  The operand
+// is read from a volatile object in every pass, so nothing of the expression
+// is computed ahead of the loop.
+#include <cstdint>
+
+#include "console/dos_stream.h"
+#include "console/printer.h"
+#include "kernels/kernels.h"
+#include "kernels/numeric.h"
+#include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
+#include "shell/fp_check.h"
+#include "shell/stopwatch.h"
+
+namespace {
+
+// The program holds the constant as a double; edition 1 rounds it to single
+// when it assigns it.
+inline constexpr double kOperand = 9.9;
+inline constexpr std::int16_t kPasses = 10000;
+
+// One pass: each step rounds to the evaluation type, the store to the sum's
+// own type.  The steps are separate statements so that no multiply-add is
+// contracted out of them.
+template <class Stored>
+inline void real_pass(const volatile Stored& x, volatile Stored& y) {
+  using zembench::numeric::Extended;
+  const Extended operand = x;
+  Extended t = operand * operand;
+  t = t - operand;
+  t = t / operand;
+  t = t + static_cast<Extended>(y);
+  y = static_cast<Stored>(t);
+  zembench::numeric::report_pass(y);
+}
+
+}  // namespace
+
+namespace zembench::basic {
+
+namespace {
+
+inline constexpr std::uint16_t kStartClockStmt = stmt::kRealKernel + 1;
+inline constexpr std::uint16_t kClearSumStmt = stmt::kRealKernel + 2;
+inline constexpr std::uint16_t kOperandStmt = stmt::kRealKernel + 3;
+inline constexpr std::uint16_t kPassStmt = stmt::kRealKernel + 4;
+inline constexpr std::uint16_t kFinishLineStmt = stmt::kRealKernel + 5;
+inline constexpr std::uint16_t kFinishClockStmt = stmt::kRealKernel + 6;
+
+// The kernel's variables, in static storage as edition 1 keeps them.
+volatile float x;
+volatile float y;
+volatile std::int16_t counter;
+
+}  // namespace
+
+void RealKernel(Basic& basic, float& start_time, float& finish_time) {
+  start_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kStartClockStmt);
+  StatementPrinter& printer = basic.printer;
+  printer.print_string_item("start");
+  printer.end_print_line();
+  y = 0.0f;
+  check_fp(basic, kClearSumStmt);
+  x = static_cast<float>(kOperand);
+  check_fp(basic, kOperandStmt);
+  // The counter runs from 1 up to kPasses, tested before each pass.
+  counter = 1;
+  while (counter <= kPasses) {
+    real_pass(x, y);
+    check_fp(basic, kPassStmt, FpContext::kDivision);
+    counter = numeric::add16(counter, 1);
+  }
+  printer.print_string_item("Finish");
+  printer.next_print_zone();
+  printer.print_number_item(y);
+  printer.end_print_line();
+  check_fp(basic, kFinishLineStmt);
+  finish_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kFinishClockStmt);
+}
+
+}  // namespace zembench::basic
+
+namespace zembench::crt {
+
+void RealKernel(CRuntime& rt) {
+  std::int16_t counter = 0;
+  volatile double y = 0.0;
+  volatile double x = kOperand;
+  rt.out.printf("Start\n");
+  while (counter++ < kPasses) real_pass(x, y);
+  rt.out.printf("Finish %lf", static_cast<double>(y));
+}
+
+}  // namespace zembench::crt
