@@ -12,6 +12,7 @@
 #include "kernels/kernels.h"
 #include "shell/basic_files.h"
 #include "shell/basic_runtime.h"
+#include "shell/fp_check.h"
 #include "shell/crt_runtime.h"
 #include "shell/stopwatch.h"
 
@@ -19,6 +20,8 @@ namespace zembench::basic {
 
 namespace {
 // Statement numbers for the run-time error report.
+constexpr std::uint16_t kStartClockStmt = stmt::kFileKernel + 1;
+constexpr std::uint16_t kFinishClockStmt = stmt::kFileKernel + 2;
 constexpr std::uint16_t kOpenStatement = stmt::kFileKernel + 10;
 constexpr std::uint16_t kPrintStatement = stmt::kFileKernel + 20;
 constexpr std::uint16_t kCloseStatement = stmt::kFileKernel + 30;
@@ -33,6 +36,7 @@ std::int16_t record_counter = 0;
 
 void FileWritingKernel(Basic& basic, float& start_time, float& finish_time) {
   start_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kStartClockStmt);
   basic.printer.print_string_item("start");
   basic.printer.end_print_line();
 
@@ -48,6 +52,7 @@ void FileWritingKernel(Basic& basic, float& start_time, float& finish_time) {
   basic.printer.print_string_item("Finish");
   basic.printer.end_print_line();
   finish_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kFinishClockStmt);
 }
 
 }  // namespace zembench::basic

@@ -8,18 +8,23 @@
 #include "console/printer.h"
 #include "kernels/kernels.h"
 #include "shell/basic_runtime.h"
+#include "shell/fp_check.h"
 #include "shell/crt_runtime.h"
 #include "shell/stopwatch.h"
 
 namespace zembench::basic {
 
 namespace {
+constexpr std::uint16_t kStartClockStmt = stmt::kTextKernel + 1;
+constexpr std::uint16_t kFinishClockStmt = stmt::kTextKernel + 2;
+
 // The kernel's variables, in static storage as edition 1 keeps them.
 std::int16_t line_counter = 0;
 }  // namespace
 
 void TextOutputKernel(Basic& basic, float& start_time, float& finish_time) {
   start_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kStartClockStmt);
   StatementPrinter& printer = basic.printer;
   printer.print_string_item("start");
   printer.end_print_line();
@@ -31,6 +36,7 @@ void TextOutputKernel(Basic& basic, float& start_time, float& finish_time) {
   printer.print_string_item("Finish");
   printer.end_print_line();
   finish_time = static_cast<float>(seconds_since_midnight(basic));
+  check_fp(basic, kFinishClockStmt);
 }
 
 }  // namespace zembench::basic
