@@ -21,6 +21,16 @@ struct RuntimeError {
 };
 [[noreturn]] void raise_runtime_error(std::uint16_t number, std::uint16_t pgm_ctr);
 
+struct Basic;
+// The report of a run-time error on the screen: a line end, "Error" and the
+// number, and for numbers below 256 " at pgm-ctr:" and the statement, each
+// number by the number rule ("Error 5  at pgm-ctr: 502 ").
+void print_runtime_error_report(Basic& basic, const RuntimeError& error);
+// The exit status of a program ended by a run-time error: the error number
+// when it is 1 to 255, 255 otherwise, so that the failure is never reported
+// as success.
+std::uint8_t runtime_error_exit_status(std::uint16_t number);
+
 // Run-time error numbers.
 namespace error {
 inline constexpr std::uint16_t kIllegalFunctionCall = 5;
@@ -79,7 +89,7 @@ struct Basic {
   StatementPrinter& printer;
   StartupDisplay startup{};
   GraphicsState graphics{};
-  std::vector<FileBlock> open_files;
+  std::vector<FileBlock> open_files{};
   // The last critical error that the int 24h handler recorded, if any.
   bool critical_pending = false;
   std::uint8_t critical_code = 0;

@@ -1,0 +1,53 @@
+#pragma once
+// Edition 1's program: start-up, the menu loop and the end of the program.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kernels/kernels.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+#include "shell/basic_runtime.h"
+#include "shell/menu.h"
+
+namespace zembench::basic {
+
+// The six benchmarks in menu order.
+using KernelTable = std::array<Kernel, kBenchmarkCount>;
+const KernelTable& standard_kernels();
+
+inline constexpr std::string_view kTitle = "ZEM-Benchmarks in Turbo-BASIC";
+inline constexpr std::string_view kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
+
+// What the program keeps from one cycle to the next: the two times that the
+// kernels store, both 0 at start, and the last selection.
+struct ShellState {
+  float start_time = 0.0f;
+  float finish_time = 0.0f;
+  std::string selection;
+};
+
+// Start-up: asks the BIOS for the mode, page, cursor and adapter, decides
+// whether mode 6 may be used and whether screen writes wait for the retrace,
+// switches the cursor off, attaches the printer to the text page, installs
+// the critical-error handler and clears the screen.  Answers the handler
+// that was installed before, for the end of the program.
+CriticalErrorHandler start_program(Basic& basic);
+
+// The menu loop.  Returns when A is chosen or the keyboard has no more keys;
+// a run-time error leaves it as a RuntimeError.
+void run_shell(Basic& basic, ShellState& state, const KernelTable& kernels);
+
+// End of the program: open files closed, the hardware cursor at the print
+// position with its start-up shape, the start-up video mode set again when
+// another one is active, the critical-error handler put back, and the
+// process ended with the exit code.
+[[noreturn]] void end_program(Basic& basic, CriticalErrorHandler previous_handler,
+                              std::uint8_t exit_code);
+
+// The whole program on a machine: start-up, the loop, the end, also after a
+// run-time error (reported on the screen; its number is the exit status).
+[[noreturn]] void run_edition1(Pc& pc, const KernelTable& kernels);
+[[noreturn]] void run_edition1(Pc& pc);
+
+}  // namespace zembench::basic

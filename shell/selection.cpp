@@ -1,0 +1,88 @@
+#include "shell/selection.h"
+
+#include <array>
+
+namespace zembench::basic {
+
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kFirstPrintable = 32;
+constexpr std::uint8_t kLastPrintable = 126;
+// An extended key (arrows, function keys) arrives with character code 0, or
+// E0h from the keys of the enhanced keyboard's separate cursor block.
+constexpr std::uint8_t kExtendedKey = 0x00;
+constexpr std::uint8_t kEnhancedExtendedKey = 0xE0;
+
+struct SelectionText {
+  std::string_view text;
+  MenuChoice choice;
+};
+
+constexpr std::array<SelectionText, 14> kSelectionTexts = {{
+    {"I", MenuChoice::kInteger},       {"i", MenuChoice::kInteger},
+    {"R", MenuChoice::kReal},          {"r", MenuChoice::kReal},
+    {"T", MenuChoice::kTrigonometric}, {"t", MenuChoice::kTrigonometric},
+    {"X", MenuChoice::kTextOutput},    {"x", MenuChoice::kTextOutput},
+    {"G", MenuChoice::kPixelGraphics}, {"g", MenuChoice::kPixelGraphics},
+    {"F", MenuChoice::kFileWriting},   {"f", MenuChoice::kFileWriting},
+    {"A", MenuChoice::kQuit},          {"a", MenuChoice::kQuit},
+}};
+
+}  // namespace
+
+KeyAction classify_key(const Key& key) {
+  if (key.end_of_input) return KeyAction::kEndOfInput;
+  if (key.ascii == kExtendedKey || key.ascii == kEnhancedExtendedKey) {
+    return key.scan == scan::kLeft ? KeyAction::kEraseLast : KeyAction::kIgnore;
+  }
+  if (key.ascii >= kFirstPrintable && key.ascii <= kLastPrintable) return KeyAction::kAppend;
+  switch (key.ascii) {
+    case kBackspace:
+      return KeyAction::kEraseLast;
+    case kEscape:
+      return KeyAction::kEraseLine;
+    case kEnter:
+      return KeyAction::kEnter;
+    default:
+      return KeyAction::kIgnore;
+  }
+}
+
+std::string_view selection_item(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  if (line.front() == '"') {
+    line.remove_prefix(1);
+    return line.substr(0, line.find('"'));
+  }
+  return line.substr(0, line.find(','));
+}
+
+std::optional<MenuChoice> choice_for_selection(std::string_view selection) {
+  for (const SelectionText& entry : kSelectionTexts) {
+    if (selection == entry.text) return entry.choice;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zembench::basic
+
+namespace zembench::crt {
+
+char upper_case(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+std::optional<MenuChoice> choice_for_character(char c) {
+  for (const MenuEntry& entry : kMenuEntries) {
+    if (entry.letter == c) return entry.choice;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zembench::crt
