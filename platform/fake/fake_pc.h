@@ -3,8 +3,11 @@
 // clock that moves only when a test moves it, an in-memory file system,
 // inspectable screen and pixel buffer, and a record of every DOS request and
 // every int 10h call.  It never touches a real device.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,23 +82,36 @@ class FakeDos final : public Dos {
   std::optional<std::uint8_t> exit_code() const { return exit_code_; }
 
  private:
-  struct OpenFile;
-  struct Impl;
-  // Implementation state; the implementer may reshape the private part.
+  struct File {
+    std::string name;
+    std::string content;
+  };
+  struct OpenFile {
+    std::shared_ptr<File> file;
+    std::size_t position = 0;
+  };
+  template <class T>
+  DosResult<T> answer(DosRequest request, DosResult<T> result);
+  std::optional<std::uint16_t> injected_failure(std::uint8_t function);
+  std::shared_ptr<File> find_file(std::string_view name) const;
+  std::size_t disk_used() const;
+  std::uint16_t fill_transfer_area();
+
   DosTime time_{};
   std::vector<std::string> env_;
   std::map<DosHandle, bool> device_;
   std::string input_;
   std::map<DosHandle, std::string> output_;
-  std::vector<std::pair<std::string, std::string>> files_;
-  std::map<DosHandle, std::size_t> open_;  // handle -> index into files_
+  std::vector<std::shared_ptr<File>> files_;  // in the order of creation
+  std::map<DosHandle, OpenFile> open_;
   std::size_t capacity_ = SIZE_MAX;
   std::map<std::uint8_t, std::uint16_t> fail_;
   std::map<std::uint8_t, std::uint8_t> critical_;
   std::function<void(const FakeDos&)> write_hook_;
   CriticalErrorHandler critical_handler_;
-  DiskTransferArea* dta_ = nullptr;
-  std::vector<std::string> search_results_;
+  DiskTransferArea default_dta_{};
+  DiskTransferArea* dta_ = &default_dta_;
+  std::vector<std::shared_ptr<File>> search_results_;
   std::size_t search_next_ = 0;
   std::vector<DosRequest> requests_;
   std::optional<std::uint8_t> exit_code_;
@@ -136,7 +152,10 @@ class FakeKeyboard final : public Keyboard {
 // Retrace bit for tests: alternates on every read, so a retrace wait ends.
 class ToggleRetrace final : public RetraceSource {
  public:
-  bool in_retrace() override { return state_ = !state_; }
+  bool in_retrace() override {
+    ++reads;
+    return state_ = !state_;
+  }
   int reads = 0;
 
  private:
@@ -151,6 +170,8 @@ struct FakePcConfig {
 class FakePc {
  public:
   explicit FakePc(FakePcConfig config = {});
+  FakePc(const FakePc&) = delete;
+  FakePc& operator=(const FakePc&) = delete;
 
   FakeDos dos;
   FakeClock clock;
@@ -172,11 +193,25 @@ class FakePc {
   int memory_writes() const { return memory_writes_; }
 
  private:
-  class Recorder;
+  // Stands in front of the adapter: notes every int 10h request block as it
+  // was sent and counts the stores the program reports, then passes both on.
+  class Recorder final : public Video, public DisplayMemory {
+   public:
+    explicit Recorder(FakePc& owner) : owner_(owner) {}
+    void int10(Regs& regs) override;
+    std::span<std::uint8_t> segment(std::uint16_t segment) override;
+    std::uint8_t read_crt_status() override;
+    void memory_written() override;
+    void line_advance(int row, int column) override;
+
+   private:
+    FakePc& owner_;
+  };
+
   std::vector<Regs> video_calls_;
   int memory_writes_ = 0;
+  Recorder recorder_{*this};
   Pc pc_;
-  class RecordingVideo;
 };
 
 }  // namespace zembench

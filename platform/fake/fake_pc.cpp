@@ -1,0 +1,489 @@
+#include "platform/fake/fake_pc.h"
+
+#include <algorithm>
+
+#include "platform/emu/cp437.h"
+
+namespace zembench {
+
+namespace {
+
+// DOS function numbers as the request log shows them.
+constexpr std::uint8_t kGetTime = 0x2C;
+constexpr std::uint8_t kTerminate = 0x4C;
+constexpr std::uint8_t kRead = 0x3F;
+constexpr std::uint8_t kWrite = 0x40;
+constexpr std::uint8_t kIoctl = 0x44;
+constexpr std::uint8_t kCreate = 0x3C;
+constexpr std::uint8_t kClose = 0x3E;
+constexpr std::uint8_t kDelete = 0x41;
+constexpr std::uint8_t kSeek = 0x42;
+constexpr std::uint8_t kAttributes = 0x43;
+constexpr std::uint8_t kSetDta = 0x1A;
+constexpr std::uint8_t kFindFirst = 0x4E;
+constexpr std::uint8_t kFindNext = 0x4F;
+
+// Handles 0 to 4 are the predefined ones; files get the free handles above
+// them, up to the end of the process's table of twenty.
+constexpr DosHandle kLastConsoleHandle = kStdErr;
+constexpr DosHandle kFirstFileHandle = 5;
+constexpr DosHandle kHandleTableSize = 20;
+
+// Device information bits of the console: bit 0 standard input, bit 1
+// standard output.
+constexpr std::uint16_t kDeviceIsStdIn = 0x01;
+constexpr std::uint16_t kDeviceIsStdOut = 0x02;
+constexpr std::uint16_t kArchiveAttribute = 0x20;
+constexpr std::uint16_t kMaxTransfer = 0xFFFF;
+
+constexpr unsigned char fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
+         });
+}
+
+// "?" stands for one character and "*" for any run of them.
+bool matches_pattern(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (matches_pattern(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern[0] != '?' &&
+      fold(static_cast<unsigned char>(pattern[0])) != fold(static_cast<unsigned char>(name[0]))) {
+    return false;
+  }
+  return matches_pattern(pattern.substr(1), name.substr(1));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// FakeDos
+
+FakeDos::FakeDos() {
+  for (DosHandle h = kStdIn; h <= kLastConsoleHandle; ++h) {
+    device_[h] = true;
+    output_[h];
+  }
+}
+
+template <class T>
+DosResult<T> FakeDos::answer(DosRequest request, DosResult<T> result) {
+  request.error = result.error;
+  requests_.push_back(std::move(request));
+  return result;
+}
+
+// A failure a test asked for, taken when the function is next called.  A
+// critical error goes to the int 24h handler first; whatever it answers,
+// the call then fails with the extended code.
+std::optional<std::uint16_t> FakeDos::injected_failure(std::uint8_t function) {
+  if (auto it = fail_.find(function); it != fail_.end()) {
+    const std::uint16_t error = it->second;
+    fail_.erase(it);
+    return error;
+  }
+  if (auto it = critical_.find(function); it != critical_.end()) {
+    const std::uint8_t code = it->second;
+    critical_.erase(it);
+    if (critical_handler_) critical_handler_(CriticalError{code, function == kWrite});
+    return static_cast<std::uint16_t>(dos_error::kCriticalBase + code);
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<FakeDos::File> FakeDos::find_file(std::string_view name) const {
+  for (const auto& f : files_) {
+    if (same_name(f->name, name)) return f;
+  }
+  return nullptr;
+}
+
+// Every file counts that is still in the directory or still open after its
+// deletion.
+std::size_t FakeDos::disk_used() const {
+  std::size_t used = 0;
+  for (const auto& f : files_) used += f->content.size();
+  for (const auto& [handle, open] : open_) {
+    if (std::find(files_.begin(), files_.end(), open.file) == files_.end()) {
+      used += open.file->content.size();
+    }
+  }
+  return used;
+}
+
+DosTime FakeDos::get_time() {
+  requests_.push_back(DosRequest{kGetTime, 0, 0, {}, 0});
+  return time_;
+}
+
+std::vector<std::string> FakeDos::environment() { return env_; }
+
+void FakeDos::terminate(std::uint8_t exit_code) {
+  requests_.push_back(DosRequest{kTerminate, 0, exit_code, {}, 0});
+  exit_code_ = exit_code;
+  throw ProgramTerminated{exit_code};
+}
+
+void FakeDos::set_character_device(DosHandle handle, bool is_device) { device_[handle] = is_device; }
+
+void FakeDos::feed_input(std::string_view bytes) { input_.append(bytes); }
+
+const std::string& FakeDos::output(DosHandle handle) const {
+  static const std::string kNothing;
+  auto it = output_.find(handle);
+  return it == output_.end() ? kNothing : it->second;
+}
+
+// Standard input reads from the fed bytes.  The console hands over one
+// line per request, as its line input does when Enter is pressed; a
+// redirected input fills the buffer.
+DosResult<std::uint16_t> FakeDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  const DosRequest request{kRead, handle, static_cast<std::uint32_t>(buffer.size()), {}, 0};
+  if (auto error = injected_failure(kRead)) return answer<std::uint16_t>(request, {0, *error});
+  const std::size_t room = std::min<std::size_t>(buffer.size(), kMaxTransfer);
+
+  if (handle <= kLastConsoleHandle) {
+    if (handle != kStdIn) return answer<std::uint16_t>(request, {0, dos_error::kNone});
+    std::size_t n = std::min(room, input_.size());
+    if (device_[handle]) {
+      const std::size_t lf = input_.find('\n');
+      if (lf != std::string::npos) n = std::min(n, lf + 1);
+    }
+    std::copy_n(input_.begin(), n, buffer.begin());
+    input_.erase(0, n);
+    return answer<std::uint16_t>(request, {static_cast<std::uint16_t>(n), dos_error::kNone});
+  }
+
+  auto it = open_.find(handle);
+  if (it == open_.end()) return answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
+  OpenFile& f = it->second;
+  const std::string& content = f.file->content;
+  const std::size_t n = f.position >= content.size() ? 0 : std::min(room, content.size() - f.position);
+  std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(f.position), n, buffer.begin());
+  f.position += n;
+  return answer<std::uint16_t>(request, {static_cast<std::uint16_t>(n), dos_error::kNone});
+}
+
+// A file write stores what the disk takes and answers that count; fewer
+// than asked is how a DOS program learns that the disk is full.
+DosResult<std::uint16_t> FakeDos::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  const DosRequest request{kWrite, handle, static_cast<std::uint32_t>(bytes.size()), {}, 0};
+  DosResult<std::uint16_t> result{0, dos_error::kNone};
+  const std::size_t want = std::min<std::size_t>(bytes.size(), kMaxTransfer);
+  if (auto error = injected_failure(kWrite)) {
+    result.error = *error;
+  } else if (handle <= kLastConsoleHandle) {
+    output_[handle].append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(want));
+    result.value = static_cast<std::uint16_t>(want);
+  } else if (auto it = open_.find(handle); it == open_.end()) {
+    result.error = dos_error::kInvalidHandle;
+  } else {
+    OpenFile& f = it->second;
+    std::string& content = f.file->content;
+    const std::size_t used = disk_used();
+    const std::size_t free_bytes = capacity_ > used ? capacity_ - used : 0;
+    const std::size_t overwrite = f.position < content.size() ? content.size() - f.position : 0;
+    // Space is needed for the bytes past the end, and for the gap up to a
+    // position that was moved beyond the end.
+    const std::size_t gap = f.position > content.size() ? f.position - content.size() : 0;
+    std::size_t n = want;
+    if (want > overwrite) {
+      const std::size_t growth_room = free_bytes > gap ? free_bytes - gap : 0;
+      n = std::min(want, overwrite + growth_room);
+    }
+    if (n > 0) {
+      if (content.size() < f.position + n) content.resize(f.position + n, '\0');
+      std::copy_n(bytes.begin(), n, content.begin() + static_cast<std::ptrdiff_t>(f.position));
+      f.position += n;
+    }
+    result.value = static_cast<std::uint16_t>(n);
+  }
+  answer(request, result);
+  if (write_hook_) write_hook_(*this);
+  return result;
+}
+
+DosResult<std::uint16_t> FakeDos::device_info(DosHandle handle) {
+  const DosRequest request{kIoctl, handle, 0, {}, 0};
+  if (auto error = injected_failure(kIoctl)) return answer<std::uint16_t>(request, {0, *error});
+  if (handle <= kLastConsoleHandle) {
+    if (!device_[handle]) return answer<std::uint16_t>(request, {0, dos_error::kNone});
+    std::uint16_t info = kDeviceInfoCharDevice;
+    if (handle == kStdIn) info |= kDeviceIsStdIn;
+    if (handle == kStdOut) info |= kDeviceIsStdOut;
+    return answer<std::uint16_t>(request, {info, dos_error::kNone});
+  }
+  if (open_.count(handle) == 0) return answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
+  return answer<std::uint16_t>(request, {0, dos_error::kNone});
+}
+
+// A name that exists in any case is somebody else's file: it is neither
+// emptied nor replaced.
+DosResult<DosHandle> FakeDos::create(std::string_view name, std::uint16_t /*attributes*/) {
+  const DosRequest request{kCreate, 0, 0, std::string(name), 0};
+  if (auto error = injected_failure(kCreate)) return answer<DosHandle>(request, {0, *error});
+  if (name.empty()) return answer<DosHandle>(request, {0, dos_error::kPathNotFound});
+  if (find_file(name)) return answer<DosHandle>(request, {0, dos_error::kFileExists});
+  DosHandle handle = kFirstFileHandle;
+  while (handle < kHandleTableSize && open_.count(handle) != 0) ++handle;
+  if (handle >= kHandleTableSize) return answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
+  auto file = std::make_shared<File>(File{std::string(name), {}});
+  files_.push_back(file);
+  open_[handle] = OpenFile{file, 0};
+  DosRequest done = request;
+  done.handle = handle;
+  return answer<DosHandle>(done, {handle, dos_error::kNone});
+}
+
+DosResult<std::uint16_t> FakeDos::close(DosHandle handle) {
+  const DosRequest request{kClose, handle, 0, {}, 0};
+  if (auto error = injected_failure(kClose)) return answer<std::uint16_t>(request, {0, *error});
+  if (open_.erase(handle) == 0) return answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
+  return answer<std::uint16_t>(request, {0, dos_error::kNone});
+}
+
+DosResult<std::uint16_t> FakeDos::remove(std::string_view name) {
+  const DosRequest request{kDelete, 0, 0, std::string(name), 0};
+  if (auto error = injected_failure(kDelete)) return answer<std::uint16_t>(request, {0, *error});
+  auto file = find_file(name);
+  if (!file) return answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+  files_.erase(std::find(files_.begin(), files_.end(), file));
+  return answer<std::uint16_t>(request, {0, dos_error::kNone});
+}
+
+// A position before the start of the file is refused; one beyond its end is
+// allowed, and a write there fills the gap with zeros.
+DosResult<std::uint32_t> FakeDos::seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
+  const DosRequest request{kSeek, handle, static_cast<std::uint32_t>(origin), {}, 0};
+  if (auto error = injected_failure(kSeek)) return answer<std::uint32_t>(request, {0, *error});
+  if (handle <= kLastConsoleHandle) return answer<std::uint32_t>(request, {0, dos_error::kNone});
+  auto it = open_.find(handle);
+  if (it == open_.end()) return answer<std::uint32_t>(request, {0, dos_error::kInvalidHandle});
+  OpenFile& f = it->second;
+  std::int64_t base = 0;
+  switch (origin) {
+    case SeekOrigin::kStart: base = 0; break;
+    case SeekOrigin::kCurrent: base = static_cast<std::int64_t>(f.position); break;
+    case SeekOrigin::kEnd: base = static_cast<std::int64_t>(f.file->content.size()); break;
+    default: return answer<std::uint32_t>(request, {0, dos_error::kInvalidFunction});
+  }
+  const std::int64_t target = base + offset;
+  if (target < 0 || target > static_cast<std::int64_t>(UINT32_MAX)) {
+    return answer<std::uint32_t>(request, {0, dos_error::kInvalidFunction});
+  }
+  f.position = static_cast<std::size_t>(target);
+  return answer<std::uint32_t>(request, {static_cast<std::uint32_t>(target), dos_error::kNone});
+}
+
+DosResult<std::uint16_t> FakeDos::get_attributes(std::string_view name) {
+  const DosRequest request{kAttributes, 0, 0, std::string(name), 0};
+  if (auto error = injected_failure(kAttributes)) return answer<std::uint16_t>(request, {0, *error});
+  if (!find_file(name)) return answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+  return answer<std::uint16_t>(request, {kArchiveAttribute, dos_error::kNone});
+}
+
+void FakeDos::set_transfer_address(DiskTransferArea* dta) {
+  requests_.push_back(DosRequest{kSetDta, 0, 0, {}, 0});
+  dta_ = dta != nullptr ? dta : &default_dta_;
+}
+
+DosResult<std::uint16_t> FakeDos::find_first(std::string_view pattern, std::uint16_t /*attributes*/) {
+  const DosRequest request{kFindFirst, 0, 0, std::string(pattern), 0};
+  search_results_.clear();
+  search_next_ = 0;
+  if (auto error = injected_failure(kFindFirst)) return answer<std::uint16_t>(request, {0, *error});
+  for (const auto& f : files_) {
+    if (matches_pattern(pattern, f->name)) search_results_.push_back(f);
+  }
+  return answer<std::uint16_t>(request, {0, fill_transfer_area()});
+}
+
+DosResult<std::uint16_t> FakeDos::find_next() {
+  const DosRequest request{kFindNext, 0, 0, {}, 0};
+  if (auto error = injected_failure(kFindNext)) return answer<std::uint16_t>(request, {0, *error});
+  return answer<std::uint16_t>(request, {0, fill_transfer_area()});
+}
+
+// The next match into the transfer area: attribute, size (little-endian)
+// and the name as it was created.
+std::uint16_t FakeDos::fill_transfer_area() {
+  if (search_next_ >= search_results_.size()) return dos_error::kNoMoreFiles;
+  const File& f = *search_results_[search_next_++];
+  auto& b = dta_->bytes;
+  b[DiskTransferArea::kAttributeOffset] = static_cast<std::uint8_t>(kArchiveAttribute);
+  const auto size = static_cast<std::uint32_t>(f.content.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    b[DiskTransferArea::kSizeOffset + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  }
+  const std::size_t n = std::min(f.name.size(), DiskTransferArea::kNameBytes - 1);
+  std::fill_n(b.begin() + DiskTransferArea::kNameOffset, DiskTransferArea::kNameBytes, 0);
+  std::copy_n(f.name.begin(), n, b.begin() + DiskTransferArea::kNameOffset);
+  return dos_error::kNone;
+}
+
+CriticalErrorHandler FakeDos::set_critical_error_handler(CriticalErrorHandler handler) {
+  std::swap(critical_handler_, handler);
+  return handler;
+}
+
+void FakeDos::add_file(std::string name, std::string content) {
+  if (auto existing = find_file(name)) {
+    existing->content = std::move(content);
+    return;
+  }
+  files_.push_back(std::make_shared<File>(File{std::move(name), std::move(content)}));
+}
+
+std::optional<std::string> FakeDos::file(std::string_view name) const {
+  if (auto f = find_file(name)) return f->content;
+  return std::nullopt;
+}
+
+std::vector<std::string> FakeDos::file_names() const {
+  std::vector<std::string> names;
+  for (const auto& f : files_) names.push_back(f->name);
+  return names;
+}
+
+void FakeDos::fail_next(std::uint8_t function, std::uint16_t error) { fail_[function] = error; }
+
+void FakeDos::critical_next(std::uint8_t function, std::uint8_t critical_code) {
+  critical_[function] = critical_code;
+}
+
+// ---------------------------------------------------------------------------
+// FakeClock and FakeKeyboard
+
+std::uint32_t FakeClock::read_tick_count() {
+  ++reads_;
+  const std::uint32_t now = ticks_;
+  ticks_ += per_read_;
+  return now;
+}
+
+bool FakeKeyboard::key_waiting() { return next_ < keys_.size(); }
+
+Key FakeKeyboard::read_key() {
+  if (next_ >= keys_.size()) return Key{0, 0, true};
+  return keys_[next_++];
+}
+
+void FakeKeyboard::push(Key key) { keys_.push_back(key); }
+
+namespace {
+
+// The scan code of the key that gives a character on a US keyboard, with
+// or without Shift or Ctrl; 0 for a character typed another way (a code
+// page 437 letter entered on the numeric pad, for example).
+std::uint8_t scan_code_for(std::uint8_t c) {
+  struct Row {
+    std::string_view plain, shifted;
+    std::uint8_t first_scan;
+  };
+  static constexpr Row kRows[] = {
+      {"1234567890-=", "!@#$%^&*()_+", 0x02},
+      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+  };
+  if (c == ' ') return 0x39;
+  if (c == '\t') return 0x0F;
+  // Ctrl with a letter gives the letter's position in the alphabet.
+  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>('a' + c - 1);
+  for (const Row& row : kRows) {
+    for (std::string_view keys : {row.plain, row.shifted}) {
+      if (auto at = keys.find(static_cast<char>(c)); at != std::string_view::npos) {
+        return static_cast<std::uint8_t>(row.first_scan + at);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void FakeKeyboard::type(std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (c == '\r' || c == '\n') {
+      push(Key{0x0D, scan::kEnter, false});
+    } else if (c == 0x08) {
+      push(Key{0x08, scan::kBackspace, false});
+    } else if (c == 0x1B) {
+      push(Key{0x1B, scan::kEsc, false});
+    } else {
+      push(Key{c, scan_code_for(c), false});
+    }
+  }
+}
+
+std::size_t FakeKeyboard::pending() const { return keys_.size() - next_; }
+
+// ---------------------------------------------------------------------------
+// FakePc
+
+void FakePc::Recorder::int10(Regs& regs) {
+  owner_.video_calls_.push_back(regs);
+  owner_.video.int10(regs);
+}
+
+std::span<std::uint8_t> FakePc::Recorder::segment(std::uint16_t seg) { return owner_.video.segment(seg); }
+
+std::uint8_t FakePc::Recorder::read_crt_status() { return owner_.video.read_crt_status(); }
+
+void FakePc::Recorder::memory_written() {
+  ++owner_.memory_writes_;
+  owner_.video.memory_written();
+}
+
+void FakePc::Recorder::line_advance(int row, int column) { owner_.video.line_advance(row, column); }
+
+FakePc::FakePc(FakePcConfig config)
+    : video(config.adapter, config.start_mode, retrace),
+      pc_{dos, clock, keyboard, recorder_, recorder_} {}
+
+// In a graphics mode no text page is shown: the rows are blank.
+std::vector<std::string> FakePc::screen_rows() const {
+  const int columns = video.columns();
+  std::vector<std::string> rows;
+  rows.reserve(kTextRows);
+  for (int r = 0; r < kTextRows; ++r) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) {
+      append_glyph_utf8(row, video.graphics() ? 0x20 : video.char_at(r, c));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> FakePc::screen_text() const {
+  std::vector<std::string> rows = screen_rows();
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+std::vector<std::string> FakePc::pixel_rows() const {
+  std::vector<std::string> rows;
+  rows.reserve(kGraphicsHeight);
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    std::string row(kGraphicsWidth, '.');
+    for (int x = 0; x < kGraphicsWidth; ++x) {
+      if (video.pixel(x, y)) row[static_cast<std::size_t>(x)] = '#';
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace zembench
