@@ -48,12 +48,13 @@ void reset_fp_state() {
 
 void check_fp(Basic&, std::uint16_t pgm_ctr, FpContext context) {
   const unsigned pending = pending_trapped_flags();
-  // The flags are sticky: clear them all, so that neither an untrapped flag
-  // nor the one being reported is seen again by a later check.
+  if (pending == 0) return;
+  // The flags are sticky.  A reported one is cleared with all the others so
+  // that no later check sees it again.  Untrapped flags are otherwise left
+  // alone: nothing looks at them, and clearing the coprocessor's status in
+  // every pass of a benchmark loop would cost more than the pass itself.
   std::feclearexcept(FE_ALL_EXCEPT);
-  if (const std::uint16_t number = fp_error_number(pending, context); number != 0) {
-    raise_runtime_error(number, pgm_ctr);
-  }
+  raise_runtime_error(fp_error_number(pending, context), pgm_ctr);
 }
 
 }  // namespace zembench::basic

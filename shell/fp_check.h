@@ -4,7 +4,7 @@
 // floating-point value (and after printing one) the program looks at the
 // flags, and a pending invalid operation, division by zero or overflow ends
 // it with the run-time error report.  Denormal operands, underflow and
-// precision loss are not trapped: their flags are cleared and forgotten.
+// precision loss are not trapped: their flags are never looked at.
 #include <cstdint>
 
 namespace zembench::basic {
@@ -34,9 +34,9 @@ std::uint16_t fp_error_number(unsigned pending_flags, FpContext context);
 // on the x87, and no flag pending.
 void reset_fp_state();
 
-// The check after a floating-point store: raises the run-time error (see
-// raise_runtime_error) for statement pgm_ctr when a trapped flag is pending,
-// and otherwise clears the untrapped ones.  Either way no flag is left.
+// The check after a floating-point store: when a trapped flag is pending,
+// clears all flags and raises the run-time error (see raise_runtime_error)
+// for statement pgm_ctr.  Untrapped flags are left as they are.
 void check_fp(Basic& basic, std::uint16_t pgm_ctr, FpContext context = FpContext::kOther);
 
 }  // namespace zembench::basic

@@ -1,0 +1,257 @@
+// The integer, real and transcendental benchmarks of both editions on the
+// test double: their start and finish text, the number of passes, the sums
+// bit for bit, repeated runs, and who reads the clock when.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/printer.h"
+#include "kernels/kernels.h"
+#include "kernels/numeric.h"
+#include "platform/fake/fake_pc.h"
+#include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
+#include "shell/fp_check.h"
+#include "shell/stopwatch.h"
+
+namespace zembench {
+namespace {
+
+constexpr int kScreenColumns = 80;
+
+std::string padded_row(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+// Installs a pass probe for the life of a test.
+class ProbeScope {
+ public:
+  ProbeScope() { numeric::pass_probe = &probe_; }
+  ~ProbeScope() { numeric::pass_probe = nullptr; }
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+  numeric::PassProbe& probe() { return probe_; }
+  void reset() { probe_ = {}; }
+
+ private:
+  numeric::PassProbe probe_;
+};
+
+// A BIOS clock that lets the test look at the machine at the moment of each
+// read, and then answers from the double's clock.
+class WatchedClock final : public BiosClock {
+ public:
+  WatchedClock(BiosClock& inner, std::function<void()> at_read)
+      : inner_(inner), at_read_(std::move(at_read)) {}
+  std::uint32_t read_tick_count() override {
+    at_read_();
+    return inner_.read_tick_count();
+  }
+
+ private:
+  BiosClock& inner_;
+  std::function<void()> at_read_;
+};
+
+// Edition 1 on the double, with the screen cleared as the program leaves it
+// before its first menu.
+struct Edition1Machine {
+  FakePc fake;
+  std::vector<std::vector<std::string>> screens_at_reads;
+  WatchedClock clock{fake.clock, [this] { screens_at_reads.push_back(fake.screen_text()); }};
+  Pc pc{fake.dos, clock, fake.keyboard, fake.pc().video, fake.pc().display};
+  basic::StatementPrinter printer{pc.display};
+  basic::Basic basic{pc, printer};
+
+  Edition1Machine() {
+    basic::reset_fp_state();
+    printer.attach(kScreenColumns, kVideoSegment, 0);
+    printer.clear_screen();
+  }
+};
+
+// The single that edition 1 stores for a tick count.
+float stored_time(std::uint32_t ticks) {
+  FakePc other;
+  other.clock.set_ticks(ticks);
+  basic::StatementPrinter printer{other.video};
+  basic::Basic basic{other.pc(), printer};
+  return static_cast<float>(basic::seconds_since_midnight(basic));
+}
+
+struct Edition1Case {
+  const char* name;
+  basic::Kernel kernel;
+  std::uint16_t first_statement;
+  std::string finish_line;
+  std::int32_t passes;
+  float sum;
+};
+
+class Edition1Kernel : public ::testing::TestWithParam<Edition1Case> {
+ protected:
+  void run(float& start_time, float& finish_time) {
+    GetParam().kernel(machine.basic, start_time, finish_time);
+  }
+  void run() {
+    float start_time = 0, finish_time = 0;
+    run(start_time, finish_time);
+  }
+  Edition1Machine machine;
+  ProbeScope probe;
+};
+
+TEST_P(Edition1Kernel, PrintsItsStartAndFinishLines) {
+  run();
+  const std::vector<std::string> rows = machine.fake.screen_rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], padded_row("start"));
+  EXPECT_EQ(rows[1], padded_row(GetParam().finish_line));
+  for (std::size_t row = 2; row < rows.size(); ++row) EXPECT_EQ(rows[row], padded_row("")) << row;
+  EXPECT_EQ(machine.printer.row(), 2);
+  EXPECT_EQ(machine.printer.column(), 0);
+}
+
+TEST_P(Edition1Kernel, MakesItsPassesAndStoresTheSumAsASingle) {
+  run();
+  EXPECT_EQ(probe.probe().passes, GetParam().passes);
+  const long double stored = probe.probe().stored_sum;
+  EXPECT_EQ(stored, static_cast<long double>(GetParam().sum));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(stored)),
+            std::bit_cast<std::uint32_t>(GetParam().sum));
+}
+
+TEST_P(Edition1Kernel, RepeatedRunsGiveTheSameSum) {
+  for (int run_index = 0; run_index < 3; ++run_index) {
+    probe.reset();
+    run();
+    EXPECT_EQ(probe.probe().passes, GetParam().passes) << run_index;
+    EXPECT_EQ(probe.probe().stored_sum, static_cast<long double>(GetParam().sum)) << run_index;
+  }
+  const std::vector<std::string> text = machine.fake.screen_text();
+  for (int row = 0; row < 6; row += 2) {
+    EXPECT_EQ(text[row], "start") << row;
+    EXPECT_EQ(text[row + 1] + " ", GetParam().finish_line) << row;
+  }
+}
+
+TEST_P(Edition1Kernel, StoresTheClockFirstAndLast) {
+  constexpr std::uint32_t kStartTicks = 654321;  // about 9:59 in the morning
+  constexpr std::uint32_t kTicksPerRead = 28;
+  machine.fake.clock.set_ticks(kStartTicks);
+  machine.fake.clock.advance_per_read(kTicksPerRead);
+  float start_time = -1, finish_time = -1;
+  run(start_time, finish_time);
+
+  EXPECT_EQ(machine.fake.clock.reads(), 2);
+  EXPECT_EQ(start_time, stored_time(kStartTicks));
+  EXPECT_EQ(finish_time, stored_time(kStartTicks + kTicksPerRead));
+  ASSERT_EQ(machine.screens_at_reads.size(), 2u);
+  // First read: nothing printed yet.  Second read: the finish line is out.
+  for (const std::string& row : machine.screens_at_reads[0]) EXPECT_EQ(row, "");
+  const std::vector<std::string>& last = machine.screens_at_reads[1];
+  EXPECT_EQ(last[0], "start");
+  EXPECT_EQ(last[1] + " ", GetParam().finish_line);
+  EXPECT_EQ(last, machine.fake.screen_text());
+}
+
+TEST_P(Edition1Kernel, APendingFaultEndsTheProgramAtTheFirstClockStore) {
+  std::feraiseexcept(FE_OVERFLOW);
+  float start_time = 0, finish_time = 0;
+  try {
+    run(start_time, finish_time);
+    ADD_FAILURE() << "the kernel ran to its end";
+  } catch (const basic::RuntimeError& error) {
+    EXPECT_EQ(error.number, basic::error::kOverflow);
+    EXPECT_EQ(error.pgm_ctr, GetParam().first_statement);
+  }
+  EXPECT_EQ(machine.fake.screen_text()[0], "");
+  EXPECT_EQ(probe.probe().passes, 0);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compute, Edition1Kernel,
+    ::testing::Values(
+        Edition1Case{"Integer", basic::IntegerKernel, basic::stmt::kIntegerKernel + 1,
+                     "Finish 20000 ", 10000, 20000.0f},
+        Edition1Case{"Real", basic::RealKernel, basic::stmt::kRealKernel + 1,
+                     "Finish         88991.140625 ", 10000, 88991.140625f},
+        Edition1Case{"Trigonometric", basic::TrigonometricKernel, basic::stmt::kTrigKernel + 1,
+                     "Finish        -551.2425537109375 ", 1000, -551.2425537109375f}),
+    [](const ::testing::TestParamInfo<Edition1Case>& info) { return info.param.name; });
+
+struct Edition2Machine {
+  FakePc fake;
+  crt::CRuntime rt{fake.pc()};
+};
+
+struct Edition2Case {
+  const char* name;
+  crt::Kernel kernel;
+  std::string output;
+  std::int32_t passes;
+  double sum;
+};
+
+class Edition2Kernel : public ::testing::TestWithParam<Edition2Case> {
+ protected:
+  void run() { GetParam().kernel(machine.rt); }
+  Edition2Machine machine;
+  ProbeScope probe;
+};
+
+TEST_P(Edition2Kernel, PrintsItsStartLineAndAFinishLineWithoutLineEnd) {
+  run();
+  EXPECT_EQ(machine.fake.dos.output(kStdOut), GetParam().output);
+}
+
+TEST_P(Edition2Kernel, MakesItsPassesAndStoresTheSumAsADouble) {
+  run();
+  EXPECT_EQ(probe.probe().passes, GetParam().passes);
+  const long double stored = probe.probe().stored_sum;
+  EXPECT_EQ(stored, static_cast<long double>(GetParam().sum));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(stored)),
+            std::bit_cast<std::uint64_t>(GetParam().sum));
+}
+
+TEST_P(Edition2Kernel, RepeatedRunsGiveTheSameSum) {
+  for (int run_index = 0; run_index < 3; ++run_index) {
+    probe.reset();
+    run();
+    EXPECT_EQ(probe.probe().passes, GetParam().passes) << run_index;
+    EXPECT_EQ(probe.probe().stored_sum, static_cast<long double>(GetParam().sum)) << run_index;
+  }
+  EXPECT_EQ(machine.fake.dos.output(kStdOut),
+            GetParam().output + GetParam().output + GetParam().output);
+}
+
+TEST_P(Edition2Kernel, ReadsNoClock) {
+  machine.fake.clock.advance_per_read(1);
+  run();
+  EXPECT_EQ(machine.fake.clock.reads(), 0);
+  for (const DosRequest& request : machine.fake.dos.requests()) {
+    EXPECT_NE(request.function, 0x2C) << "time of day read inside the kernel";
+  }
+}
+
+// The transcendental sum is the one that correctly rounded ln, cos, atan
+// and sin give.
+INSTANTIATE_TEST_SUITE_P(
+    Compute, Edition2Kernel,
+    ::testing::Values(Edition2Case{"Integer", crt::IntegerKernel, "Start\r\nFinish 20000", 10000,
+                                   20000.0},
+                      Edition2Case{"Real", crt::RealKernel, "Start\r\nFinish 89000.000000", 10000,
+                                   88999.99999999221},
+                      Edition2Case{"Trigonometric", crt::TrigonometricKernel,
+                                   "Start\r\nFinish -551.243530", 1000, -551.2435300904493}),
+    [](const ::testing::TestParamInfo<Edition2Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zembench
