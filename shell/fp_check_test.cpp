@@ -75,6 +75,7 @@ volatile double big_for_single = 1e300;
 volatile double result;
 volatile float single_result;
 volatile long double extended_result;
+volatile long integer_result;
 
 struct RaisedCase {
   std::string name;
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    FpContext::kOther, 5},
         RaisedCase{"LogarithmOfMinusOne", [] { result = std::log(minus_one); },
                    FpContext::kOther, 5},
-        RaisedCase{"NanToInteger", [] { static volatile int i; i = static_cast<int>(std::lrint(zero / zero)); },
+        RaisedCase{"NanToInteger", [] { integer_result = std::lrint(zero / zero); },
                    FpContext::kIntegerStore, 6},
         RaisedCase{"ProductOverflows", [] { result = largest * 2.0; }, FpContext::kOther, 6},
         RaisedCase{"StoreIntoSingleOverflows",
