@@ -1,0 +1,229 @@
+#include "report/exports.h"
+
+#include <cmath>
+#include <limits>
+
+#include "report/json.h"
+
+namespace zembench::report {
+namespace {
+
+std::string member(const char* name, const std::string& json_value, bool last = false) {
+  return std::string("\"") + name + "\": " + json_value + (last ? "" : ", ");
+}
+
+std::string csv_number(double v) { return std::isfinite(v) ? json::number(v) : std::string(); }
+
+// A CSV field, quoted when it holds a separator, a quote or a line end.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The unit of a Markdown table: the one that suits its shortest median.
+TimeUnit table_unit(const Report& report) {
+  double shortest = std::numeric_limits<double>::infinity();
+  for (const Series& s : report.series) shortest = std::min(shortest, s.summary.median);
+  return unit_for(std::isfinite(shortest) ? shortest : 1e-6);
+}
+
+}  // namespace
+
+std::string to_json(const Report& report) {
+  const Context& c = report.context;
+  std::string out = "{\n";
+  out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
+  out += "  \"context\": {\n    ";
+  out += member("version", json::quote(c.version)) + "\n    ";
+  out += member("machine", json::quote(c.machine)) + "\n    ";
+  out += member("cpu", json::quote(c.cpu)) + "\n    ";
+  out += member("compiler", json::quote(c.compiler)) + "\n    ";
+  out += member("flags", json::quote(c.flags)) + "\n    ";
+  out += member("build_type", json::quote(c.build_type)) + "\n    ";
+  out += member("date", json::quote(c.date)) + "\n    ";
+  if (!c.host.empty()) out += member("host", json::quote(c.host)) + "\n    ";
+  out += member("measured", json::quote(c.measured)) + "\n    ";
+  out += member("unit", json::quote("s")) + "\n    ";
+  out += member("warmup", std::to_string(c.warmup), true) + "\n  },\n";
+  out += "  \"results\": [";
+  for (std::size_t i = 0; i < report.series.size(); ++i) {
+    const Series& s = report.series[i];
+    const Summary& m = s.summary;
+    out += i == 0 ? "\n    {" : ",\n    {";
+    out += member("command", json::quote(command_name(s.benchmark, s.edition)));
+    out += member("kernel", json::quote(std::string(1, info(s.benchmark).letter)));
+    out += member("benchmark", json::quote(info(s.benchmark).title));
+    out += member("edition", std::to_string(s.edition));
+    out += "\n     ";
+    out += member("runs", std::to_string(m.runs));
+    out += member("mean", json::number(m.mean));
+    out += member("stddev", json::number(m.stddev));
+    out += member("median", json::number(m.median));
+    out += member("min", json::number(m.min));
+    out += member("max", json::number(m.max));
+    out += "\n     ";
+    out += member("q1", json::number(m.q1));
+    out += member("q3", json::number(m.q3));
+    out += member("mad", json::number(m.mad));
+    out += member("outliers", std::to_string(m.outliers));
+    out += "\n     \"times\": [";
+    for (std::size_t t = 0; t < s.times.size(); ++t) {
+      if (t != 0) out += ", ";
+      out += json::number(s.times[t]);
+    }
+    out += "]}";
+  }
+  out += "\n  ],\n  \"ratios\": [";
+  bool first = true;
+  for (Benchmark b : benchmarks_of(report)) {
+    std::optional<Ratio> r = edition_ratio(report, b);
+    if (!r) continue;
+    out += first ? "\n    {" : ",\n    {";
+    first = false;
+    out += member("kernel", json::quote(std::string(1, info(b).letter)));
+    out += member("command", json::quote(command_name(b, 2) + " / " + command_name(b, 1)));
+    out += member("ratio", json::number(r->value));
+    out += member("uncertainty", json::number(r->uncertainty), true);
+    out += "}";
+  }
+  out += first ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+std::string to_csv(const Report& report) {
+  std::string out = "command,kernel,edition,runs,mean,stddev,median,min,max,q1,q3,mad,outliers\n";
+  for (const Series& s : report.series) {
+    const Summary& m = s.summary;
+    out += csv_field(command_name(s.benchmark, s.edition)) + ',' + info(s.benchmark).letter + ',' +
+           std::to_string(s.edition) + ',' + std::to_string(m.runs) + ',' + csv_number(m.mean) +
+           ',' + csv_number(m.stddev) + ',' + csv_number(m.median) + ',' + csv_number(m.min) + ',' +
+           csv_number(m.max) + ',' + csv_number(m.q1) + ',' + csv_number(m.q3) + ',' +
+           csv_number(m.mad) + ',' + std::to_string(m.outliers) + '\n';
+  }
+  return out;
+}
+
+std::string to_markdown(const Report& report) {
+  const TimeUnit u = table_unit(report);
+  const std::string unit = std::string(" [") + u.name + "]";
+  std::string out = "| Benchmark | Edition | Median" + unit + " | Mean" + unit + " | Std. dev." +
+                    unit + " | Min" + unit + " | Max" + unit + " | Runs | Edition 2 / 1 |\n";
+  out += "|:---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  for (Benchmark b : benchmarks_of(report)) {
+    const std::optional<Ratio> r = edition_ratio(report, b);
+    for (int edition : {1, 2}) {
+      const Series* s = report.find(b, edition);
+      if (s == nullptr) continue;
+      const Summary& m = s->summary;
+      std::string relative;
+      if (r) relative = edition == 1 ? "1.00" : in_unit(r->value, {"", 1}, 2) + " ± " +
+                                                   in_unit(r->uncertainty, {"", 1}, 2);
+      out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
+             std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
+             " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
+             " | " + std::to_string(m.runs) + " | " + relative + " |\n";
+    }
+  }
+  return out;
+}
+
+std::optional<Report> report_from_json(std::string_view text, std::string& error) {
+  std::optional<json::Value> doc = json::parse(text, error);
+  if (!doc) return std::nullopt;
+  auto fail = [&](const std::string& why) -> std::optional<Report> {
+    error = why;
+    return std::nullopt;
+  };
+  const json::Value* schema = doc->find("schema");
+  if (schema == nullptr || schema->string() == nullptr) return fail("no \"schema\" member");
+  if (*schema->string() != kJsonSchema) {
+    return fail("schema \"" + *schema->string() + "\" is not " + kJsonSchema);
+  }
+  Report report;
+  if (const json::Value* c = doc->find("context"); c != nullptr && c->object() != nullptr) {
+    auto text_of = [&](const char* key) {
+      const json::Value* v = c->find(key);
+      return v != nullptr && v->string() != nullptr ? *v->string() : std::string();
+    };
+    Context& ctx = report.context;
+    ctx.version = text_of("version");
+    ctx.machine = text_of("machine");
+    ctx.cpu = text_of("cpu");
+    ctx.compiler = text_of("compiler");
+    ctx.flags = text_of("flags");
+    ctx.build_type = text_of("build_type");
+    ctx.date = text_of("date");
+    ctx.host = text_of("host");
+    ctx.measured = text_of("measured");
+    if (const json::Value* w = c->find("warmup"); w != nullptr && w->number() != nullptr) {
+      ctx.warmup = static_cast<int>(*w->number());
+    }
+  }
+  const json::Value* results = doc->find("results");
+  if (results == nullptr || results->array() == nullptr) return fail("no \"results\" array");
+  for (std::size_t i = 0; i < results->array()->size(); ++i) {
+    const json::Value& r = (*results->array())[i];
+    const std::string where = "result " + std::to_string(i + 1) + ": ";
+    const json::Value* kernel = r.find("kernel");
+    const json::Value* edition = r.find("edition");
+    if (kernel == nullptr || kernel->string() == nullptr || kernel->string()->size() != 1) {
+      return fail(where + "no one-letter \"kernel\"");
+    }
+    std::optional<Benchmark> b = benchmark_for_letter((*kernel->string())[0]);
+    if (!b) return fail(where + "unknown kernel \"" + *kernel->string() + "\"");
+    if (edition == nullptr || edition->number() == nullptr ||
+        (*edition->number() != 1 && *edition->number() != 2)) {
+      return fail(where + "\"edition\" is not 1 or 2");
+    }
+    Series s;
+    s.benchmark = *b;
+    s.edition = static_cast<int>(*edition->number());
+    if (report.find(s.benchmark, s.edition) != nullptr) {
+      return fail(where + command_name(s.benchmark, s.edition) + " appears twice");
+    }
+    if (const json::Value* times = r.find("times"); times != nullptr && times->array() != nullptr) {
+      for (const json::Value& t : *times->array()) {
+        if (t.number() == nullptr || !(*t.number() >= 0)) {
+          return fail(where + "\"times\" holds something other than a time in seconds");
+        }
+        s.times.push_back(*t.number());
+      }
+    }
+    if (!s.times.empty()) {
+      s.summary = summarize(s.times);
+    } else {
+      auto figure = [&](const char* key, double& into, bool may_be_null) {
+        const json::Value* v = r.find(key);
+        if (v != nullptr && v->number() != nullptr) {
+          into = *v->number();
+          return true;
+        }
+        if (may_be_null && v != nullptr && v->is_null()) {
+          into = std::numeric_limits<double>::quiet_NaN();
+          return true;
+        }
+        return false;
+      };
+      Summary& m = s.summary;
+      if (!figure("mean", m.mean, false) || !figure("stddev", m.stddev, true) ||
+          !figure("median", m.median, false) || !figure("min", m.min, false) ||
+          !figure("max", m.max, false)) {
+        return fail(where + "neither \"times\" nor mean, stddev, median, min and max");
+      }
+      double runs = 0;
+      if (figure("runs", runs, false) && runs >= 0 && runs < 1e12) {
+        m.runs = static_cast<std::size_t>(runs);
+      }
+      m.q1 = m.q3 = m.median;
+    }
+    report.series.push_back(std::move(s));
+  }
+  return report;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of zembench-report.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/benchmarks.h"
+
+namespace zembench::report {
+
+struct Options {
+  std::optional<int> runs;  // runs per benchmark; chosen from the time budget when absent
+  int warmup = 1;
+  std::vector<Benchmark> benchmarks{Benchmark::kInteger,       Benchmark::kReal,
+                                    Benchmark::kTrigonometric, Benchmark::kTextOutput,
+                                    Benchmark::kPixelGraphics, Benchmark::kFileWriting};
+  bool edition1 = true, edition2 = true;
+  std::optional<std::string> dir;
+  std::optional<std::string> json_file, csv_file, markdown_file, svg_file;
+  std::vector<std::string> compare_files;  // OLD, and NEW when given
+  bool interleave = false;
+  bool help = false, version = false;
+
+  // A comparison of two files makes no run.
+  bool runs_benchmarks() const { return compare_files.size() != 2; }
+};
+
+// Parses the arguments after the program name.  On an error the answer is
+// empty and error holds a message for standard error.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+std::string usage_text();  // the text of --help
+
+}  // namespace zembench::report

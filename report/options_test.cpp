@@ -1,0 +1,103 @@
+#include "report/options.h"
+
+#include <gtest/gtest.h>
+
+namespace zembench::report {
+namespace {
+
+std::optional<Options> parse(std::vector<std::string> args, std::string& error) {
+  return parse_options(args, error);
+}
+
+TEST(Options, DefaultsRunEverythingFromTheTimeBudget) {
+  std::string error;
+  std::optional<Options> o = parse({}, error);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->runs);
+  EXPECT_EQ(o->warmup, 1);
+  EXPECT_EQ(o->benchmarks.size(), 6u);
+  EXPECT_TRUE(o->edition1 && o->edition2);
+  EXPECT_FALSE(o->interleave);
+  EXPECT_TRUE(o->runs_benchmarks());
+}
+
+TEST(Options, ValuesAreTaken) {
+  std::string error;
+  std::optional<Options> o =
+      parse({"--runs", "7", "--warmup=0", "--kernels", "xgI", "--edition", "2", "--dir", "/tmp/d",
+             "--export-json", "a.json", "--export-csv=a.csv", "--export-markdown", "a.md", "--svg",
+             "a.svg", "--interleave"},
+            error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->runs, 7);
+  EXPECT_EQ(o->warmup, 0);
+  EXPECT_EQ(o->benchmarks, (std::vector<Benchmark>{Benchmark::kTextOutput, Benchmark::kPixelGraphics,
+                                                   Benchmark::kInteger}));
+  EXPECT_FALSE(o->edition1);
+  EXPECT_TRUE(o->edition2);
+  EXPECT_EQ(o->dir, "/tmp/d");
+  EXPECT_EQ(o->json_file, "a.json");
+  EXPECT_EQ(o->csv_file, "a.csv");
+  EXPECT_EQ(o->markdown_file, "a.md");
+  EXPECT_EQ(o->svg_file, "a.svg");
+  EXPECT_TRUE(o->interleave);
+}
+
+TEST(Options, CompareTakesOneOrTwoFiles) {
+  std::string error;
+  std::optional<Options> one = parse({"--compare", "old.json", "--runs", "3"}, error);
+  ASSERT_TRUE(one) << error;
+  EXPECT_EQ(one->compare_files, std::vector<std::string>{"old.json"});
+  EXPECT_TRUE(one->runs_benchmarks());
+  EXPECT_EQ(one->runs, 3);
+
+  std::optional<Options> two = parse({"--compare", "old.json", "new.json"}, error);
+  ASSERT_TRUE(two) << error;
+  EXPECT_EQ(two->compare_files, (std::vector<std::string>{"old.json", "new.json"}));
+  EXPECT_FALSE(two->runs_benchmarks());
+}
+
+TEST(Options, HelpAndVersion) {
+  std::string error;
+  EXPECT_TRUE(parse({"--help"}, error)->help);
+  EXPECT_TRUE(parse({"-h"}, error)->help);
+  EXPECT_TRUE(parse({"--version"}, error)->version);
+  EXPECT_NE(usage_text().find("--compare OLD.json [NEW.json]"), std::string::npos);
+  EXPECT_NE(usage_text().find("What is measured"), std::string::npos);
+}
+
+struct BadLine {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(Options, ErrorsSayWhatIsWrong) {
+  const BadLine cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--runs"}, "option '--runs' needs a value"},
+      {{"--runs", "0"}, "option '--runs' wants a whole number of 1 or more, not '0'"},
+      {{"--runs", "5x"}, "not '5x'"},
+      {{"--runs", "-3"}, "not '-3'"},
+      {{"--runs", "99999999999"}, "not '99999999999'"},
+      {{"--warmup", "-1"}, "option '--warmup' wants a whole number of 0 or more, not '-1'"},
+      {{"--kernels", "IQ"}, "unknown benchmark letter 'Q'"},
+      {{"--kernels", "IRi"}, "benchmark letter 'i' is given twice"},
+      {{"--kernels="}, "the list of benchmarks is empty"},
+      {{"--edition", "3"}, "option '--edition' wants 1, 2 or both, not '3'"},
+      {{"--export-json="}, "wants a file name"},
+      {{"--interleave=yes"}, "option '--interleave' takes no value"},
+      {{"--compare"}, "option '--compare' needs a value"},
+      {{"--compare", "a", "--compare", "b"}, "option '--compare' is given twice"},
+      {{"--compare", "a", "b", "--runs", "3"}, "option '--runs' has no use when '--compare' is given two files"},
+      {{"--compare", "a", "b", "--svg", "c.svg"}, "'--svg' has no use"},
+  };
+  for (const BadLine& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.args, error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+  }
+}
+
+}  // namespace
+}  // namespace zembench::report

@@ -1,0 +1,212 @@
+#include "report/report_machine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+
+namespace zembench::report {
+namespace {
+
+// The device information word of the null device: a character device
+// (bit 7) that is the NUL device (bit 2).
+constexpr std::uint16_t kNullDeviceInfo = kDeviceInfoCharDevice | 0x0004;
+constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
+// Edition 1's text benchmark advances 1002 lines; room for more shows a
+// kernel that prints too many.
+constexpr std::size_t kLineColumnsKept = 4096;
+// The mode-6 picture: two banks of 8 KiB.
+constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+double seconds_since_local_midnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+}
+
+bool is_console(DosHandle handle) { return handle <= kStdErr; }
+
+}  // namespace
+
+NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
+    : files_(dir_fd), dir_fd_(dir_fd), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)),
+      check_time_(check_time) {
+  if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
+  console_.reserve(kConsoleReserve_bytes);
+}
+
+NullConsoleDos::~NullConsoleDos() {
+  files_.close_all();
+  ::close(null_fd_);
+}
+
+DosTime NullConsoleDos::get_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return DosTime{static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+                 static_cast<std::uint8_t>(local.tm_sec),
+                 static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+}
+
+void NullConsoleDos::terminate(std::uint8_t exit_code) { throw TerminateRequested{exit_code}; }
+
+DosResult<std::uint16_t> NullConsoleDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  if (is_console(handle)) return {0, dos_error::kNone};  // no input: at its end
+  return files_.read(handle, buffer);
+}
+
+DosResult<std::uint16_t> NullConsoleDos::write(DosHandle handle,
+                                               std::span<const std::uint8_t> bytes) {
+  if (!is_console(handle)) return files_.write(handle, bytes);
+  if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (;;) {
+    const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
+    if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::kNone};
+    if (errno != EINTR) return {0, dos_error::kAccessDenied};
+  }
+}
+
+DosResult<std::uint16_t> NullConsoleDos::device_info(DosHandle handle) {
+  if (is_console(handle)) return {kNullDeviceInfo, dos_error::kNone};
+  return files_.device_info(handle);
+}
+
+DosResult<DosHandle> NullConsoleDos::create(std::string_view name, std::uint16_t attributes) {
+  DosResult<DosHandle> r = files_.create(name, attributes);
+  if (r.ok()) created_name_ = name;
+  return r;
+}
+
+DosResult<std::uint16_t> NullConsoleDos::close(DosHandle handle) {
+  if (is_console(handle)) return {0, dos_error::kNone};
+  return files_.close(handle);
+}
+
+DosResult<std::uint16_t> NullConsoleDos::remove(std::string_view name) {
+  if (!created_name_.empty() && same_name(name, created_name_)) {
+    const SteadyClock::time_point begin = SteadyClock::now();
+    struct stat st{};
+    ++file_.deletes_seen;
+    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      file_.size_before_delete = static_cast<std::uint64_t>(st.st_size);
+    }
+    check_time_.spent += SteadyClock::now() - begin;
+  }
+  return files_.remove(name);
+}
+
+DosResult<std::uint32_t> NullConsoleDos::seek(DosHandle handle, SeekOrigin origin,
+                                              std::int32_t offset) {
+  return files_.seek(handle, origin, offset);
+}
+
+DosResult<std::uint16_t> NullConsoleDos::get_attributes(std::string_view name) {
+  return files_.get_attributes(name);
+}
+
+void NullConsoleDos::set_transfer_address(DiskTransferArea* dta) { files_.set_transfer_address(dta); }
+
+DosResult<std::uint16_t> NullConsoleDos::find_first(std::string_view pattern,
+                                                    std::uint16_t attributes) {
+  return files_.find_first(pattern, attributes);
+}
+
+DosResult<std::uint16_t> NullConsoleDos::find_next() { return files_.find_next(); }
+
+CriticalErrorHandler NullConsoleDos::set_critical_error_handler(CriticalErrorHandler handler) {
+  return files_.set_critical_error_handler(std::move(handler));
+}
+
+void NullConsoleDos::reset_observations() {
+  console_.clear();
+  created_name_.clear();
+  file_ = FileObservation{};
+}
+
+bool NullConsoleDos::file_present(std::string_view name) { return files_.get_attributes(name).ok(); }
+
+RecordingBiosClock::RecordingBiosClock()
+    : origin_(SteadyClock::now()), origin_seconds_since_midnight_(seconds_since_local_midnight()) {}
+
+std::uint32_t RecordingBiosClock::read_tick_count() {
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (reads_++ == 0) first_ = now;
+  last_ = now;
+  const double seconds =
+      origin_seconds_since_midnight_ + std::chrono::duration<double>(now - origin_).count();
+  return static_cast<std::uint32_t>(seconds * kTicksPerSecond) % kTicksPerDay;
+}
+
+CheckingPresenter::CheckingPresenter(DisplayMemory& display, CheckTime& check_time)
+    : display_(display), check_time_(check_time) {
+  columns_.reserve(kLineColumnsKept);
+}
+
+void CheckingPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t) {
+  if (!adapter.graphics()) return;
+  const SteadyClock::time_point begin = SteadyClock::now();
+  ++pixels_.mode6_exits;
+  std::span<std::uint8_t> buffer = display_.segment(kVideoSegment);
+  pixels_.last = count_square_pixels(buffer.first(std::min(buffer.size(), kMode6_bytes)));
+  check_time_.spent += SteadyClock::now() - begin;
+}
+
+// Keeping the column costs a store; the vector never grows here.
+void CheckingPresenter::line_advance(const VideoAdapter&, int, int column) {
+  if (columns_.size() < columns_.capacity()) {
+    columns_.push_back(column);
+  } else {
+    overflowed_ = true;
+  }
+}
+
+void CheckingPresenter::reset() {
+  pixels_ = PixelObservation{};
+  columns_.clear();
+  overflowed_ = false;
+}
+
+ReportMachine::ReportMachine(int dir_fd)
+    : dos(dir_fd, check_time),
+      video(AdapterAnswers::vga(), video_mode::kText80, retrace),
+      presenter(video, check_time),
+      pc_{dos, clock, keyboard, video, video} {
+  video.set_presenter(&presenter);
+}
+
+void ReportMachine::reset_observations() {
+  check_time.spent = {};
+  dos.reset_observations();
+  clock.reset();
+  presenter.reset();
+}
+
+std::vector<std::string> ReportMachine::screen_rows() const {
+  std::vector<std::string> rows;
+  const int columns = video.graphics() ? 0 : video.columns();
+  for (int r = 0; r < kTextRows; ++r) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) row += static_cast<char>(video.char_at(r, c));
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,152 @@
+#pragma once
+// The PC the report runs the kernels on: the emulated colour adapter with
+// no screen behind it, a DOS whose console goes to the null device and
+// whose files go to one directory, a BIOS clock that remembers when it was
+// read.  It watches what the kernels leave behind so that every run can be
+// checked, and times its own watching so that the runner can take it off.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/emu/video_adapter.h"
+#include "platform/host/host_files.h"
+#include "platform/pc.h"
+#include "report/checks.h"
+
+namespace zembench::report {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Time the report spends on its own checks inside a measured interval.
+struct CheckTime {
+  SteadyClock::duration spent{};
+};
+
+// The console handles go to the null device, still one write request per
+// byte as on a character device, and every byte written to standard output
+// is kept for the check.  File handles and names go to HostFiles on the
+// run directory; just before the test file is deleted its size on disk is
+// taken.
+class NullConsoleDos final : public Dos {
+ public:
+  NullConsoleDos(int dir_fd, CheckTime& check_time);
+  ~NullConsoleDos() override;
+  NullConsoleDos(const NullConsoleDos&) = delete;
+  NullConsoleDos& operator=(const NullConsoleDos&) = delete;
+
+  DosTime get_time() override;
+  std::vector<std::string> environment() override { return {}; }
+  [[noreturn]] void terminate(std::uint8_t exit_code) override;
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> device_info(DosHandle handle) override;
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> close(DosHandle handle) override;
+  DosResult<std::uint16_t> remove(std::string_view name) override;
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
+  void set_transfer_address(DiskTransferArea* dta) override;
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> find_next() override;
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+
+  // Observations since the last reset.
+  void reset_observations();
+  const std::string& console() const { return console_; }
+  const FileObservation& file() const { return file_; }
+  // Is a file of this name (in any case) in the run directory?
+  bool file_present(std::string_view name);
+  void close_all_files() { files_.close_all(); }
+
+ private:
+  HostFiles files_;
+  int dir_fd_;
+  int null_fd_;
+  CheckTime& check_time_;
+  std::string console_;
+  std::string created_name_;
+  FileObservation file_{};
+};
+
+// What a kernel that ends the program would have done: the report has no
+// program to end, so it stops the run.
+struct TerminateRequested {
+  std::uint8_t exit_code;
+};
+
+// int 1Ah on the real time of day, counted on from the monotonic clock; it
+// notes the monotonic time of its first and last reading.
+class RecordingBiosClock final : public BiosClock {
+ public:
+  RecordingBiosClock();
+  std::uint32_t read_tick_count() override;
+  void reset() { reads_ = 0; }
+  int reads() const { return reads_; }
+  SteadyClock::duration first_to_last() const { return last_ - first_; }
+
+ private:
+  SteadyClock::time_point origin_;
+  double origin_seconds_since_midnight_ = 0;
+  SteadyClock::time_point first_{}, last_{};
+  int reads_ = 0;
+};
+
+// No keys: the kernels never read the keyboard.
+class NoKeyboard final : public Keyboard {
+ public:
+  bool key_waiting() override { return false; }
+  Key read_key() override { return Key{0, 0, true}; }
+};
+
+// The retrace bit is always set, so a retrace wait costs one status read.
+class AlwaysRetrace final : public RetraceSource {
+ public:
+  bool in_retrace() override { return true; }
+};
+
+// Shows nothing.  It notes the column of every line advance and, each time
+// the adapter leaves mode 6, counts the pixels of the picture.
+class CheckingPresenter final : public VideoPresenter {
+ public:
+  CheckingPresenter(DisplayMemory& display, CheckTime& check_time);
+  void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
+  void line_advance(const VideoAdapter& adapter, int row, int column) override;
+
+  void reset();
+  const PixelObservation& pixels() const { return pixels_; }
+  const std::vector<int>& line_columns() const { return columns_; }
+  bool columns_overflowed() const { return overflowed_; }
+
+ private:
+  DisplayMemory& display_;
+  CheckTime& check_time_;
+  PixelObservation pixels_{};
+  std::vector<int> columns_;
+  bool overflowed_ = false;
+};
+
+class ReportMachine {
+ public:
+  explicit ReportMachine(int dir_fd);
+  ReportMachine(const ReportMachine&) = delete;
+  ReportMachine& operator=(const ReportMachine&) = delete;
+
+  Pc& pc() { return pc_; }
+  void reset_observations();
+  // The 25 rows of the visible text page, trailing blanks removed.
+  std::vector<std::string> screen_rows() const;
+
+  CheckTime check_time;
+  NullConsoleDos dos;
+  RecordingBiosClock clock;
+  NoKeyboard keyboard;
+  AlwaysRetrace retrace;
+  VideoAdapter video;
+  CheckingPresenter presenter;
+
+ private:
+  Pc pc_;
+};
+
+}  // namespace zembench::report

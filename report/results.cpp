@@ -1,0 +1,78 @@
+#include "report/results.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zembench::report {
+
+const Series* Report::find(Benchmark b, int edition) const {
+  for (const Series& s : series) {
+    if (s.benchmark == b && s.edition == edition) return &s;
+  }
+  return nullptr;
+}
+
+std::optional<Ratio> edition_ratio(const Report& report, Benchmark b) {
+  const Series* one = report.find(b, 1);
+  const Series* two = report.find(b, 2);
+  if (one == nullptr || two == nullptr) return std::nullopt;
+  return ratio_of_means(one->summary.mean, one->summary.stddev, two->summary.mean,
+                        two->summary.stddev);
+}
+
+std::vector<Benchmark> benchmarks_of(const Report& report) {
+  std::vector<Benchmark> out;
+  for (const Series& s : report.series) {
+    if (std::find(out.begin(), out.end(), s.benchmark) == out.end()) out.push_back(s.benchmark);
+  }
+  return out;
+}
+
+std::vector<std::string> warnings_for(const Series& s) {
+  std::vector<std::string> out;
+  const Summary& m = s.summary;
+  if (m.runs == 0) return out;
+  char text[200];
+  if (static_cast<double>(m.outliers) > kOutlierShareWarning * static_cast<double>(m.runs)) {
+    std::snprintf(text, sizeof text,
+                  "%zu of %zu runs are outliers (more than %.0f robust deviations from the "
+                  "median); the mean and deviation are doubtful, the median less so",
+                  m.outliers, m.runs, kOutlierDeviations);
+    out.emplace_back(text);
+  }
+  const double spread = m.median > 0 ? kMadScale * m.mad / m.median : 0.0;
+  if (spread > kNoiseWarning) {
+    std::snprintf(text, sizeof text,
+                  "the runs spread by %.1f%% of the median (robust deviation): the machine is "
+                  "noisy, compare these figures with care",
+                  100.0 * spread);
+    out.emplace_back(text);
+  }
+  if (m.runs > 1 && s.times.front() > kSlowFirstRunFactor * m.median &&
+      is_outlier(s.times.front(), m.median, m.mad)) {
+    std::snprintf(text, sizeof text,
+                  "the first run took %.1f times the median: caches were cold; more warm-up runs "
+                  "(--warmup) would help",
+                  s.times.front() / m.median);
+    out.emplace_back(text);
+  }
+  return out;
+}
+
+TimeUnit unit_for(double seconds) {
+  const double a = std::fabs(seconds);
+  if (a < 1e-6) return {"ns", 1e-9};
+  if (a < 1e-3) return {"µs", 1e-6};
+  if (a < 1.0) return {"ms", 1e-3};
+  return {"s", 1.0};
+}
+
+std::string in_unit(double seconds, TimeUnit unit, int decimals) {
+  if (!std::isfinite(seconds)) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, seconds / unit.seconds);
+  return text;
+}
+
+}  // namespace zembench::report

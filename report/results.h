@@ -1,0 +1,63 @@
+#pragma once
+// A report: where and how it was measured, and one series of run times per
+// benchmark and edition.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/benchmarks.h"
+#include "report/stats.h"
+
+namespace zembench::report {
+
+inline constexpr const char* kJsonSchema = "zembench-report/1";
+
+struct Context {
+  std::string version;
+  std::string machine;     // processor architecture, e.g. x86_64
+  std::string cpu;         // model name from the processor information
+  std::string compiler;    // identification and version
+  std::string flags;       // compiler flags as built
+  std::string build_type;
+  std::string date;        // ISO 8601 local time with its offset
+  std::string host;        // may be empty
+  std::string measured;    // one sentence on what the times are
+  int warmup = 0;
+};
+
+struct Series {
+  Benchmark benchmark{};
+  int edition = 1;
+  std::vector<double> times;  // seconds, in the order measured
+  Summary summary{};
+};
+
+struct Report {
+  Context context;
+  std::vector<Series> series;
+
+  const Series* find(Benchmark b, int edition) const;
+};
+
+// The ratio edition 2 / edition 1 of a benchmark, when both were run.
+std::optional<Ratio> edition_ratio(const Report& report, Benchmark b);
+// The benchmarks of a report in the order first run.
+std::vector<Benchmark> benchmarks_of(const Report& report);
+
+// Warnings that make a series' figures doubtful: outliers by the median
+// absolute deviation rule, a noisy machine, a slow first run.
+inline constexpr double kOutlierShareWarning = 0.05;   // more outliers than this share
+inline constexpr double kNoiseWarning = 0.05;          // robust spread / median above this
+inline constexpr double kSlowFirstRunFactor = 1.5;     // first run this much above the median
+std::vector<std::string> warnings_for(const Series& s);
+
+// Times as text: the unit chosen for a value (ns, µs, ms or s so that it
+// is at least 1), and a value written in a given unit.
+struct TimeUnit {
+  const char* name;
+  double seconds;
+};
+TimeUnit unit_for(double seconds);
+std::string in_unit(double seconds, TimeUnit unit, int decimals = 3);
+
+}  // namespace zembench::report

@@ -1,0 +1,156 @@
+#include "report/sessions.h"
+
+#include <array>
+#include <cfenv>
+
+#include "kernels/kernels.h"
+#include "report/report_machine.h"
+#include "shell/basic_files.h"
+#include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
+
+namespace zembench::report {
+namespace {
+
+constexpr std::array<basic::Kernel, 6> kEdition1Kernels{
+    basic::IntegerKernel,    basic::RealKernel,          basic::TrigonometricKernel,
+    basic::TextOutputKernel, basic::PixelGraphicsKernel, basic::FileWritingKernel};
+constexpr std::array<crt::Kernel, 6> kEdition2Kernels{
+    crt::IntegerKernel,    crt::RealKernel,          crt::TrigonometricKernel,
+    crt::TextOutputKernel, crt::PixelGraphicsKernel, crt::FileWritingKernel};
+
+double seconds_of(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void set_text_mode(ReportMachine& m) {
+  Regs regs;
+  regs.set_ah(0x00);
+  regs.set_al(video_mode::kText80);
+  m.video.int10(regs);
+}
+
+// Edition 1 as its program leaves it after start-up: the display asked
+// once, the printer on the 80-column page, the critical-error handler in
+// place.  Before each run the screen is blank and the print position on
+// the last row of the window, where the menu's prompt leaves it.
+class Edition1Session final : public Session {
+ public:
+  explicit Edition1Session(int dir_fd)
+      : machine_(dir_fd), printer_(machine_.video), basic_{machine_.pc(), printer_} {
+    set_text_mode(machine_);
+    Regs mode;
+    mode.set_ah(0x0F);
+    machine_.video.int10(mode);
+    Regs ega;
+    ega.set_ah(0x12);
+    ega.set_bl(0x10);
+    ega.set_bh(0xFF);
+    ega.set_cl(0x0F);
+    machine_.video.int10(ega);
+    basic_.startup.mode = mode.al();
+    basic_.startup.page = mode.bh();
+    basic_.startup.graphics_allowed = basic::graphics_mode_allowed(mode.al(), ega);
+    basic_.startup.monochrome_display = false;
+    basic_.startup.snow_wait = false;
+    printer_.attach(mode.ah(), kVideoSegment, 0);
+    previous_handler_ = basic::install_critical_handler(basic_);
+  }
+
+  ~Edition1Session() override {
+    basic::close_all_files(basic_);
+    machine_.dos.set_critical_error_handler(previous_handler_);
+  }
+
+  int edition() const override { return 1; }
+
+  RunResult run(Benchmark b) override {
+    printer_.clear_screen();
+    printer_.set_position(basic::kPrintWindowRows - 1, 0);
+    machine_.reset_observations();
+    RunResult result;
+    float start_time = 0, finish_time = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    try {
+      kEdition1Kernels[static_cast<std::size_t>(b)](basic_, start_time, finish_time);
+    } catch (const basic::RuntimeError& e) {
+      basic::close_all_files(basic_);
+      result.problems.push_back("run-time error " + std::to_string(e.number) + " at pgm-ctr " +
+                                std::to_string(e.pgm_ctr));
+      return result;
+    } catch (const TerminateRequested& t) {
+      result.problems.push_back("the kernel ended the program with exit code " +
+                                std::to_string(t.exit_code));
+      return result;
+    }
+    result.seconds = seconds_of(machine_.clock.first_to_last() - machine_.check_time.spent);
+
+    Edition1Observation seen;
+    seen.screen = machine_.screen_rows();
+    seen.print_row = printer_.row();
+    seen.line_columns = machine_.presenter.line_columns();
+    seen.video_mode = machine_.video.mode();
+    seen.clock_reads = machine_.clock.reads();
+    seen.pixels = machine_.presenter.pixels();
+    seen.file = machine_.dos.file();
+    seen.file.left_behind = machine_.dos.file_present(kEdition1TestFile);
+    result.problems = check_edition1(b, seen);
+    return result;
+  }
+
+ private:
+  ReportMachine machine_;
+  basic::StatementPrinter printer_;
+  basic::Basic basic_;
+  CriticalErrorHandler previous_handler_;
+};
+
+// Edition 2 with its two streams, kept from run to run as in its program.
+class Edition2Session final : public Session {
+ public:
+  explicit Edition2Session(int dir_fd) : machine_(dir_fd), runtime_(machine_.pc()) {
+    set_text_mode(machine_);
+  }
+
+  int edition() const override { return 2; }
+
+  RunResult run(Benchmark b) override {
+    machine_.reset_observations();
+    RunResult result;
+    const crt::Kernel kernel = kEdition2Kernels[static_cast<std::size_t>(b)];
+    SteadyClock::time_point begin, end;
+    try {
+      begin = SteadyClock::now();
+      kernel(runtime_);
+      end = SteadyClock::now();
+    } catch (const TerminateRequested& t) {
+      result.problems.push_back("the kernel ended the program with exit code " +
+                                std::to_string(t.exit_code));
+      return result;
+    }
+    result.seconds = seconds_of(end - begin - machine_.check_time.spent);
+
+    Edition2Observation seen;
+    seen.console = machine_.dos.console();
+    seen.video_mode = machine_.video.mode();
+    seen.pixels = machine_.presenter.pixels();
+    seen.file = machine_.dos.file();
+    seen.file.left_behind = machine_.dos.file_present(kEdition2TestFile);
+    result.problems = check_edition2(b, seen);
+    return result;
+  }
+
+ private:
+  ReportMachine machine_;
+  crt::CRuntime runtime_;
+};
+
+}  // namespace
+
+std::unique_ptr<Session> make_edition1_session(int dir_fd) {
+  return std::make_unique<Edition1Session>(dir_fd);
+}
+
+std::unique_ptr<Session> make_edition2_session(int dir_fd) {
+  return std::make_unique<Edition2Session>(dir_fd);
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,16 @@
+#pragma once
+// The report on standard output: a header naming the machine and the
+// build, then a table per benchmark with both editions and their ratio.
+#include <string>
+
+#include "report/results.h"
+
+namespace zembench::report {
+
+std::string header_text(const Context& context);
+// warning_prefix and warning_suffix frame each warning (colour codes on a
+// terminal, nothing elsewhere).
+std::string tables_text(const Report& report, const std::string& warning_prefix = "",
+                        const std::string& warning_suffix = "");
+
+}  // namespace zembench::report
