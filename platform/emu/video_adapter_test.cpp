@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,8 @@ struct IdentityCase {
   bool combination;
   std::uint8_t code;
 };
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.what; }
 
 const IdentityCase kIdentities[] = {
     {"cga", AdapterAnswers::cga(), false, 0, 0, 0, false, 0},
