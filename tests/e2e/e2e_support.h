@@ -1,0 +1,106 @@
+#pragma once
+// Helpers of the end-to-end tests: run a built program on pipes with given
+// standard input, environment and working directory, with a time limit;
+// run it in a real terminal (a tmux pane on a private server) and read the
+// screen; make and remove scratch directories.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zembench::e2e {
+
+using namespace std::chrono_literals;
+
+// The path of a built program from the environment (ZEMBENCH1, ZEMBENCH2,
+// ...); empty when the variable is not set.
+std::string program_from_environment(const char* variable);
+
+struct RunOptions {
+  std::vector<std::string> argv;
+  std::string input;                                    // bytes for standard input
+  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::filesystem::path cwd;                            // empty: the current one
+  std::chrono::milliseconds timeout = 60s;
+};
+
+struct RunResult {
+  std::string out, err;
+  bool exited = false;     // ended by exit (not by a signal)
+  int exit_status = -1;    // when exited
+  int signal = 0;          // when killed by a signal
+  bool timed_out = false;  // killed because the time limit ran out
+};
+
+// Runs the program with standard input, output and error on pipes.  A
+// program still running at the time limit is killed (SIGKILL).
+RunResult run_program(const RunOptions& options);
+
+// A scratch directory that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Single quotes for sh, with the quote inside escaped.
+std::string shell_quote(const std::string& text);
+
+// Waits until the condition holds or the time is up; answers whether it held.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds poll = 20ms);
+
+struct CursorPosition {
+  int column = -1, row = -1;
+};
+
+// A terminal of fixed size on a private tmux server, running a shell
+// command line.  The pane starts with LANG=C.UTF-8 and TERM=xterm-256color
+// and stays open after the command ends.  The server is killed on
+// destruction.
+class TmuxTerminal {
+ public:
+  TmuxTerminal(const std::string& command, int columns = 80, int rows = 25);
+  ~TmuxTerminal();
+  TmuxTerminal(const TmuxTerminal&) = delete;
+  TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+
+  bool started() const { return started_; }
+  // Keys by tmux name ("Enter", "Escape", "BSpace", "Left", "C-c").
+  void send_keys(const std::vector<std::string>& keys);
+  // Text typed literally.
+  void type(const std::string& text);
+  // The visible rows, trailing blanks removed.
+  std::vector<std::string> screen();
+  CursorPosition cursor();
+  // Whether the terminal shows its cursor (the program may have hidden it).
+  bool cursor_visible();
+  bool pane_dead();
+  // Waits until the screen satisfies the condition.
+  bool wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& condition,
+                       std::chrono::milliseconds timeout = 10s);
+  // The whole screen as one text, rows numbered, for failure messages.
+  std::string dump();
+
+ private:
+  std::string tmux(const std::vector<std::string>& arguments, int* status = nullptr);
+
+  std::string socket_;
+  bool started_ = false;
+};
+
+// Whether a row of the screen matches a regular expression (whole row).
+bool row_matches(const std::string& row, const std::string& pattern);
+
+}  // namespace zembench::e2e

@@ -1,0 +1,75 @@
+// Random key sequences through edition 1's line editor and selection rules
+// on the test double.  After every key: the line holds at most 255
+// characters, the print position stands right behind the echoed line, and
+// the screen holds nothing but the prompt and the line.  Each pair of input
+// bytes is one key (character code, scan code); a scan byte of FFh marks the
+// end of the keyboard's input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/printer.h"
+#include "platform/fake/fake_pc.h"
+#include "shell/basic_shell.h"
+#include "shell/line_editor.h"
+#include "shell/selection.h"
+
+namespace {
+
+constexpr std::string_view kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
+constexpr int kColumns = 80;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string without_trailing_blanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The prompt and the line starting in the top-left corner, as the screen
+// rows show them joined.
+void check_screen(zembench::FakePc& fake, const zembench::basic::StatementPrinter& printer,
+                  const std::string& line) {
+  const std::string expected = std::string(kPrompt) + line;
+  std::string shown;
+  for (const std::string& row : fake.screen_rows()) shown += row;
+  require(without_trailing_blanks(shown) == without_trailing_blanks(expected));
+  const auto end = static_cast<int>(expected.size());
+  require(printer.row() == end / kColumns);
+  require(printer.column() == end % kColumns);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zembench;
+  FakePc fake;
+  basic::StatementPrinter printer(fake.pc().display);
+  basic::Basic basic{fake.pc(), printer};
+  basic::start_program(basic);
+  printer.write_console_bytes(kPrompt);
+
+  basic::LineEditor editor(basic);
+  bool done = false;
+  for (std::size_t i = 0; i + 1 < size && !done; i += 2) {
+    const Key key{data[i], data[i + 1], data[i + 1] == 0xFF};
+    done = editor.handle(key);
+    require(editor.line().size() <= basic::kMaxLineLength);
+    for (char c : editor.line()) require(c >= 32 && c <= 126);
+    check_screen(fake, printer, editor.line());
+  }
+
+  const std::string_view item = basic::selection_item(editor.line());
+  require(item.size() <= editor.line().size());
+  if (!item.empty()) {
+    const std::string_view line = editor.line();
+    require(item.data() >= line.data() && item.data() + item.size() <= line.data() + line.size());
+  }
+  const auto choice = basic::choice_for_selection(item);
+  require(!choice || item.size() == 1);
+  return 0;
+}
