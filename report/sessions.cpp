@@ -1,13 +1,13 @@
 #include "report/sessions.h"
 
 #include <array>
-#include <cfenv>
 
 #include "kernels/kernels.h"
 #include "report/report_machine.h"
 #include "shell/basic_files.h"
 #include "shell/basic_runtime.h"
 #include "shell/crt_runtime.h"
+#include "shell/fp_check.h"
 
 namespace zembench::report {
 namespace {
@@ -53,6 +53,7 @@ class Edition1Session final : public Session {
     basic_.startup.snow_wait = false;
     printer_.attach(mode.ah(), kVideoSegment, 0);
     previous_handler_ = basic::install_critical_handler(basic_);
+    basic::reset_fp_state();
   }
 
   ~Edition1Session() override {
@@ -68,7 +69,9 @@ class Edition1Session final : public Session {
     machine_.reset_observations();
     RunResult result;
     float start_time = 0, finish_time = 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    // Start each run with no floating-point flag pending, as the program
+    // starts.
+    basic::reset_fp_state();
     try {
       kEdition1Kernels[static_cast<std::size_t>(b)](basic_, start_time, finish_time);
     } catch (const basic::RuntimeError& e) {

@@ -1,0 +1,231 @@
+// zembench-report as its users run it: the six benchmarks of both editions
+// with a few runs each, the exports, the comparison of two exported runs,
+// the command-line errors.  Times are matched by form, never by value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace zembench::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kRunTimeout = 180s;
+
+class ReportE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = program_from_environment("ZEMBENCH_REPORT");
+    if (program_.empty()) GTEST_SKIP() << "ZEMBENCH_REPORT is not set";
+  }
+  RunResult report(std::vector<std::string> arguments) {
+    RunOptions options;
+    options.argv = {program_};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.cwd = scratch_.path();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
+  std::string testdata(const char* name) {
+    return program_from_environment("ZEMBENCH_SOURCE_DIR") + "/report/testdata/" + name;
+  }
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+
+  std::string program_;
+  TempDir scratch_;
+};
+
+const char* const kLetters[] = {"I", "R", "T", "X", "G", "F"};
+
+TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
+  const fs::path dir = scratch_.path() / "files";
+  fs::create_directory(dir);
+  const fs::path json = scratch_.path() / "r.json", csv = scratch_.path() / "r.csv",
+                 md = scratch_.path() / "r.md", svg = scratch_.path() / "r.svg";
+  RunResult r = report({"--runs", "3", "--warmup", "1", "--dir", dir.string(), "--export-json",
+                        json.string(), "--export-csv", csv.string(), "--export-markdown", md.string(),
+                        "--svg", svg.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  // Not a terminal: no progress bar, no colours.
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find('\033'), std::string::npos);
+
+  EXPECT_NE(r.out.find("processor  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("compiler   "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("measured   "), std::string::npos) << r.out;
+  for (const char* letter : kLetters) {
+    const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
+    EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
+  }
+  // A row per edition: edition, median, mean ± sd, min, max, runs.
+  const std::regex row(" +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +3\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 12)
+      << r.out;
+  const std::regex ratio("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(means\\)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio), std::sregex_iterator()), 6);
+  // The test files are gone.
+  EXPECT_TRUE(fs::is_empty(dir));
+
+  const std::string j = read(json);
+  EXPECT_NE(j.find("\"schema\": \"zembench-report/1\""), std::string::npos);
+  EXPECT_EQ(count(j, "\"command\": \""), 12u + 6u);  // results and ratios
+  const std::regex times("\"times\": \\[[-+.e0-9]+, [-+.e0-9]+, [-+.e0-9]+\\]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), times), std::sregex_iterator()), 12);
+  for (const char* letter : kLetters) {
+    for (const char* edition : {"1", "2"}) {
+      EXPECT_NE(j.find(std::string("\"command\": \"") + letter + " edition " + edition + "\""), std::string::npos);
+    }
+  }
+  const std::string c = read(csv);
+  EXPECT_EQ(count(c, "\n"), 13u);
+  EXPECT_EQ(c.rfind("command,kernel,edition,runs,mean,stddev,median,min,max", 0), 0u);
+  const std::string m = read(md);
+  EXPECT_EQ(count(m, "\n"), 14u);
+  EXPECT_EQ(m.rfind("| Benchmark | Edition | Median [", 0), 0u);
+  const std::string s = read(svg);
+  EXPECT_NE(s.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(s.find("</svg>\n"), std::string::npos);
+  EXPECT_EQ(count(s, "<path "), 12u);
+}
+
+TEST_F(ReportE2e, BareRunChoosesItsRunCounts) {
+  const fs::path json = scratch_.path() / "bare.json";
+  RunResult r = report({"--export-json", json.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string j = read(json);
+  const std::regex runs("\"runs\": ([0-9]+)");
+  int series = 0;
+  for (auto it = std::sregex_iterator(j.begin(), j.end(), runs); it != std::sregex_iterator(); ++it) {
+    ++series;
+    EXPECT_GE(std::stoi((*it)[1]), 5);
+    EXPECT_LE(std::stoi((*it)[1]), 1000);
+  }
+  EXPECT_EQ(series, 12);
+}
+
+TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
+  const fs::path tmp = scratch_.path() / "tmp";
+  fs::create_directory(tmp);
+  RunOptions options;
+  options.argv = {program_, "--runs", "1", "--warmup", "0", "--kernels", "F"};
+  options.env["TMPDIR"] = tmp.string();
+  options.timeout = kRunTimeout;
+  RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(ReportE2e, SubsetOfOneEditionInterleaved) {
+  const fs::path json = scratch_.path() / "one.json";
+  RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--interleave",
+                        "--export-json", json.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
+  const std::string j = read(json);
+  EXPECT_EQ(count(j, "\"command\": \""), 2u);
+  EXPECT_NE(j.find("\"command\": \"G edition 1\""), std::string::npos);
+  EXPECT_NE(j.find("\"command\": \"F edition 1\""), std::string::npos);
+}
+
+TEST_F(ReportE2e, ExistingTestFileIsLeftAloneAndRefused) {
+  const fs::path dir = scratch_.path() / "busy";
+  fs::create_directory(dir);
+  std::ofstream(dir / "TEST") << "somebody's data";
+  RunResult r = report({"--dir", dir.string(), "--runs", "1"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("already holds a file named like the test file 'Test'"), std::string::npos) << r.err;
+  EXPECT_EQ(read(dir / "TEST"), "somebody's data");
+}
+
+TEST_F(ReportE2e, CompareTwoFixedExports) {
+  RunResult r = report({"--compare", testdata("gcc.json"), testdata("clang.json")});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.out.find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +10\\.000 µs +0\\.909 ± 0\\.123")))
+      << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 2 +20\\.000 µs +30\\.000 µs +1\\.500 ± 0\\.000")))
+      << r.out;
+}
+
+TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
+  RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "2"});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.out.find("new  this run: "), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +[0-9.]+ [nµm]?s +[0-9]+\\.[0-9]{3} ± ")))
+      << r.out;
+  EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
+}
+
+struct Failure {
+  std::vector<std::string> arguments;
+  int status;
+  const char* message;
+};
+
+TEST_F(ReportE2e, CommandLineErrors) {
+  const fs::path garbage = scratch_.path() / "garbage.json";
+  std::ofstream(garbage) << "{\"schema\": \"zembench-report/1\", \"results\": [";
+  const Failure cases[] = {
+      {{"--runs", "0"}, 2, "option '--runs' wants a whole number of 1 or more, not '0'"},
+      {{"--kernels", "IZ"}, 2, "unknown benchmark letter 'Z'"},
+      {{"--edition", "both", "--edition", "two"}, 2, "option '--edition' wants 1, 2 or both, not 'two'"},
+      {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
+      {{"--export-json"}, 2, "option '--export-json' needs a value"},
+      {{"--compare", "a.json", "b.json", "--interleave"}, 2, "has no use when '--compare' is given two files"},
+      {{"--compare", "missing.json", "other.json"}, 1, "cannot read 'missing.json'"},
+      {{"--compare", garbage.string(), garbage.string()}, 1, "is not a zembench-report JSON export: unexpected end"},
+      {{"--dir", (scratch_.path() / "nowhere").string()}, 1, "cannot open directory"},
+      {{"--runs", "1", "--kernels", "I", "--export-csv", (scratch_.path() / "no" / "such.csv").string()}, 1,
+       "cannot write"},
+  };
+  for (const Failure& f : cases) {
+    RunResult r = report(f.arguments);
+    ASSERT_TRUE(r.exited) << f.message;
+    EXPECT_EQ(r.exit_status, f.status) << f.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(std::string("zembench-report: ") + f.message), std::string::npos) << r.err;
+    if (f.status == 2) EXPECT_NE(r.err.find("Try 'zembench-report --help'"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ReportE2e, HelpAndVersion) {
+  RunResult help = report({"--help"});
+  ASSERT_TRUE(help.exited);
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: zembench-report [OPTION]...", 0), 0u);
+  EXPECT_NE(help.out.find("What is measured"), std::string::npos);
+  RunResult version = report({"--version"});
+  ASSERT_TRUE(version.exited);
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("zembench-report [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+}
+
+}  // namespace
+}  // namespace zembench::e2e
