@@ -210,7 +210,9 @@ TEST_F(ReportE2e, CommandLineErrors) {
     ASSERT_TRUE(r.exited) << f.message;
     EXPECT_EQ(r.exit_status, f.status) << f.message << "\n" << r.err;
     EXPECT_NE(r.err.find(std::string("zembench-report: ") + f.message), std::string::npos) << r.err;
-    if (f.status == 2) EXPECT_NE(r.err.find("Try 'zembench-report --help'"), std::string::npos) << r.err;
+    if (f.status == 2) {
+      EXPECT_NE(r.err.find("Try 'zembench-report --help'"), std::string::npos) << r.err;
+    }
   }
 }
 
