@@ -23,10 +23,14 @@ inline constexpr int kPrintZoneColumns = 14;
 
 class StatementPrinter {
  public:
+  // Prints on page 0 of an 80-column colour text screen until attach()
+  // says otherwise.
   explicit StatementPrinter(DisplayMemory& display);
 
   // The text screen to print on: its width (40 or 80), the segment of its
   // buffer (B800h, or B000h for mode 7) and the byte offset of the page.
+  // A page that does not lie within the buffer leaves the printer without
+  // cells: it keeps its print position but stores nothing.
   void attach(int columns, std::uint16_t segment, std::size_t page_offset);
   // Retrace-timed cell access for a plain colour graphics adapter.
   void set_snow_wait(bool wait) { snow_wait_ = wait; }
@@ -41,6 +45,7 @@ class StatementPrinter {
   int row() const { return row_; }
   int column() const { return column_; }
   int width() const { return width_; }
+  // The print position, kept within the 25 rows and the width.
   void set_position(int row, int column);
 
  private:
@@ -49,12 +54,16 @@ class StatementPrinter {
   void line_advance();
   void scroll_window();
   void wait_for_retrace();
+  void wrap_check(std::size_t length);
+  // Tells the display once that the operation just done stored cells.
+  void end_operation();
 
   DisplayMemory& display_;
   std::uint8_t* cells_ = nullptr;
   int width_ = 80;
   int row_ = 0, column_ = 0;
   bool snow_wait_ = false;
+  bool stored_ = false;
 };
 
 // Whether the printer times its cell accesses to the horizontal retrace:

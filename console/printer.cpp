@@ -1,0 +1,175 @@
+// Edition 1's printer stores every character itself into the text cells of
+// the active page: two bytes a cell, the character and then attribute 7,
+// row after row.  It keeps its own print position and never moves the
+// hardware cursor.  Rows 0 to 23 form the print window; a line advance on
+// its last row moves rows 1 to 23 up by one and blanks row 23, so row 24
+// keeps whatever it shows.
+#include <algorithm>
+#include <cstring>
+
+#include "console/printer.h"
+
+namespace zembench::basic {
+
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kLineAdvance = 0x0D;
+constexpr std::uint8_t kCursorLeft = 0x1D;
+constexpr int kLastWindowRow = kPrintWindowRows - 1;
+constexpr int kDefaultColumns = 80;
+constexpr std::size_t kBytesPerCell = 2;
+
+}  // namespace
+
+StatementPrinter::StatementPrinter(DisplayMemory& display) : display_(display) {
+  attach(kDefaultColumns, kVideoSegment, 0);
+}
+
+void StatementPrinter::attach(int columns, std::uint16_t segment, std::size_t page_offset) {
+  width_ = columns;
+  const std::span<std::uint8_t> memory = display_.segment(segment);
+  const std::size_t page_bytes =
+      static_cast<std::size_t>(kTextRows) * static_cast<std::size_t>(columns) * kBytesPerCell;
+  const bool fits = columns > 0 && page_offset <= memory.size() &&
+                    memory.size() - page_offset >= page_bytes;
+  cells_ = fits ? memory.data() + page_offset : nullptr;
+  set_position(row_, column_);
+}
+
+void StatementPrinter::set_position(int row, int column) {
+  row_ = std::clamp(row, 0, kTextRows - 1);
+  column_ = std::clamp(column, 0, std::max(width_ - 1, 0));
+}
+
+// On a plain colour adapter a store during the visible part of a scan line
+// shows as snow.  The wait lets a retrace that is already under way pass
+// and then waits for the next one to begin, so that the store falls at the
+// start of a full retrace.
+void StatementPrinter::wait_for_retrace() {
+  while ((display_.read_crt_status() & kCrtRetrace) != 0) {
+  }
+  while ((display_.read_crt_status() & kCrtRetrace) == 0) {
+  }
+}
+
+void StatementPrinter::store_cell(std::size_t cell, std::uint8_t ch) {
+  if (cells_ == nullptr) return;
+  if (snow_wait_) wait_for_retrace();
+  cells_[cell * kBytesPerCell] = ch;
+  cells_[cell * kBytesPerCell + 1] = kNormalAttribute;
+  stored_ = true;
+}
+
+// Rows 1 to 23 move up to rows 0 to 22 in one block move, and row 23 is
+// blanked.  With the retrace wait every cell is moved on its own.
+void StatementPrinter::scroll_window() {
+  if (cells_ == nullptr) return;
+  const std::size_t row_cells = static_cast<std::size_t>(width_);
+  const std::size_t moved_cells = row_cells * kLastWindowRow;
+  if (snow_wait_) {
+    for (std::size_t cell = 0; cell < moved_cells; ++cell) {
+      wait_for_retrace();
+      std::memcpy(cells_ + cell * kBytesPerCell, cells_ + (cell + row_cells) * kBytesPerCell,
+                  kBytesPerCell);
+    }
+  } else {
+    std::memmove(cells_, cells_ + row_cells * kBytesPerCell, moved_cells * kBytesPerCell);
+  }
+  stored_ = true;
+  for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
+}
+
+void StatementPrinter::line_advance() {
+  display_.line_advance(row_, column_);
+  column_ = 0;
+  if (row_ < kLastWindowRow) {
+    ++row_;
+  } else {
+    row_ = kLastWindowRow;
+    scroll_window();
+  }
+}
+
+void StatementPrinter::write_byte(std::uint8_t byte) {
+  if (byte == kLineAdvance) {
+    line_advance();
+    return;
+  }
+  if (byte == kCursorLeft) {
+    if (column_ > 0) {
+      --column_;
+    } else if (row_ > 0) {
+      --row_;
+      column_ = width_ - 1;
+    }
+    return;
+  }
+  store_cell(static_cast<std::size_t>(row_) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(column_),
+             byte);
+  if (++column_ >= width_) line_advance();
+}
+
+// An item that would run past the last column starts on the next line,
+// also when the print position is already at column 0.
+void StatementPrinter::wrap_check(std::size_t length) {
+  if (static_cast<std::size_t>(column_) + length > static_cast<std::size_t>(width_)) {
+    line_advance();
+  }
+}
+
+void StatementPrinter::end_operation() {
+  if (!stored_) return;
+  stored_ = false;
+  display_.memory_written();
+}
+
+void StatementPrinter::print_string_item(std::string_view bytes) {
+  wrap_check(bytes.size());
+  for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+  end_operation();
+}
+
+void StatementPrinter::print_number_item(long double value) {
+  const std::string text = render_number(value);
+  wrap_check(text.size());
+  for (char c : text) write_byte(static_cast<std::uint8_t>(c));
+  end_operation();
+}
+
+// The zone separator pads to the next multiple of 14, unless that zone
+// would leave less than a full zone before the right edge: then the line
+// ends instead and nothing is written.
+void StatementPrinter::next_print_zone() {
+  const int pad = kPrintZoneColumns - column_ % kPrintZoneColumns;
+  if (column_ + pad + kPrintZoneColumns >= width_) {
+    line_advance();
+  } else {
+    for (int i = 0; i < pad; ++i) write_byte(kBlank);
+  }
+  end_operation();
+}
+
+void StatementPrinter::end_print_line() {
+  line_advance();
+  end_operation();
+}
+
+void StatementPrinter::write_console_bytes(std::string_view bytes) {
+  for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+  end_operation();
+}
+
+// The print window first, then row 24 on its own.
+void StatementPrinter::clear_screen() {
+  const std::size_t row_cells = static_cast<std::size_t>(width_);
+  const std::size_t window_cells = row_cells * kPrintWindowRows;
+  for (std::size_t cell = 0; cell < window_cells; ++cell) store_cell(cell, kBlank);
+  for (std::size_t c = 0; c < row_cells; ++c) store_cell(window_cells + c, kBlank);
+  row_ = 0;
+  column_ = 0;
+  end_operation();
+}
+
+}  // namespace zembench::basic
