@@ -1,0 +1,47 @@
+#pragma once
+// One curses session on a terminal: started on the terminal behind an
+// output stream, with or without taking its keyboard, and ended once.
+#include <cstdio>
+#include <memory>
+
+#include "platform/host/curses_wide.h"
+
+namespace zembench {
+
+inline constexpr int kEscDelay_ms = 50;
+
+class CursesScreen {
+ public:
+  // Starts curses on the terminal behind `out` (terminal type from TERM
+  // when `type` is null).  With take_keyboard the terminal is put in raw
+  // mode for single keys read from `in`: no echo, no signals from Ctrl+C,
+  // the keypad decoded, a short wait for the rest of an escape sequence.
+  // Nothing when the terminal type is unknown or cannot place the cursor.
+  static std::unique_ptr<CursesScreen> open(std::FILE* out, std::FILE* in, const char* type,
+                                            bool take_keyboard);
+  ~CursesScreen();
+  CursesScreen(const CursesScreen&) = delete;
+  CursesScreen& operator=(const CursesScreen&) = delete;
+
+  // Leaves curses and gives the terminal its modes back; once.
+  void end();
+  bool ended() const { return ended_; }
+
+  int lines() const { return LINES; }
+  int columns() const { return COLS; }
+  int input_fd() const { return input_fd_; }
+  // Asks the terminal for its size and tells curses when it changed.
+  // Answers whether it did.
+  bool update_size();
+
+ private:
+  CursesScreen(SCREEN* screen, int output_fd, int input_fd)
+      : screen_(screen), output_fd_(output_fd), input_fd_(input_fd) {}
+
+  SCREEN* screen_;
+  int output_fd_;
+  int input_fd_;
+  bool ended_ = false;
+};
+
+}  // namespace zembench

@@ -1,0 +1,135 @@
+#include "platform/host/exit_guard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace zembench {
+
+namespace {
+
+// Signal handlers can reach nothing but process-wide state; this is the one
+// place in the host that keeps some.
+UndoStack* g_undo = nullptr;
+volatile std::sig_atomic_t g_resized = 0;
+int g_wake_read = -1;
+int g_wake_write = -1;
+
+constexpr std::array<int, 4> kEndingSignals = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
+
+void run_undo_once() {
+  UndoStack* undo = g_undo;
+  g_undo = nullptr;
+  if (undo != nullptr) undo->run();
+}
+
+// Gives the terminal back, then lets the signal end the process with its
+// default action, so that the parent sees the signal as the cause.  The
+// signal is blocked while its handler runs; the raise takes effect on return.
+void on_ending_signal(int signal_number) {
+  run_undo_once();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void on_resize_signal(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  if (g_wake_write >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(g_wake_write, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+[[noreturn]] void on_terminate() {
+  run_undo_once();
+  std::abort();
+}
+
+// Sets a disposition and registers the one it replaced.
+void replace_action(UndoStack& undo, int signal_number, const struct sigaction& action) {
+  struct sigaction previous {};
+  if (::sigaction(signal_number, &action, &previous) != 0) return;
+  undo.push([signal_number, previous] { ::sigaction(signal_number, &previous, nullptr); });
+}
+
+struct sigaction handler_action(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = flags;
+  return action;
+}
+
+}  // namespace
+
+void install_exit_guard(UndoStack& undo) {
+  g_undo = &undo;
+  undo.push([] { g_undo = nullptr; });
+
+  std::array<int, 2> wake{-1, -1};
+  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+    g_wake_read = wake[0];
+    g_wake_write = wake[1];
+    undo.push([] {
+      ::close(g_wake_read);
+      ::close(g_wake_write);
+      g_wake_read = g_wake_write = -1;
+    });
+  }
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  replace_action(undo, SIGPIPE, ignore);
+
+  for (int s : kEndingSignals) {
+    // A signal the process was started with ignored (nohup, a background
+    // job) stays ignored.
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    replace_action(undo, s, handler_action(on_ending_signal, 0));
+  }
+  replace_action(undo, SIGWINCH, handler_action(on_resize_signal, SA_RESTART));
+
+  const std::terminate_handler previous = std::set_terminate(on_terminate);
+  undo.push([previous] { std::set_terminate(previous); });
+}
+
+void release_exit_guard() { g_undo = nullptr; }
+
+void exit_process(UndoStack& undo, int exit_code) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : kEndingSignals) sigaddset(&held, s);
+  sigaddset(&held, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &held, nullptr);
+  g_undo = nullptr;
+  undo.run();
+  std::fflush(nullptr);
+  ::_exit(exit_code);
+}
+
+bool take_resize() {
+  const bool resized = g_resized != 0;
+  g_resized = 0;
+  return resized;
+}
+
+int resize_wake_fd() { return g_wake_read; }
+
+void drain_resize_wake() {
+  if (g_wake_read < 0) return;
+  std::array<char, 64> bytes{};
+  while (::read(g_wake_read, bytes.data(), bytes.size()) > 0) {
+  }
+}
+
+}  // namespace zembench

@@ -1,0 +1,192 @@
+#include "platform/host/host_dos.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/host/exit_guard.h"
+#include "platform/host/host_clock.h"
+
+extern char** environ;
+
+namespace zembench {
+
+namespace {
+
+// The console is a device: its failures are the device's write and read
+// faults, as DOS reports them after the critical error.
+constexpr std::uint16_t kWriteFault = dos_error::kCriticalBase + critical::kWriteFault;
+constexpr std::uint16_t kReadFault = dos_error::kCriticalBase + critical::kReadFault;
+
+// Device information bits: console input, console output, character device;
+// a file's low bits are its drive number (0 = A), here drive C.
+constexpr std::uint16_t kConsoleInput = 0x0001;
+constexpr std::uint16_t kConsoleOutput = 0x0002;
+constexpr std::uint16_t kDriveC = 0x0002;
+
+// Writes all bytes.  Answers the count written and the errno that stopped
+// it (0 when all went out).
+struct WriteOutcome {
+  std::size_t written = 0;
+  int error = 0;
+};
+WriteOutcome write_all(int fd, const char* bytes, std::size_t count) {
+  WriteOutcome outcome;
+  while (outcome.written < count) {
+    const ssize_t n = ::write(fd, bytes + outcome.written, count - outcome.written);
+    if (n > 0) {
+      outcome.written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      outcome.error = n < 0 ? errno : EIO;
+      break;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace
+
+ConsoleHandle inspect_console_handle(int fd) {
+  ConsoleHandle c;
+  c.fd = fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return c;
+  c.open = true;
+  c.terminal = ::isatty(fd) == 1;
+  c.character_device = c.terminal || S_ISCHR(st.st_mode);
+  return c;
+}
+
+std::uint16_t console_device_info(DosHandle handle, const ConsoleHandle& console) {
+  if (!console.character_device) return kDriveC;
+  std::uint16_t info = kDeviceInfoCharDevice;
+  if (console.terminal) info |= handle == kStdIn ? kConsoleInput : kConsoleOutput;
+  return info;
+}
+
+HostDos::HostDos(HostFiles& files, UndoStack& undo) : files_(files), undo_(undo) {
+  for (int fd = 0; fd < kConsoleHandles; ++fd) console_[fd] = inspect_console_handle(fd);
+}
+
+DosTime HostDos::get_time() {
+  const LocalTimeOfDay t = read_local_time_of_day();
+  return dos_time_at(t.hours, t.minutes, t.seconds, t.nanoseconds);
+}
+
+std::vector<std::string> HostDos::environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    env.emplace_back(*entry);
+  }
+  return env;
+}
+
+void HostDos::terminate(std::uint8_t exit_code) {
+  files_.close_all();
+  exit_process(undo_, exit_code);
+}
+
+// One read request is one read(2): on a terminal in its line mode, one typed
+// line.  From a terminal the line comes as the PC console delivers it (code
+// page 437, CR LF); what the caller's buffer cannot take waits for the next
+// request.
+DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  if (!is_console(handle)) return files_.read(handle, buffer);
+  const ConsoleHandle& c = console_[handle];
+  if (!c.open) return {0, dos_error::kInvalidHandle};
+  buffer = buffer.first(std::min<std::size_t>(buffer.size(), UINT16_MAX));
+  if (buffer.empty()) return {0};
+
+  if (input_left_.empty()) {
+    std::vector<char> raw(buffer.size());
+    ssize_t n;
+    do {
+      n = ::read(c.fd, raw.data(), raw.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return {0, errno == EBADF ? dos_error::kInvalidHandle : kReadFault};
+    const std::string_view got(raw.data(), static_cast<std::size_t>(n));
+    if (!c.terminal) {
+      std::copy(got.begin(), got.end(), buffer.begin());
+      return {static_cast<std::uint16_t>(n)};
+    }
+    input_left_ = n == 0 ? terminal_input_.finish() : terminal_input_.convert(got);
+  }
+  const std::size_t count = std::min(buffer.size(), input_left_.size());
+  std::copy_n(input_left_.begin(), count, buffer.begin());
+  input_left_.erase(0, count);
+  return {static_cast<std::uint16_t>(count)};
+}
+
+// To a terminal the bytes go out as their glyphs; to a pipe or a file
+// unchanged.  A full disk answers the count that was stored, as DOS does;
+// any other failure (a closed pipe, a terminal that went away) answers the
+// device's write fault and leaves the program running.
+DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  if (!is_console(handle)) return files_.write(handle, bytes);
+  const ConsoleHandle& c = console_[handle];
+  if (!c.open) return {0, dos_error::kInvalidHandle};
+  bytes = bytes.first(std::min<std::size_t>(bytes.size(), UINT16_MAX));
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (c.terminal) {
+    const std::string shown = console_bytes_for_terminal(raw);
+    const WriteOutcome out = write_all(c.fd, shown.data(), shown.size());
+    if (out.error != 0) return {0, kWriteFault};
+    return {static_cast<std::uint16_t>(bytes.size())};
+  }
+  const WriteOutcome out = write_all(c.fd, raw.data(), raw.size());
+  if (out.error == 0 || out.error == ENOSPC || out.error == EDQUOT || out.written > 0) {
+    return {static_cast<std::uint16_t>(out.written)};
+  }
+  return {0, out.error == EBADF ? dos_error::kInvalidHandle : kWriteFault};
+}
+
+DosResult<std::uint16_t> HostDos::device_info(DosHandle handle) {
+  if (!is_console(handle)) return files_.device_info(handle);
+  const ConsoleHandle& c = console_[handle];
+  if (!c.open) return {0, dos_error::kInvalidHandle};
+  return {console_device_info(handle, c)};
+}
+
+DosResult<DosHandle> HostDos::create(std::string_view name, std::uint16_t attributes) {
+  return files_.create(name, attributes);
+}
+
+DosResult<std::uint16_t> HostDos::close(DosHandle handle) {
+  // The console handles stay with the process: closing one releases nothing
+  // that the program could use again.
+  if (is_console(handle)) return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
+  return files_.close(handle);
+}
+
+DosResult<std::uint16_t> HostDos::remove(std::string_view name) { return files_.remove(name); }
+
+DosResult<std::uint32_t> HostDos::seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
+  if (is_console(handle)) {
+    // A device has no file pointer; DOS answers 0.
+    return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
+  }
+  return files_.seek(handle, origin, offset);
+}
+
+DosResult<std::uint16_t> HostDos::get_attributes(std::string_view name) {
+  return files_.get_attributes(name);
+}
+
+void HostDos::set_transfer_address(DiskTransferArea* dta) { files_.set_transfer_address(dta); }
+
+DosResult<std::uint16_t> HostDos::find_first(std::string_view pattern, std::uint16_t attributes) {
+  return files_.find_first(pattern, attributes);
+}
+
+DosResult<std::uint16_t> HostDos::find_next() { return files_.find_next(); }
+
+CriticalErrorHandler HostDos::set_critical_error_handler(CriticalErrorHandler handler) {
+  return files_.set_critical_error_handler(std::move(handler));
+}
+
+}  // namespace zembench

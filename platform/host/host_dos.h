@@ -1,0 +1,64 @@
+#pragma once
+// DOS on Linux: the clock, the environment, the end of the process, the
+// three console handles on the process's file descriptors 0 to 2, and the
+// file functions through HostFiles.
+#include <array>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/host/console_text.h"
+#include "platform/host/host_files.h"
+#include "platform/host/undo_stack.h"
+
+namespace zembench {
+
+// The console handles 0 to 2 and what lies behind each, looked at once when
+// the host starts: a terminal gets the code page 437 translation, every
+// other file its bytes unchanged.
+struct ConsoleHandle {
+  int fd = -1;
+  bool open = false;
+  bool terminal = false;
+  bool character_device = false;  // a terminal, /dev/null or another device
+};
+ConsoleHandle inspect_console_handle(int fd);
+
+// The device information word of a console handle: bit 7 for a character
+// device, with the console input and output bits for a terminal; a disk
+// file (or a pipe, which DOS does not have) on drive C.
+std::uint16_t console_device_info(DosHandle handle, const ConsoleHandle& console);
+
+class HostDos final : public Dos {
+ public:
+  HostDos(HostFiles& files, UndoStack& undo);
+
+  DosTime get_time() override;
+  std::vector<std::string> environment() override;
+  [[noreturn]] void terminate(std::uint8_t exit_code) override;
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> device_info(DosHandle handle) override;
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> close(DosHandle handle) override;
+  DosResult<std::uint16_t> remove(std::string_view name) override;
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
+  void set_transfer_address(DiskTransferArea* dta) override;
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> find_next() override;
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+
+  const ConsoleHandle& console(DosHandle handle) const { return console_[handle]; }
+
+ private:
+  static constexpr DosHandle kConsoleHandles = 3;
+  bool is_console(DosHandle handle) const { return handle < kConsoleHandles; }
+
+  HostFiles& files_;
+  UndoStack& undo_;
+  std::array<ConsoleHandle, kConsoleHandles> console_{};
+  TerminalInput terminal_input_;
+  std::string input_left_;  // converted bytes a short buffer could not take
+};
+
+}  // namespace zembench

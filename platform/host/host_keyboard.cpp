@@ -1,0 +1,109 @@
+#include "platform/host/host_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "platform/host/curses_keys.h"
+#include "platform/host/exit_guard.h"
+#include "platform/host/pc_keys.h"
+
+namespace zembench {
+
+namespace {
+constexpr std::size_t kReadChunk_bytes = 4096;
+}  // namespace
+
+void ByteStreamKeyboard::read_once() {
+  std::array<std::uint8_t, kReadChunk_bytes> bytes{};
+  ssize_t n;
+  do {
+    n = ::read(fd_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  std::vector<Key> keys;
+  if (n > 0) {
+    decoder_.feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), keys);
+  } else {
+    // The end of the file, or a read error: no key will ever come.
+    decoder_.finish(keys);
+    ended_ = true;
+  }
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+bool ByteStreamKeyboard::key_waiting() {
+  if (!keys_.empty() || ended_) return true;
+  struct pollfd p {fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0) read_once();
+  return !keys_.empty();
+}
+
+Key ByteStreamKeyboard::read_key() {
+  while (keys_.empty()) {
+    if (ended_) return kEndOfInputKey;
+    if (before_wait_) before_wait_();
+    read_once();
+  }
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool CursesKeyboard::poll_curses() {
+  for (;;) {
+    wint_t code = 0;
+    const int status = ::wget_wch(stdscr, &code);
+    if (status == ERR) return false;
+    const bool function_key = status == KEY_CODE_YES;
+    if (function_key && code == KEY_RESIZE) {
+      if (on_resize_) on_resize_();
+      continue;
+    }
+    if (const std::optional<Key> key = key_for_curses(function_key, code)) {
+      keys_.push_back(*key);
+      return true;
+    }
+  }
+}
+
+// Sleeps in poll() until the terminal has input or the window changed size.
+void CursesKeyboard::wait_for_input() {
+  std::array<struct pollfd, 2> fds{};
+  fds[0] = {screen_.input_fd(), POLLIN, 0};
+  fds[1] = {resize_wake_fd(), POLLIN, 0};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  if (::poll(fds.data(), count, -1) < 0) return;
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_resize_wake();
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
+    ended_ = true;
+  }
+}
+
+bool CursesKeyboard::key_waiting() {
+  if (!keys_.empty() || ended_) return true;
+  return poll_curses();
+}
+
+Key CursesKeyboard::read_key() {
+  bool shown = false;
+  while (keys_.empty()) {
+    if (ended_) return kEndOfInputKey;
+    if (poll_curses()) break;
+    if (take_resize()) {
+      if (on_resize_) on_resize_();
+      shown = false;
+      continue;
+    }
+    if (!shown && before_wait_) before_wait_();
+    shown = true;
+    wait_for_input();
+  }
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace zembench

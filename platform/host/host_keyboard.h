@@ -1,0 +1,58 @@
+#pragma once
+// The PC keyboard (int 16h) on Linux: from the bytes of standard input when
+// it is not a terminal, or from the terminal through curses.  Both wait for
+// a key without spending processor time and let the display show itself
+// before they wait.
+#include <deque>
+#include <functional>
+
+#include "platform/bios.h"
+#include "platform/host/curses_screen.h"
+#include "platform/host/key_decoder.h"
+
+namespace zembench {
+
+// Keys decoded from the bytes of a file descriptor; its end is the end of
+// input, answered again to every later read.
+class ByteStreamKeyboard final : public Keyboard {
+ public:
+  ByteStreamKeyboard(int fd, std::function<void()> before_wait)
+      : fd_(fd), before_wait_(std::move(before_wait)) {}
+
+  bool key_waiting() override;
+  Key read_key() override;
+
+ private:
+  void read_once();
+
+  int fd_;
+  std::function<void()> before_wait_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  bool ended_ = false;
+};
+
+// Keys from the terminal that curses reads in raw mode.  A terminal resize
+// while it waits calls on_resize; a terminal that went away ends the input.
+class CursesKeyboard final : public Keyboard {
+ public:
+  CursesKeyboard(CursesScreen& screen, std::function<void()> before_wait,
+                 std::function<void()> on_resize)
+      : screen_(screen), before_wait_(std::move(before_wait)), on_resize_(std::move(on_resize)) {}
+
+  bool key_waiting() override;
+  Key read_key() override;
+
+ private:
+  // The next key curses has, without waiting.
+  bool poll_curses();
+  void wait_for_input();
+
+  CursesScreen& screen_;
+  std::function<void()> before_wait_;
+  std::function<void()> on_resize_;
+  std::deque<Key> keys_;
+  bool ended_ = false;
+};
+
+}  // namespace zembench

@@ -1,0 +1,32 @@
+#pragma once
+// The keys that the bytes of a redirected standard input stand for: LF, CR
+// and CR LF are each one Enter; 7Fh and 08h are Backspace; UTF-8 letters
+// become their code page 437 character; every other byte is the character
+// key it names.  A CR at the end of one read and an LF at the start of the
+// next are still one Enter.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/host/console_text.h"
+
+namespace zembench {
+
+class KeyDecoder {
+ public:
+  // Appends the keys that these bytes complete.
+  void feed(std::span<const std::uint8_t> bytes, std::vector<Key>& keys);
+  // The input has ended: an unfinished UTF-8 sequence as its bytes, then the
+  // end-of-input key.
+  void finish(std::vector<Key>& keys);
+
+ private:
+  void emit_letters(const std::string& bytes, std::vector<Key>& keys);
+
+  Utf8ToCp437 utf8_;
+  bool after_cr_ = false;
+  std::string letters_;
+};
+
+}  // namespace zembench

@@ -1,0 +1,56 @@
+#include "platform/host/picture_presenter.h"
+
+#include <sys/ioctl.h>
+
+#include "platform/display.h"
+#include "platform/host/braille.h"
+#include "platform/host/fd_output.h"
+#include "platform/host/host_clock.h"
+
+namespace zembench {
+
+namespace {
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultLines = 25;
+}  // namespace
+
+std::string picture_frame(const std::vector<std::string>& rows) {
+  std::string frame;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    frame += "\x1b[" + std::to_string(r + 1) + ";1H";
+    frame += rows[r];
+  }
+  return frame;
+}
+
+void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
+  if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
+}
+
+void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
+  if (!failed_) failed_ = !write_fully(fd_, kClearTerminal);
+  if (adapter.graphics()) {
+    throttle_.mark_pending();
+    present();
+  }
+}
+
+void PicturePresenter::memory_written(const VideoAdapter& adapter) {
+  if (adapter.graphics() && throttle_.change(monotonic_ns())) present();
+}
+
+void PicturePresenter::present() {
+  struct winsize size {};
+  int columns = kDefaultColumns, lines = kDefaultLines;
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    columns = size.ws_col;
+    lines = size.ws_row;
+  }
+  const std::string frame =
+      picture_frame(braille_picture(adapter_.segment(kVideoSegment), columns, lines));
+  if (!failed_) failed_ = !write_fully(fd_, frame);
+  throttle_.shown(monotonic_ns());
+  ++frames_;
+}
+
+}  // namespace zembench

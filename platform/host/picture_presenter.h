@@ -1,0 +1,42 @@
+#pragma once
+// Edition 2's display in a terminal that the program otherwise uses as a
+// plain console: a mode set clears the terminal and puts the cursor in the
+// top-left corner, as the PC's mode set clears its screen, and while mode 6
+// is on its picture is shown in braille, at most once per frame interval
+// and once more before the mode is left.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/emu/video_adapter.h"
+#include "platform/host/frame_throttle.h"
+
+namespace zembench {
+
+// The terminal text of one frame of the picture: each braille row placed at
+// the start of its terminal line.
+std::string picture_frame(const std::vector<std::string>& rows);
+// Clears the terminal and homes the cursor.
+inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
+
+class PicturePresenter final : public VideoPresenter {
+ public:
+  PicturePresenter(int fd, VideoAdapter& adapter) : fd_(fd), adapter_(adapter) {}
+
+  void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
+  void after_mode_set(const VideoAdapter& adapter) override;
+  void memory_written(const VideoAdapter& adapter) override;
+
+  long frames() const { return frames_; }
+
+ private:
+  void present();
+
+  int fd_;
+  VideoAdapter& adapter_;
+  FrameThrottle throttle_;
+  bool failed_ = false;
+  long frames_ = 0;
+};
+
+}  // namespace zembench

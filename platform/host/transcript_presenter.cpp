@@ -1,0 +1,23 @@
+#include "platform/host/transcript_presenter.h"
+
+#include "platform/host/fd_output.h"
+#include "platform/host/screen_text.h"
+
+namespace zembench {
+
+void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int column) {
+  if (failed_ || adapter.graphics()) return;
+  const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
+  failed_ = !write_fully(fd_, line);
+}
+
+void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
+  put_line(adapter, row, column);
+}
+
+void TranscriptPresenter::finish(const VideoAdapter& adapter) {
+  const CursorState& cursor = adapter.cursor();
+  if (cursor.column > 0) put_line(adapter, cursor.row, cursor.column);
+}
+
+}  // namespace zembench
