@@ -1,0 +1,215 @@
+// What the file and text kernels cost on the Linux host, each beside a
+// minimal program that makes the same system calls in the same run: the
+// "ratio" counter is the kernel's time over the minimal program's, so a
+// value near 1 means the emulated DOS adds little of its own.
+//
+// The file kernels write into a fresh temporary directory through
+// HostFiles; console output goes to /dev/null, a character device, so that
+// edition 2's standard output stays unbuffered as on the PC console.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/printer.h"
+#include "kernels/kernels.h"
+#include "platform/display.h"
+#include "platform/fake/fake_pc.h"
+#include "platform/host/host_files.h"
+#include "shell/basic_files.h"
+#include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
+
+namespace zembench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// DOS with the host's files and the console on a descriptor.
+class BenchDos final : public Dos {
+ public:
+  BenchDos(int dir_fd, int console_fd) : files_(dir_fd), console_fd_(console_fd) {}
+
+  DosTime get_time() override { return {}; }
+  std::vector<std::string> environment() override { return {}; }
+  [[noreturn]] void terminate(std::uint8_t) override { std::abort(); }
+  DosResult<std::uint16_t> read(DosHandle h, std::span<std::uint8_t> buffer) override {
+    if (files_.owns(h)) return files_.read(h, buffer);
+    return {0, dos_error::kNone};
+  }
+  DosResult<std::uint16_t> write(DosHandle h, std::span<const std::uint8_t> bytes) override {
+    if (files_.owns(h)) return files_.write(h, bytes);
+    ssize_t n = ::write(console_fd_, bytes.data(), bytes.size());
+    return {static_cast<std::uint16_t>(n < 0 ? 0 : n), dos_error::kNone};
+  }
+  DosResult<std::uint16_t> device_info(DosHandle h) override {
+    if (files_.owns(h)) return files_.device_info(h);
+    return {kDeviceInfoCharDevice, dos_error::kNone};
+  }
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t a) override { return files_.create(name, a); }
+  DosResult<std::uint16_t> close(DosHandle h) override { return files_.close(h); }
+  DosResult<std::uint16_t> remove(std::string_view name) override { return files_.remove(name); }
+  DosResult<std::uint32_t> seek(DosHandle h, SeekOrigin o, std::int32_t off) override {
+    return files_.seek(h, o, off);
+  }
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override { return files_.get_attributes(name); }
+  void set_transfer_address(DiskTransferArea* dta) override { files_.set_transfer_address(dta); }
+  DosResult<std::uint16_t> find_first(std::string_view p, std::uint16_t a) override {
+    return files_.find_first(p, a);
+  }
+  DosResult<std::uint16_t> find_next() override { return files_.find_next(); }
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler h) override {
+    return files_.set_critical_error_handler(std::move(h));
+  }
+
+ private:
+  HostFiles files_;
+  int console_fd_;
+};
+
+// A temporary working directory and /dev/null, for one benchmark.
+struct Scene {
+  fs::path dir;
+  int dir_fd = -1;
+  int null_fd = -1;
+  FakePc machine;
+  BenchDos dos;
+  Pc pc;
+
+  static fs::path make_dir() {
+    std::string tmpl = (fs::temp_directory_path() / "zembench-bench-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    return tmpl;
+  }
+  Scene()
+      : dir(make_dir()),
+        dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
+        dos(dir_fd, null_fd),
+        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display} {}
+  ~Scene() {
+    close(dir_fd);
+    close(null_fd);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The system calls of edition 1's file kernel: a new file, 1000 records as
+// a write of 20 bytes and one of 2, close, unlink.
+void minimal_edition1_file(int dir_fd) {
+  int fd = openat(dir_fd, "TEST.$$$", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) std::abort();
+  lseek(fd, 0, SEEK_END);
+  lseek(fd, 0, SEEK_SET);
+  for (int i = 0; i < 1000; ++i) {
+    if (::write(fd, "1234567890qwertyuiop", 20) != 20 || ::write(fd, "\r\n", 2) != 2) std::abort();
+  }
+  ::close(fd);
+  unlinkat(dir_fd, "TEST.$$$", 0);
+}
+
+// The system calls of edition 2's: 156 writes of 128 bytes and one of 32.
+void minimal_edition2_file(int dir_fd) {
+  static const std::string block = [] {
+    std::string s;
+    while (s.size() < 512) s += "1234567890qwertzuiop";
+    return s;
+  }();
+  int fd = openat(dir_fd, "Test", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) std::abort();
+  for (int i = 0; i < 156; ++i) {
+    if (::write(fd, block.data() + (i % 4) * 128, 128) != 128) std::abort();
+  }
+  if (::write(fd, block.data(), 32) != 32) std::abort();
+  ::close(fd);
+  unlinkat(dir_fd, "Test", 0);
+}
+
+template <class Kernel, class Minimal>
+void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal) {
+  double kernel_s = 0, minimal_s = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    kernel();
+    const double k = seconds_since(t0);
+    kernel_s += k;
+    state.SetIterationTime(k);
+    t0 = Clock::now();
+    minimal();
+    minimal_s += seconds_since(t0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["kernel_us"] = kernel_s / n * 1e6;
+  state.counters["minimal_us"] = minimal_s / n * 1e6;
+  state.counters["ratio"] = kernel_s / minimal_s;
+}
+
+void BM_FileWritingKernel1(benchmark::State& state) {
+  Scene scene;
+  basic::StatementPrinter printer(scene.pc.display);
+  printer.attach(80, kVideoSegment, 0);
+  basic::Basic b{scene.pc, printer};
+  basic::install_critical_handler(b);
+  float start_time = 0, finish_time = 0;
+  compare(
+      state, [&] { basic::FileWritingKernel(b, start_time, finish_time); },
+      [&] { minimal_edition1_file(scene.dir_fd); });
+}
+BENCHMARK(BM_FileWritingKernel1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_FileWritingKernel2(benchmark::State& state) {
+  Scene scene;
+  crt::CRuntime rt(scene.pc);
+  compare(
+      state, [&] { crt::FileWritingKernel(rt); }, [&] { minimal_edition2_file(scene.dir_fd); });
+}
+BENCHMARK(BM_FileWritingKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Edition 2's text kernel on a console that is /dev/null, beside the same
+// bytes written one by one.
+void BM_TextOutputKernel2(benchmark::State& state) {
+  Scene scene;
+  crt::CRuntime rt(scene.pc);
+  std::string bytes = "Start\r\n";
+  for (int n = 1; n <= 1000; ++n) bytes += "1234567890qwertzuiop" + std::to_string(n) + "\r\n";
+  bytes += "Finish\r\n";
+  compare(
+      state, [&] { crt::TextOutputKernel(rt); },
+      [&] {
+        for (char c : bytes) {
+          if (::write(scene.null_fd, &c, 1) != 1) std::abort();
+        }
+      });
+  state.counters["writes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_TextOutputKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Edition 1's text kernel writes only the emulated cells: what it costs
+// with nothing presenting them.
+void BM_TextOutputKernel1(benchmark::State& state) {
+  Scene scene;
+  basic::StatementPrinter printer(scene.pc.display);
+  printer.attach(80, kVideoSegment, 0);
+  basic::Basic b{scene.pc, printer};
+  float start_time = 0, finish_time = 0;
+  for (auto _ : state) {
+    basic::TextOutputKernel(b, start_time, finish_time);
+    benchmark::DoNotOptimize(scene.pc.display.segment(kVideoSegment).data());
+  }
+}
+BENCHMARK(BM_TextOutputKernel1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zembench
+
+BENCHMARK_MAIN();
