@@ -34,6 +34,12 @@ std::vector<std::string> warnings_for(const Series& s) {
   const Summary& m = s.summary;
   if (m.runs == 0) return out;
   char text[200];
+  if (m.runs < kFewestJudgedRuns) {
+    std::snprintf(text, sizeof text,
+                  "only %zu runs: too few to judge their spread and outliers", m.runs);
+    out.emplace_back(text);
+    return out;
+  }
   if (static_cast<double>(m.outliers) > kOutlierShareWarning * static_cast<double>(m.runs)) {
     std::snprintf(text, sizeof text,
                   "%zu of %zu runs are outliers (more than %.0f robust deviations from the "

@@ -49,6 +49,7 @@ std::vector<Benchmark> benchmarks_of(const Report& report);
 inline constexpr double kOutlierShareWarning = 0.05;   // more outliers than this share
 inline constexpr double kNoiseWarning = 0.05;          // robust spread / median above this
 inline constexpr double kSlowFirstRunFactor = 1.5;     // first run this much above the median
+inline constexpr std::size_t kFewestJudgedRuns = 5;    // fewer runs: no robust judgement
 std::vector<std::string> warnings_for(const Series& s);
 
 // Times as text: the unit chosen for a value (ns, µs, ms or s so that it

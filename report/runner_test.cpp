@@ -15,7 +15,9 @@ class ScriptedSession final : public Session {
       : edition_(edition), log_(log), seconds_(seconds) {}
   int edition() const override { return edition_; }
   RunResult run(Benchmark b) override {
-    log_.push_back(std::string(1, info(b).letter) + std::to_string(edition_));
+    std::string entry(1, info(b).letter);
+    entry += std::to_string(edition_);
+    log_.push_back(entry);
     RunResult r;
     if (!times_.empty()) {
       r.seconds = times_.front();

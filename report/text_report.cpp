@@ -35,7 +35,9 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
       if (const Series* s = report.find(b, edition)) shortest = std::min(shortest, s->summary.median);
     }
     const TimeUnit u = unit_for(shortest);
-    out += "\n" + std::string(1, info(b).letter) + "  " + info(b).title + "  [" + u.name + "]\n";
+    out += '\n';
+    out += info(b).letter;
+    out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
     out += "  edition" + right("median", 12) + right("mean ± sd", 24) + right("min", 12) +
            right("max", 12) + right("runs", 8) + "\n";
     std::vector<std::string> warnings;

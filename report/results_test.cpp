@@ -1,0 +1,101 @@
+#include "report/results.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "report/text_report.h"
+
+namespace zembench::report {
+namespace {
+
+Series series(Benchmark b, int edition, std::vector<double> times) {
+  Series s;
+  s.benchmark = b;
+  s.edition = edition;
+  s.times = std::move(times);
+  s.summary = summarize(s.times);
+  return s;
+}
+
+struct WarningCase {
+  const char* what;
+  std::vector<double> times;
+  std::vector<const char*> parts;  // one per expected warning, in order
+};
+
+TEST(Warnings, DoubtfulFiguresAreNamed) {
+  const WarningCase cases[] = {
+      {"steady", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 1.00}, {}},
+      {"one far outlier in ten", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 3.0},
+       {"1 of 10 runs are outliers"}},
+      {"noisy", {1.0, 1.2, 0.8, 1.1, 0.9, 1.0, 1.15, 0.85, 1.05, 0.95}, {"spread by"}},
+      {"slow first run", {2.0, 1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99},
+       {"1 of 10 runs are outliers", "the first run took 2.0 times the median"}},
+      {"too few", {1.0, 5.0, 1.1}, {"only 3 runs"}},
+  };
+  for (const WarningCase& c : cases) {
+    const std::vector<std::string> w = warnings_for(series(Benchmark::kInteger, 1, c.times));
+    ASSERT_EQ(w.size(), c.parts.size()) << c.what << (w.empty() ? "" : ": " + w.front());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      EXPECT_NE(w[i].find(c.parts[i]), std::string::npos) << c.what << ": " << w[i];
+    }
+  }
+}
+
+TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
+  EXPECT_STREQ(unit_for(5e-10).name, "ns");
+  EXPECT_STREQ(unit_for(5e-7).name, "ns");
+  EXPECT_STREQ(unit_for(1e-6).name, "µs");
+  EXPECT_STREQ(unit_for(9.99e-4).name, "µs");
+  EXPECT_STREQ(unit_for(1e-3).name, "ms");
+  EXPECT_STREQ(unit_for(2.5).name, "s");
+  EXPECT_EQ(in_unit(1.2345678e-5, unit_for(1e-5)), "12.346");
+  EXPECT_EQ(in_unit(4.5e-9, unit_for(4.5e-9), 1), "4.5");
+  EXPECT_EQ(in_unit(std::nan(""), unit_for(1)), "-");
+}
+
+TEST(TextReport, TablePerBenchmarkWithTheRatio) {
+  Report r;
+  r.series.push_back(series(Benchmark::kTextOutput, 1, {4.0e-3, 4.1e-3, 3.9e-3, 4.0e-3, 4.0e-3}));
+  r.series.push_back(series(Benchmark::kTextOutput, 2, {12.0e-3, 12.2e-3, 11.8e-3, 12.0e-3, 12.0e-3}));
+  r.series.push_back(series(Benchmark::kInteger, 2, {5e-7, 5e-7, 5e-7, 5e-7, 6e-7}));
+  const std::string text = tables_text(r, "<", ">");
+  EXPECT_NE(text.find("\nX  text output, 1000 lines  [ms]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("        1       4.000           4.000 ± 0.071       3.900       4.100       5\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("        2      12.000          12.000 ± 0.141      11.800      12.200       5\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.064 (means)\n"), std::string::npos) << text;
+  // A benchmark run in one edition has no ratio; its warnings are framed.
+  EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  <warning: edition 2: 1 of 5 runs are outliers"), std::string::npos) << text;
+  EXPECT_EQ(text.find("edition 2 / edition 1", text.find("\nI  ")), std::string::npos) << text;
+}
+
+TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
+  Context c;
+  c.version = "1.0.0";
+  c.cpu = "Example CPU";
+  c.machine = "x86_64";
+  c.compiler = "Clang 14.0.6";
+  c.build_type = "Release";
+  c.flags = "-O3 -DNDEBUG";
+  c.date = "2024-05-01T12:00:00+0200";
+  c.host = "bench";
+  c.measured = "what";
+  c.warmup = 3;
+  const std::string h = header_text(c);
+  EXPECT_EQ(h, "zembench-report 1.0.0\n"
+               "  processor  Example CPU (x86_64)\n"
+               "  compiler   Clang 14.0.6, Release build\n"
+               "  flags      -O3 -DNDEBUG\n"
+               "  date       2024-05-01T12:00:00+0200 on bench\n"
+               "  measured   what\n"
+               "  warm-up    3 unmeasured runs before each series\n");
+}
+
+}  // namespace
+}  // namespace zembench::report
