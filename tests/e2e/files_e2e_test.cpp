@@ -1,0 +1,301 @@
+// The file benchmark of both programs against the real file system: each
+// run in a fresh working directory, the menu choices on a pipe.  Full and
+// read-only disks are made in a private mount namespace (a tiny tmpfs, a
+// read-only bind mount), which needs no privileges where user namespaces
+// are available.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  std::string out, err;
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+};
+
+// Runs argv in cwd with stdin bytes, collecting both outputs; a program
+// that is not done after the timeout is killed and fails the test.
+RunResult run(const std::vector<std::string>& argv, const fs::path& cwd, const std::string& input,
+              std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return {};
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) ADD_FAILURE() << "stdin write";
+  close(in[1]);
+
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      ADD_FAILURE() << argv.back() << " did not finish in time";
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A snapshot of a directory: each entry's kind, link target or content.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (e.is_symlink()) {
+      out[name] = "link:" + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      out[name] = "dir";
+    } else {
+      out[name] = "file:" + slurp(e.path());
+    }
+  }
+  return out;
+}
+
+const std::regex kElapsed1(R"(-?[0-9.E+-]+ +Sekunden)");
+const std::regex kElapsed2(R"(\r\n -?[0-9]+\.[0-9][0-9] Sekunden\r\n)");
+
+class FilesE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* p1 = std::getenv("ZEMBENCH1");
+    const char* p2 = std::getenv("ZEMBENCH2");
+    if (p1 == nullptr || p2 == nullptr) GTEST_SKIP() << "ZEMBENCH1 and ZEMBENCH2 name the programs";
+    program_[0] = p1;
+    program_[1] = p2;
+    dir_ = make_temp();
+    outside_ = make_temp();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    if (!outside_.empty()) fs::remove_all(outside_, ec);
+  }
+  static fs::path make_temp() {
+    std::string tmpl = (fs::temp_directory_path() / "zembench-e2e-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
+    return tmpl;
+  }
+  const std::string& program(int edition) const { return program_[edition - 1]; }
+
+  // Runs the program in the working directory, or inside a private mount
+  // namespace with a tiny tmpfs or a read-only bind mount over it.  There
+  // the script copies what the run left behind to a directory outside the
+  // mount before the namespace goes away.
+  enum class Disk { kNormal, kFull, kReadOnly };
+  std::optional<RunResult> run_on(Disk disk, int edition, const std::string& input) {
+    if (disk == Disk::kNormal) return run({program(edition)}, dir_, input);
+    const std::string mount = disk == Disk::kFull ? "mount -t tmpfs -o size=16k tmpfs \"$1\""
+                                                  : "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\"";
+    const std::string script = mount + " || exit 200; cd \"$1\" || exit 200; \"$2\"; rc=$?; "
+                                       "cp -a . \"$3\"/ 2>/dev/null; exit $rc";
+    RunResult r = run({"unshare", "-rm", "sh", "-c", script, "sh", dir_.string(), program(edition),
+                       outside_.string()},
+                      dir_, input);
+    if (r.status == 200 || (r.status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos)) {
+      return std::nullopt;
+    }
+    return r;
+  }
+
+  std::string program_[2];
+  fs::path dir_, outside_;
+};
+
+TEST_F(FilesE2e, ANormalRunLeavesNothingBehindAndRunsTwiceAlike) {
+  for (int edition : {1, 2}) {
+    SCOPED_TRACE(edition);
+    RunResult r = run({program(edition)}, dir_, "f\nf\na\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_)) << "the test file must be gone";
+    EXPECT_EQ(r.err, "");
+    if (edition == 1) {
+      EXPECT_EQ(occurrences(r.out, "start\n"), 2u) << r.out;
+      EXPECT_EQ(occurrences(r.out, "\nFinish\n"), 2u) << r.out;
+      EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), kElapsed1),
+                              std::sregex_iterator()),
+                2);
+    } else {
+      EXPECT_EQ(occurrences(r.out, "Start\r\nFinish\r\n"), 2u) << r.out;
+      EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), kElapsed2),
+                              std::sregex_iterator()),
+                2);
+    }
+  }
+}
+
+// Entries of the test file's name, made before the run; none may change.
+struct Existing {
+  const char* label;
+  int edition;
+  std::function<void(const fs::path&)> make;
+};
+
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::vector<Existing> existing_cases() {
+  std::vector<Existing> cases;
+  for (const char* name : {"test.$$$", "TEST.$$$", "Test.$$$"}) {
+    cases.push_back({name, 1, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
+  }
+  for (const char* name : {"Test", "test", "TEST"}) {
+    cases.push_back({name, 2, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
+  }
+  for (int edition : {1, 2}) {
+    const std::string name = edition == 1 ? "test.$$$" : "test";
+    cases.push_back({"a directory", edition, [name](const fs::path& d) {
+                       fs::create_directory(d / name);
+                       put(d / name / "inside", "x");
+                     }});
+    cases.push_back({"a link to a file", edition, [name](const fs::path& d) {
+                       put(d / "precious", "precious data");
+                       fs::create_symlink("precious", d / name);
+                     }});
+    cases.push_back({"a dangling link", edition,
+                     [name](const fs::path& d) { fs::create_symlink("would-be-created", d / name); }});
+  }
+  return cases;
+}
+
+TEST_F(FilesE2e, AnEntryOfTheTestFilesNameSurvivesUnchanged) {
+  const std::regex error58(R"(Error 58 +at pgm-ctr: *[0-9]+)");
+  for (const Existing& c : existing_cases()) {
+    SCOPED_TRACE(testing::Message() << "edition " << c.edition << ", " << c.label);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    c.make(dir_);
+    const auto before = snapshot(dir_);
+    RunResult r = run({program(c.edition)}, dir_, "f\na\n");
+    EXPECT_EQ(snapshot(dir_), before);
+    if (c.edition == 1) {
+      EXPECT_EQ(r.status, 58) << r.out;
+      EXPECT_TRUE(std::regex_search(r.out, error58)) << r.out;
+      EXPECT_EQ(r.out.find("Finish"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.out.find("Start\r\nFinish\r\n"), std::string::npos) << r.out;
+      EXPECT_TRUE(std::regex_search(r.out, kElapsed2)) << r.out;
+      EXPECT_EQ(r.err.rfind("zembench2: ", 0), 0u) << r.err;
+      EXPECT_EQ(occurrences(r.err, "\n"), 1u) << r.err;
+    }
+  }
+}
+
+TEST_F(FilesE2e, AFullDiskEndsEditionOneWithSixtyOneAndIsReportedByEditionTwo) {
+  auto r1 = run_on(Disk::kFull, 1, "f\na\n");
+  if (!r1) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
+  EXPECT_EQ(r1->status, 61) << r1->out << r1->err;
+  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 61 +at pgm-ctr: *[0-9]+)"))) << r1->out;
+  // The partly written file stays behind, holding what fitted.
+  const std::string left = slurp(outside_ / "TEST.$$$");
+  EXPECT_GT(left.size(), 0u);
+  EXPECT_LT(left.size(), 22000u);
+  EXPECT_EQ(left, repeated("1234567890qwertyuiop\r\n", 1000).substr(0, left.size()));
+
+  for (const auto& e : fs::directory_iterator(outside_)) fs::remove_all(e.path());
+  auto r2 = run_on(Disk::kFull, 2, "f\na\n");
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->status, 0) << r2->err;
+  EXPECT_NE(r2->out.find("Start\r\nFinish\r\n"), std::string::npos) << r2->out;
+  EXPECT_TRUE(std::regex_search(r2->out, kElapsed2)) << r2->out;
+  EXPECT_EQ(r2->err.rfind("zembench2: ", 0), 0u) << r2->err;
+  EXPECT_NE(r2->err.find("full"), std::string::npos) << r2->err;
+  EXPECT_TRUE(fs::is_empty(outside_)) << "edition 2 still deletes its file";
+}
+
+TEST_F(FilesE2e, AReadOnlyDiskIsErrorSeventyAtTheOpen) {
+  auto r1 = run_on(Disk::kReadOnly, 1, "f\na\n");
+  if (!r1) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
+  EXPECT_EQ(r1->status, 70) << r1->out << r1->err;
+  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 70 +at pgm-ctr: *[0-9]+)"))) << r1->out;
+
+  auto r2 = run_on(Disk::kReadOnly, 2, "f\na\n");
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->status, 0) << r2->err;
+  EXPECT_NE(r2->out.find("Start\r\nFinish\r\n"), std::string::npos) << r2->out;
+  EXPECT_EQ(r2->err.rfind("zembench2: ", 0), 0u) << r2->err;
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace
