@@ -178,7 +178,7 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new  this run: "), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +[0-9.]+ [nµm]?s +[0-9]+\\.[0-9]{3} ± ")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{3} ± ")))
       << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
@@ -209,7 +209,8 @@ TEST_F(ReportE2e, CommandLineErrors) {
     RunResult r = report(f.arguments);
     ASSERT_TRUE(r.exited) << f.message;
     EXPECT_EQ(r.exit_status, f.status) << f.message << "\n" << r.err;
-    EXPECT_NE(r.err.find(std::string("zembench-report: ") + f.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("zembench-report: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
     if (f.status == 2) {
       EXPECT_NE(r.err.find("Try 'zembench-report --help'"), std::string::npos) << r.err;
     }
