@@ -66,6 +66,20 @@ void tell_user(CRuntime& rt, const std::string& what) {
   err.printf("%s: %s\n", rt.program_name, what.c_str());
   err.flush();
 }
+// What a DOS error code means, for the report.
+std::string reason(std::uint16_t code) {
+  const char* what = nullptr;
+  switch (code) {
+    case dos_error::kPathNotFound: what = "path not found"; break;
+    case dos_error::kTooManyOpenFiles: what = "too many open files"; break;
+    case dos_error::kAccessDenied: what = "access denied"; break;
+    case dos_error::kWriteProtected: what = "the disk is write-protected"; break;
+    case dos_error::kGeneralFailure: what = "the disk failed"; break;
+    default: what = "the system refused it"; break;
+  }
+  return std::string(what) + " (DOS error " + std::to_string(code) + ")";
+}
+
 }  // namespace
 
 void FileWritingKernel(CRuntime& rt) {
@@ -87,8 +101,8 @@ void FileWritingKernel(CRuntime& rt) {
   if (was_there) {
     tell_user(rt, "a file named Test is already here; it was left alone and nothing was written");
   } else if (!opened) {
-    tell_user(rt, "the test file Test could not be created (DOS error " +
-                      std::to_string(file.error()) + "); nothing was written");
+    tell_user(rt, "the test file Test could not be created: " + reason(file.error()) +
+                      "; nothing was written");
   } else if (incomplete) {
     tell_user(rt, "the disk is full; the test file Test was not written completely");
   }
