@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct Edition1Machine {
 float stored_time(std::uint32_t ticks) {
   FakePc other;
   other.clock.set_ticks(ticks);
-  basic::StatementPrinter printer{other.video};
+  basic::StatementPrinter printer{other.pc().display};
   basic::Basic basic{other.pc(), printer};
   return static_cast<float>(basic::seconds_since_midnight(basic));
 }
@@ -92,6 +93,7 @@ struct Edition1Case {
   std::string finish_line;
   std::int32_t passes;
   float sum;
+  friend void PrintTo(const Edition1Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Edition1Kernel : public ::testing::TestWithParam<Edition1Case> {
@@ -198,6 +200,7 @@ struct Edition2Case {
   std::string output;
   std::int32_t passes;
   double sum;
+  friend void PrintTo(const Edition2Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Edition2Kernel : public ::testing::TestWithParam<Edition2Case> {

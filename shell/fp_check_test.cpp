@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/printer.h"
@@ -21,7 +22,7 @@ using namespace fp_flag;
 
 struct Machine {
   FakePc fake;
-  StatementPrinter printer{fake.video};
+  StatementPrinter printer{fake.pc().display};
   Basic basic{fake.pc(), printer};
 };
 
@@ -82,6 +83,7 @@ struct RaisedCase {
   std::function<void()> operation;
   FpContext context;
   std::uint16_t expected;  // 0: the check lets the program go on
+  friend void PrintTo(const RaisedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CheckAfterOperation : public ::testing::TestWithParam<RaisedCase> {

@@ -99,7 +99,7 @@ void compare(benchmark::State& state, Kernel kernel, Reference reference, Betwee
 template <class Reference>
 void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference) {
   FakePc fake;
-  basic::StatementPrinter printer{fake.video};
+  basic::StatementPrinter printer{fake.pc().display};
   basic::Basic machine{fake.pc(), printer};
   basic::reset_fp_state();
   printer.attach(80, kVideoSegment, 0);
