@@ -57,7 +57,9 @@ void Utf8ToCp437::feed(std::uint8_t byte, std::string& out) {
   }
   if (byte < 0x80) {
     out.push_back(static_cast<char>(byte));
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    return;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
     need_ = 2;
     code_point_ = byte & 0x1F;
   } else if (byte >= 0xE0 && byte <= 0xEF) {

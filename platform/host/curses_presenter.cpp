@@ -38,11 +38,11 @@ std::string too_small_message(int terminal_columns, int terminal_lines, int scre
          std::to_string(kTextRows);
 }
 
-CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter)
-    : screen_(screen), adapter_(adapter) {}
+CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
+    : screen_(screen), adapter_(adapter), now_(now != nullptr ? now : monotonic_ns) {}
 
 void CursesPresenter::changed() {
-  if (throttle_.change(monotonic_ns())) present();
+  if (throttle_.change(now_())) present();
 }
 
 void CursesPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
@@ -62,7 +62,7 @@ void CursesPresenter::present() {
   if (screen_.ended()) return;
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
-  throttle_.shown(monotonic_ns());
+  throttle_.shown(now_());
   ++frames_;
 }
 

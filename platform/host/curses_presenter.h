@@ -20,7 +20,7 @@ std::string too_small_message(int terminal_columns, int terminal_lines, int scre
 
 class CursesPresenter final : public VideoPresenter {
  public:
-  CursesPresenter(CursesScreen& screen, VideoAdapter& adapter);
+  CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now = nullptr);
 
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
   void after_mode_set(const VideoAdapter& adapter) override;
@@ -47,6 +47,7 @@ class CursesPresenter final : public VideoPresenter {
 
   CursesScreen& screen_;
   VideoAdapter& adapter_;
+  NowFunction now_;
   FrameThrottle throttle_;
   bool clear_first_ = true;
   long frames_ = 0;

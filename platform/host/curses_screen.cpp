@@ -17,7 +17,7 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
     ::delscreen(screen);
     return nullptr;
   }
-  std::unique_ptr<CursesScreen> session(new CursesScreen(screen, fileno(out), fileno(in)));
+  std::unique_ptr<CursesScreen> session(new CursesScreen(screen, out, fileno(in)));
   ::noecho();
   ::nonl();
   if (take_keyboard) {
@@ -44,11 +44,14 @@ void CursesScreen::end() {
   ::set_term(screen_);
   ::curs_set(1);
   ::endwin();
+  // Curses may leave its last output (the switch back from the alternate
+  // screen) in the stream's buffer; what is written after it must follow.
+  std::fflush(output_);
 }
 
 bool CursesScreen::update_size() {
   struct winsize size {};
-  if (::ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+  if (::ioctl(fileno(output_), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return false;
   }
   if (!::is_term_resized(size.ws_row, size.ws_col)) return false;

@@ -35,11 +35,11 @@ class CursesScreen {
   bool update_size();
 
  private:
-  CursesScreen(SCREEN* screen, int output_fd, int input_fd)
-      : screen_(screen), output_fd_(output_fd), input_fd_(input_fd) {}
+  CursesScreen(SCREEN* screen, std::FILE* output, int input_fd)
+      : screen_(screen), output_(output), input_fd_(input_fd) {}
 
   SCREEN* screen_;
-  int output_fd_;
+  std::FILE* output_;
   int input_fd_;
   bool ended_ = false;
 };

@@ -11,6 +11,9 @@ namespace zembench {
 
 inline constexpr std::int64_t kFrameInterval_ns = 1'000'000'000 / 60;
 
+// Where a presenter reads the time: the monotonic clock, or a test's.
+using NowFunction = std::int64_t (*)();
+
 class FrameThrottle {
  public:
   explicit constexpr FrameThrottle(std::int64_t interval_ns = kFrameInterval_ns)

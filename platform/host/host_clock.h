@@ -13,7 +13,7 @@ inline constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 // The tick count the BIOS shows at a local time of day: floor(seconds since
 // midnight * 1193180 / 65536), exact to the nanosecond.  The BIOS counter
-// goes back to 0 when it reaches 1800B0h, about 0.14 s before the clock
+// goes back to 0 when it reaches 1800B0h, about 2 ms before the clock
 // reaches midnight; a leap second's time of day continues the count in the
 // same way.
 std::uint32_t ticks_at_time_of_day(int seconds_of_day, long nanoseconds);

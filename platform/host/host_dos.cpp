@@ -69,8 +69,9 @@ std::uint16_t console_device_info(DosHandle handle, const ConsoleHandle& console
   return info;
 }
 
-HostDos::HostDos(HostFiles& files, UndoStack& undo) : files_(files), undo_(undo) {
-  for (int fd = 0; fd < kConsoleHandles; ++fd) console_[fd] = inspect_console_handle(fd);
+HostDos::HostDos(HostFiles& files, UndoStack& undo, std::array<int, 3> console_fds)
+    : files_(files), undo_(undo) {
+  for (std::size_t h = 0; h < kConsoleHandles; ++h) console_[h] = inspect_console_handle(console_fds[h]);
 }
 
 DosTime HostDos::get_time() {

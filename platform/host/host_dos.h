@@ -28,9 +28,13 @@ ConsoleHandle inspect_console_handle(int fd);
 // file (or a pipe, which DOS does not have) on drive C.
 std::uint16_t console_device_info(DosHandle handle, const ConsoleHandle& console);
 
+inline constexpr std::array<int, 3> kProcessConsoleFds = {0, 1, 2};
+
 class HostDos final : public Dos {
  public:
-  HostDos(HostFiles& files, UndoStack& undo);
+  // The console handles 0 to 2 are the file descriptors given, normally
+  // the process's own.
+  HostDos(HostFiles& files, UndoStack& undo, std::array<int, 3> console_fds = kProcessConsoleFds);
 
   DosTime get_time() override;
   std::vector<std::string> environment() override;

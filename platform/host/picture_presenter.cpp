@@ -14,6 +14,9 @@ constexpr int kDefaultColumns = 80;
 constexpr int kDefaultLines = 25;
 }  // namespace
 
+PicturePresenter::PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now)
+    : fd_(fd), adapter_(adapter), now_(now != nullptr ? now : monotonic_ns) {}
+
 std::string picture_frame(const std::vector<std::string>& rows) {
   std::string frame;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -36,7 +39,7 @@ void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
 }
 
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
-  if (adapter.graphics() && throttle_.change(monotonic_ns())) present();
+  if (adapter.graphics() && throttle_.change(now_())) present();
 }
 
 void PicturePresenter::present() {
@@ -49,7 +52,7 @@ void PicturePresenter::present() {
   const std::string frame =
       picture_frame(braille_picture(adapter_.segment(kVideoSegment), columns, lines));
   if (!failed_) failed_ = !write_fully(fd_, frame);
-  throttle_.shown(monotonic_ns());
+  throttle_.shown(now_());
   ++frames_;
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 
 class PicturePresenter final : public VideoPresenter {
  public:
-  PicturePresenter(int fd, VideoAdapter& adapter) : fd_(fd), adapter_(adapter) {}
+  PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now = nullptr);
 
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
   void after_mode_set(const VideoAdapter& adapter) override;
@@ -34,6 +34,7 @@ class PicturePresenter final : public VideoPresenter {
 
   int fd_;
   VideoAdapter& adapter_;
+  NowFunction now_;
   FrameThrottle throttle_;
   bool failed_ = false;
   long frames_ = 0;

@@ -1,0 +1,70 @@
+#include "platform/host/frame_throttle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zembench {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+
+// One change at a time; when a frame is due the presenter shows it at once.
+struct Step {
+  std::int64_t now_ns;
+  bool due;
+};
+
+struct ThrottleCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+const ThrottleCase kCases[] = {
+    {"the first change shows at once", {{5 * kMs, true}}},
+    {"a burst shows once per interval",
+     {{0, true}, {1 * kMs, false}, {10 * kMs, false}, {16 * kMs, false}, {17 * kMs, true},
+      {18 * kMs, false}, {34 * kMs, true}}},
+    {"a change after a quiet spell shows at once", {{0, true}, {1 * kMs, false}, {900 * kMs, true}}},
+};
+
+TEST(FrameThrottle, FramesFollowTheInterval) {
+  for (const ThrottleCase& c : kCases) {
+    FrameThrottle throttle(kFrameInterval_ns);
+    for (const Step& step : c.steps) {
+      const bool due = throttle.change(step.now_ns);
+      EXPECT_EQ(due, step.due) << c.name << " at " << step.now_ns;
+      if (due) throttle.shown(step.now_ns);
+    }
+  }
+}
+
+TEST(FrameThrottle, ChangesWithoutAFrameStayPendingUntilShown) {
+  FrameThrottle throttle(kFrameInterval_ns);
+  EXPECT_FALSE(throttle.pending());
+  ASSERT_TRUE(throttle.change(0));
+  throttle.shown(0);
+  EXPECT_FALSE(throttle.pending());
+  EXPECT_FALSE(throttle.change(1 * kMs));
+  EXPECT_TRUE(throttle.pending());
+  throttle.shown(2 * kMs);
+  EXPECT_FALSE(throttle.pending());
+}
+
+TEST(FrameThrottle, ABurstOfAThousandLinesCostsFramesByItsDurationNotItsLength) {
+  // 1000 lines of 26 stores each within 50 ms.
+  FrameThrottle throttle(kFrameInterval_ns);
+  int frames = 0;
+  const int changes = 1000 * 27;
+  for (int i = 0; i < changes; ++i) {
+    const std::int64_t now = static_cast<std::int64_t>(i) * 50 * kMs / changes;
+    if (throttle.change(now)) {
+      throttle.shown(now);
+      ++frames;
+    }
+  }
+  EXPECT_EQ(frames, 3);  // at 0, 16.7 and 33.3 ms
+}
+
+}  // namespace
+}  // namespace zembench
