@@ -24,11 +24,12 @@ constexpr std::array<std::array<std::uint8_t, kDotsDown>, kDotsAcross> kDotBits 
     {0x08, 0x10, 0x20, 0x80},
 }};
 
-void append_braille(std::string& out, std::uint8_t dots) {
-  // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
-  out.push_back(static_cast<char>(0xE2));
-  out.push_back(static_cast<char>(0xA0 | (dots >> 6)));
-  out.push_back(static_cast<char>(0x80 | (dots & 0x3F)));
+// U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
+constexpr std::size_t kBrailleBytes = 3;
+void put_braille(char* out, std::uint8_t dots) {
+  out[0] = static_cast<char>(0xE2);
+  out[1] = static_cast<char>(0xA0 | (dots >> 6));
+  out[2] = static_cast<char>(0x80 | (dots & 0x3F));
 }
 
 // The pixels [first, last) that dot number `dot` of `dots` covers along an
@@ -42,6 +43,29 @@ Span covered(int dot, int dots, int pixels) {
   int last = static_cast<int>(static_cast<long>(dot + 1) * pixels / dots);
   if (last <= first) last = first + 1;
   return {first, std::min(last, pixels)};
+}
+
+// The pixels of a dot column as bytes of a pixel row: the first and the last
+// byte with the bits of the dot in them, and whole bytes between.
+struct ByteSpan {
+  std::size_t first, last;
+  std::uint8_t first_mask, last_mask;
+};
+ByteSpan byte_span(Span xs) {
+  const int last_pixel = xs.last - 1;
+  ByteSpan b{static_cast<std::size_t>(xs.first / 8), static_cast<std::size_t>(last_pixel / 8),
+             static_cast<std::uint8_t>(0xFF >> (xs.first & 7)),
+             static_cast<std::uint8_t>(0xFF << (7 - (last_pixel & 7)))};
+  if (b.first == b.last) b.first_mask = b.last_mask = b.first_mask & b.last_mask;
+  return b;
+}
+
+bool any_pixel(const std::vector<std::uint8_t>& row, const ByteSpan& b) {
+  if ((row[b.first] & b.first_mask) != 0 || (row[b.last] & b.last_mask) != 0) return true;
+  for (std::size_t i = b.first + 1; i < b.last; ++i) {
+    if (row[i] != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -58,46 +82,44 @@ std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buf
   const int dots_across = out_columns * kDotsAcross;
   const int dots_down = out_rows * kDotsDown;
 
-  // Which pixel columns of each dot row hold a set pixel: the pixel rows a
-  // dot row covers ORed together, one byte for 8 pixels as in the buffer.
-  auto pixel_byte = [&](int y, std::size_t x_byte) -> std::uint8_t {
-    const std::size_t offset = pixel_offset(0, y) + x_byte;
-    return offset < mode6_buffer.size() ? mode6_buffer[offset] : 0;
-  };
+  // The pixels each dot column and each dot row covers, worked out once.
+  std::vector<ByteSpan> x_spans(static_cast<std::size_t>(dots_across));
+  for (int dx = 0; dx < dots_across; ++dx) {
+    x_spans[static_cast<std::size_t>(dx)] = byte_span(covered(dx, dots_across, kGraphicsWidth));
+  }
+
   std::vector<std::string> picture(static_cast<std::size_t>(out_rows));
-  for (auto& line : picture) line.reserve(static_cast<std::size_t>(out_columns) * 3);
   std::vector<std::uint8_t> dot_row_bytes(kGraphicsBytesPerRow);
   std::vector<std::uint8_t> cells(static_cast<std::size_t>(out_columns));
 
   for (int out_row = 0; out_row < out_rows; ++out_row) {
     std::fill(cells.begin(), cells.end(), 0);
     for (int sub_row = 0; sub_row < kDotsDown; ++sub_row) {
+      // The pixel rows of this dot row ORed together, 8 pixels a byte as in
+      // the buffer; a pixel row beyond the end of a short buffer is clear.
       const Span ys = covered(out_row * kDotsDown + sub_row, dots_down, kGraphicsHeight);
       std::fill(dot_row_bytes.begin(), dot_row_bytes.end(), 0);
-      bool any = false;
       for (int y = ys.first; y < ys.last; ++y) {
-        for (std::size_t b = 0; b < kGraphicsBytesPerRow; ++b) {
-          const std::uint8_t byte = pixel_byte(y, b);
-          dot_row_bytes[b] |= byte;
-          any = any || byte != 0;
-        }
+        const std::size_t start = pixel_offset(0, y);
+        if (start >= mode6_buffer.size()) continue;
+        const std::size_t count = std::min(kGraphicsBytesPerRow, mode6_buffer.size() - start);
+        const std::uint8_t* row = mode6_buffer.data() + start;
+        for (std::size_t b = 0; b < count; ++b) dot_row_bytes[b] |= row[b];
       }
-      if (!any) continue;
+      if (std::all_of(dot_row_bytes.begin(), dot_row_bytes.end(),
+                      [](std::uint8_t byte) { return byte == 0; })) {
+        continue;
+      }
       for (int dx = 0; dx < dots_across; ++dx) {
-        const Span xs = covered(dx, dots_across, kGraphicsWidth);
-        bool set = false;
-        for (int x = xs.first; x < xs.last && !set; ++x) {
-          set = (dot_row_bytes[static_cast<std::size_t>(x / 8)] & pixel_mask(x)) != 0;
-        }
-        if (set) {
+        if (any_pixel(dot_row_bytes, x_spans[static_cast<std::size_t>(dx)])) {
           cells[static_cast<std::size_t>(dx / kDotsAcross)] |=
               kDotBits[static_cast<std::size_t>(dx % kDotsAcross)][static_cast<std::size_t>(sub_row)];
         }
       }
     }
-    for (const std::uint8_t dots : cells) {
-      append_braille(picture[static_cast<std::size_t>(out_row)], dots);
-    }
+    std::string& line = picture[static_cast<std::size_t>(out_row)];
+    line.resize(cells.size() * kBrailleBytes);
+    for (std::size_t i = 0; i < cells.size(); ++i) put_braille(&line[i * kBrailleBytes], cells[i]);
   }
   return picture;
 }

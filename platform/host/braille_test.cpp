@@ -119,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PixelCase {
   int x, y;
-  int row, column;    // the character that shows it, in an 80 x 25 terminal
-  std::string glyph;  // with exactly this dot
+  int columns, rows;                  // the terminal
+  int picture_columns, picture_rows;  // the picture in it
+  int row, column;                    // the character that shows the pixel
+  std::string glyph;                  // with exactly this dot
 };
 
 class BraillePixel : public ::testing::TestWithParam<PixelCase> {};
@@ -130,25 +132,34 @@ TEST_P(BraillePixel, SinglePixelMapsToOneDot) {
   const PixelCase c = GetParam();
   std::vector<std::uint8_t> buffer = mode6_buffer();
   set_pixel(buffer, c.x, c.y);
-  const std::vector<std::string> picture = braille_picture(buffer, 80, 25);
-  ASSERT_EQ(picture.size(), 25u);
-  for (int r = 0; r < 25; ++r) {
+  const std::vector<std::string> picture = braille_picture(buffer, c.columns, c.rows);
+  ASSERT_EQ(static_cast<int>(picture.size()), c.picture_rows);
+  for (int r = 0; r < c.picture_rows; ++r) {
     std::string expected;
-    for (int col = 0; col < 67; ++col) expected += (r == c.row && col == c.column) ? c.glyph : kBlank;
+    for (int col = 0; col < c.picture_columns; ++col) {
+      expected += (r == c.row && col == c.column) ? c.glyph : kBlank;
+    }
     EXPECT_EQ(picture[static_cast<std::size_t>(r)], expected) << "row " << r;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, BraillePixel,
-    ::testing::Values(PixelCase{0, 0, 0, 0, "\u2801"},       // dot 1, top left
-                      PixelCase{639, 0, 0, 66, "\u2808"},    // dot 4, top right
-                      PixelCase{0, 199, 24, 0, "\u2840"},    // dot 7, bottom left
-                      PixelCase{639, 199, 24, 66, "\u2880"}, // dot 8, bottom right
+    ::testing::Values(PixelCase{0, 0, 80, 25, 67, 25, 0, 0, "\u2801"},       // dot 1, top left
+                      PixelCase{639, 0, 80, 25, 67, 25, 0, 66, "\u2808"},    // dot 4, top right
+                      PixelCase{0, 199, 80, 25, 67, 25, 24, 0, "\u2840"},    // dot 7, bottom left
+                      PixelCase{639, 199, 80, 25, 67, 25, 24, 66, "\u2880"}, // dot 8, bottom right
                       // Pixel 320 starts dot 67 (67 * 640 / 134 = 320), the
                       // right half of character 33; row 101 is dot row 50,
                       // the third dot of character row 12.
-                      PixelCase{320, 101, 12, 33, "\u2820"}));
+                      PixelCase{320, 101, 80, 25, 67, 25, 12, 33, "\u2820"},
+                      // A terminal 10 columns wide: 8 x 3 characters, a dot
+                      // 40 pixels wide and 16 or 17 high.
+                      PixelCase{20, 0, 10, 25, 8, 3, 0, 0, "\u2801"},
+                      PixelCase{639, 199, 10, 25, 8, 3, 2, 7, "\u2880"},
+                      // Pixel 359 is the last of dot 8; row 100 starts dot row 6
+                      // (6 * 200 / 12 = 100), the third of character row 1.
+                      PixelCase{359, 100, 10, 25, 8, 3, 1, 4, "\u2804"}));
 
 }  // namespace
 }  // namespace zembench
