@@ -39,8 +39,7 @@ std::vector<ComparedSeries> compare_reports(const Report& older, const Report& n
     }
     ComparedSeries c{b, edition, older.find(b, edition), newer.find(b, edition), std::nullopt};
     if (c.old_series != nullptr && c.new_series != nullptr) {
-      c.ratio = ratio_of_means(c.old_series->summary.mean, c.old_series->summary.stddev,
-                               c.new_series->summary.mean, c.new_series->summary.stddev);
+      c.ratio = ratio_of_medians(c.old_series->summary, c.new_series->summary);
     }
     out.push_back(c);
   };

@@ -1,6 +1,6 @@
 #pragma once
 // Two reports side by side: for every series in both, the two medians and
-// the ratio of the means, newer / older, with its uncertainty.
+// the ratio of the medians, newer / older, with its uncertainty.
 #include <string>
 
 #include "report/results.h"

@@ -30,10 +30,12 @@ TEST(Compare, RatiosOfTwoFixedExports) {
   EXPECT_EQ(rows[0].benchmark, Benchmark::kInteger);
   EXPECT_EQ(rows[0].edition, 1);
   ASSERT_TRUE(rows[0].ratio);
-  // Means 1.0e-5 / 1.1e-5, both with a deviation of 1e-6.
+  // Medians 1.0e-5 / 1.1e-5, both with a median absolute deviation of 1e-6.
   const double r = 1.0 / 1.1;
+  const double spread = kMadScale * 1e-6;
   EXPECT_NEAR(rows[0].ratio->value, r, 1e-12);
-  EXPECT_NEAR(rows[0].ratio->uncertainty, r * std::sqrt(std::pow(1 / 11.0, 2) + std::pow(0.1, 2)), 1e-9);
+  EXPECT_NEAR(rows[0].ratio->uncertainty,
+              r * std::sqrt(std::pow(spread / 1.1e-5, 2) + std::pow(spread / 1.0e-5, 2)), 1e-9);
 
   EXPECT_EQ(rows[1].edition, 2);
   ASSERT_TRUE(rows[1].ratio);
@@ -52,7 +54,7 @@ TEST(Compare, TextNamesBothBuildsAndEveryRow) {
       comparison_text(load("gcc.json"), "gcc.json", load("clang.json"), "clang.json");
   EXPECT_NE(text.find("old  gcc.json: GNU 12.2.0 (Release)"), std::string::npos) << text;
   EXPECT_NE(text.find("new  clang.json: Clang 14.0.6 (Release)"), std::string::npos) << text;
-  EXPECT_NE(text.find("0.909 ± 0.123"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.909 ± 0.182"), std::string::npos) << text;
   EXPECT_NE(text.find("1.500 ± 0.000"), std::string::npos) << text;
   EXPECT_NE(text.find("11.000 µs"), std::string::npos) << text;
   EXPECT_NE(text.find("only in old"), std::string::npos) << text;

@@ -220,6 +220,9 @@ std::optional<Report> report_from_json(std::string_view text, std::string& error
         m.runs = static_cast<std::size_t>(runs);
       }
       m.q1 = m.q3 = m.median;
+      // Without its own median absolute deviation a series' robust
+      // deviation is taken to be its standard deviation.
+      if (!figure("mad", m.mad, false)) m.mad = std::isfinite(m.stddev) ? m.stddev / kMadScale : 0.0;
     }
     report.series.push_back(std::move(s));
   }

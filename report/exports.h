@@ -16,7 +16,7 @@ std::string to_markdown(const Report& report);
 
 // Reads an exported report.  A result with raw times is summarised from
 // them; one without takes its mean, deviation, median, minimum and maximum
-// as written.
+// (and its median absolute deviation, if given) as written.
 std::optional<Report> report_from_json(std::string_view text, std::string& error);
 
 }  // namespace zembench::report

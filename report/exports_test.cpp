@@ -131,6 +131,7 @@ TEST(Exports, SummaryWithoutTimesIsTakenAsWritten) {
   EXPECT_EQ(m.mean, 2e-4);
   EXPECT_TRUE(std::isnan(m.stddev));
   EXPECT_EQ(m.median, 1.9e-4);
+  EXPECT_EQ(m.mad, 0.0);  // no deviation to go by
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {

@@ -17,8 +17,7 @@ std::optional<Ratio> edition_ratio(const Report& report, Benchmark b) {
   const Series* one = report.find(b, 1);
   const Series* two = report.find(b, 2);
   if (one == nullptr || two == nullptr) return std::nullopt;
-  return ratio_of_means(one->summary.mean, one->summary.stddev, two->summary.mean,
-                        two->summary.stddev);
+  return ratio_of_medians(one->summary, two->summary);
 }
 
 std::vector<Benchmark> benchmarks_of(const Report& report) {

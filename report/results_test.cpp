@@ -57,18 +57,19 @@ TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
 
 TEST(TextReport, TablePerBenchmarkWithTheRatio) {
   Report r;
-  r.series.push_back(series(Benchmark::kTextOutput, 1, {4.0e-3, 4.1e-3, 3.9e-3, 4.0e-3, 4.0e-3}));
-  r.series.push_back(series(Benchmark::kTextOutput, 2, {12.0e-3, 12.2e-3, 11.8e-3, 12.0e-3, 12.0e-3}));
+  r.series.push_back(series(Benchmark::kTextOutput, 1, {4.0e-3, 4.1e-3, 3.9e-3, 4.0e-3, 4.2e-3}));
+  r.series.push_back(series(Benchmark::kTextOutput, 2, {12.0e-3, 12.3e-3, 11.7e-3, 12.0e-3, 12.6e-3}));
   r.series.push_back(series(Benchmark::kInteger, 2, {5e-7, 5e-7, 5e-7, 5e-7, 6e-7}));
   const std::string text = tables_text(r, "<", ">");
   EXPECT_NE(text.find("\nX  text output, 1000 lines  [ms]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("        1       4.000           4.000 ± 0.071       3.900       4.100       5\n"),
+  EXPECT_NE(text.find("        1       4.000           4.040 ± 0.114       3.900       4.200       5\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("        2      12.000          12.000 ± 0.141      11.800      12.200       5\n"),
+  EXPECT_NE(text.find("        2      12.000          12.120 ± 0.342      11.700      12.600       5\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.064 (means)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.157 (medians)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("warning: edition 1"), std::string::npos) << text;
   // A benchmark run in one edition has no ratio; its warnings are framed.
   EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  <warning: edition 2: 1 of 5 runs are outliers"), std::string::npos) << text;

@@ -57,15 +57,19 @@ Summary summarize(std::span<const double> times) {
 }
 
 // For r = b / a the first-order propagation of independent errors gives
-// (sr / r)^2 = (sa / a)^2 + (sb / b)^2.  An undefined deviation (one run)
-// leaves the uncertainty undefined too.
-Ratio ratio_of_means(double mean_a, double stddev_a, double mean_b, double stddev_b) {
+// (sr / r)^2 = (sa / a)^2 + (sb / b)^2.  An undefined deviation leaves the
+// uncertainty undefined too.
+Ratio ratio_with_uncertainty(double a, double stddev_a, double b, double stddev_b) {
   Ratio r;
-  r.value = mean_b / mean_a;
-  const double ra = stddev_a / mean_a;
-  const double rb = stddev_b / mean_b;
+  r.value = b / a;
+  const double ra = stddev_a / a;
+  const double rb = stddev_b / b;
   r.uncertainty = std::fabs(r.value) * std::sqrt(ra * ra + rb * rb);
   return r;
+}
+
+Ratio ratio_of_medians(const Summary& a, const Summary& b) {
+  return ratio_with_uncertainty(a.median, a.robust_stddev(), b.median, b.robust_stddev());
 }
 
 }  // namespace zembench::report

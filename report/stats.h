@@ -1,6 +1,6 @@
 #pragma once
 // Summary statistics of a series of run times, the robust outlier rule and
-// the ratio of two means with its uncertainty.
+// the ratio of two figures with its uncertainty.
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -23,6 +23,10 @@ struct Summary {
   double q1 = 0, q3 = 0;  // first and third quartile
   double mad = 0;         // median absolute deviation, unscaled
   std::size_t outliers = 0;
+
+  // The standard deviation estimated from the median absolute deviation,
+  // which a few preempted runs do not inflate.
+  double robust_stddev() const { return kMadScale * mad; }
 };
 
 // The median of a series (the mean of the two middle values for an even
@@ -36,12 +40,15 @@ bool is_outlier(double value, double median, double mad);
 // Summarises a non-empty series.
 Summary summarize(std::span<const double> times);
 
-// b / a for two means with their standard deviations, the uncertainty
+// b / a for two figures with their standard deviations, the uncertainty
 // propagated from both relative deviations.
 struct Ratio {
   double value = 0;
   double uncertainty = 0;
 };
-Ratio ratio_of_means(double mean_a, double stddev_a, double mean_b, double stddev_b);
+Ratio ratio_with_uncertainty(double a, double stddev_a, double b, double stddev_b);
+// The ratio of two series as the report gives it: of the medians, with
+// their robust standard deviations.
+Ratio ratio_of_medians(const Summary& a, const Summary& b);
 
 }  // namespace zembench::report

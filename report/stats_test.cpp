@@ -102,10 +102,20 @@ TEST(Statistics, RatioUncertaintyByErrorPropagation) {
       {4, 0, 3, 0, 0.75, 0},
   };
   for (const RatioCase& c : cases) {
-    const Ratio r = ratio_of_means(c.mean_a, c.sd_a, c.mean_b, c.sd_b);
+    const Ratio r = ratio_with_uncertainty(c.mean_a, c.sd_a, c.mean_b, c.sd_b);
     EXPECT_DOUBLE_EQ(r.value, c.ratio);
     EXPECT_NEAR(r.uncertainty, c.uncertainty, 1e-12);
   }
+}
+
+TEST(Statistics, RatioOfTwoSeriesTakesTheMediansAndTheirRobustDeviations) {
+  // Medians 4 and 12, MADs 0.1 and 0.3: equal relative robust deviations
+  // of 1.4826 * 0.1 / 4.  The one slow run moves neither.
+  const std::vector<double> a{4.0, 4.1, 3.9, 4.0, 4.2, 40.0, 3.9};
+  const std::vector<double> b{12.0, 12.3, 11.7, 12.0, 12.6};
+  const Ratio r = ratio_of_medians(summarize(a), summarize(b));
+  EXPECT_DOUBLE_EQ(r.value, 3.0);
+  EXPECT_NEAR(r.uncertainty, 3.0 * std::sqrt(2.0) * kMadScale * 0.1 / 4.0, 1e-12);
 }
 
 }  // namespace

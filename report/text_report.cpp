@@ -53,7 +53,7 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
     }
     if (std::optional<Ratio> r = edition_ratio(report, b)) {
       char text[96];
-      std::snprintf(text, sizeof text, "  edition 2 / edition 1: %.3f ± %.3f (means)\n", r->value,
+      std::snprintf(text, sizeof text, "  edition 2 / edition 1: %.3f ± %.3f (medians)\n", r->value,
                     r->uncertainty);
       out += text;
     }

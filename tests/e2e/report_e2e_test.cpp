@@ -81,7 +81,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   const std::regex row(" +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +3\n");
   EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 12)
       << r.out;
-  const std::regex ratio("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(means\\)");
+  const std::regex ratio("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)");
   EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio), std::sregex_iterator()), 6);
   // The test files are gone.
   EXPECT_TRUE(fs::is_empty(dir));
@@ -167,7 +167,7 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +10\\.000 µs +0\\.909 ± 0\\.123")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +10\\.000 µs +0\\.909 ± 0\\.182")))
       << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 2 +20\\.000 µs +30\\.000 µs +1\\.500 ± 0\\.000")))
       << r.out;
