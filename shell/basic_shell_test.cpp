@@ -25,6 +25,13 @@ const Rows kMenuRows = {
 };
 const std::string kPromptRow = "Kennbuchstaben des Benchmarks eingeben: ";
 
+// The prompt row with a typed line, as a row of text without trailing blanks.
+std::string prompt_row(const std::string& typed) {
+  std::string row = kPromptRow + typed;
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
 Rows concat(std::initializer_list<Rows> parts) {
   Rows all;
   for (const Rows& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -90,21 +97,21 @@ class Edition1Selection : public Edition1Shell,
 TEST_P(Edition1Selection, RunsTheMatchingKernelOrNothing) {
   const SelectionCase& c = GetParam();
   FakePc fake;
+  test::LineRecorder recorder(fake);
   fake.keyboard.type(std::string(c.typed) + "\r");
   EXPECT_EQ(test::run_edition1(fake), 0);
   EXPECT_EQ(kernel_script().ran, c.ran);
 
-  const Rows rows = fake.screen_text();
-  const auto prompt = std::find(rows.begin(), rows.end(), kPromptRow + c.typed);
-  ASSERT_NE(prompt, rows.end()) << "the typed line is echoed behind the prompt";
-  if (c.quits) {
-    EXPECT_EQ(count_rows(rows, " 0  Sekunden"), 0) << "A prints no result";
-    EXPECT_EQ(count_rows(rows, kMenuRows[0]), 1) << "and no further menu";
-  } else {
-    // The first result after start-up is 0, whether or not a kernel ran.
-    EXPECT_EQ(count_rows(rows, " 0  Sekunden"), 1);
-    EXPECT_EQ(count_rows(rows, kMenuRows[0]), 2);
+  // A quits at once; anything else prints the result block (0 as the first
+  // result after start-up, whether or not a kernel ran) and the next menu,
+  // where the end of the keys ends the program.
+  Rows expected = concat({kMenuRows, {prompt_row(c.typed)}});
+  if (!c.quits) {
+    if (!c.ran.empty()) expected.insert(expected.end(), {"start", "Finish " + c.ran});
+    expected.insert(expected.end(), {"", " 0  Sekunden", ""});
+    expected = concat({expected, kMenuRows, {prompt_row("")}});
   }
+  EXPECT_EQ(recorder.lines, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Edition1Selection, ::testing::ValuesIn(kSelectionCases));
@@ -137,12 +144,13 @@ TEST_F(Edition1Shell, ResultRowIsTheDifferenceOfTheTwoStoredSingles) {
 
 TEST_F(Edition1Shell, SelectionThatMatchesNothingRepeatsThePreviousTime) {
   FakePc fake;
+  test::LineRecorder recorder(fake);
   fake.clock.set_ticks(655435);
   kernel_script().ticks = 28;
   fake.keyboard.type("t\rzz\r\r");
   EXPECT_EQ(test::run_edition1(fake), 0);
   EXPECT_EQ(kernel_script().ran, "T");
-  EXPECT_EQ(count_rows(fake.screen_text(), " 1.5390625  Sekunden"), 3);
+  EXPECT_EQ(count_rows(recorder.lines, " 1.5390625  Sekunden"), 3);
 }
 
 TEST_F(Edition1Shell, KeysTypedWhileAKernelRunsAreTakenAtTheNextPrompt) {
@@ -172,7 +180,7 @@ TEST_F(Edition1Shell, EndOfKeyboardInputEndsLikeTheQuitAndDropsThePartLine) {
 TEST_F(Edition1Shell, EndOfKeyboardInputAtAnEmptyPrompt) {
   FakePc fake;
   EXPECT_EQ(test::run_edition1(fake), 0);
-  EXPECT_EQ(fake.screen_text()[10], kPromptRow);
+  EXPECT_EQ(fake.screen_text()[10], prompt_row(""));
   EXPECT_EQ(fake.dos.exit_code(), 0);
 }
 
@@ -371,11 +379,13 @@ const RealKernelCase kRealKernelCases[] = {
 TEST_F(Edition1Shell, TheTableCallsTheBenchmarks) {
   for (const RealKernelCase& c : kRealKernelCases) {
     FakePc fake;
+    test::LineRecorder recorder(fake);
     fake.keyboard.type(std::string(c.typed) + "\r");
     EXPECT_EQ(test::run_edition1(fake, basic::standard_kernels()), 0);
-    const Rows rows = fake.screen_text();
-    EXPECT_EQ(rows[11], "start") << c.typed;
-    EXPECT_EQ(rows[12], c.finish_row) << c.typed;
+    const Rows& lines = recorder.lines;
+    ASSERT_GT(lines.size(), 12u);
+    EXPECT_EQ(lines[11], "start") << c.typed;
+    EXPECT_EQ(lines[12], c.finish_row) << c.typed;
   }
 }
 

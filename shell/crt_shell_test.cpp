@@ -112,6 +112,7 @@ struct SelectionCase {
 
 const SelectionCase kSelectionCases[] = {
     {"i\n", "I", 1, 2},
+    {"i\r\n", "I", 1, 2},
     {"I\n", "I", 1, 2},
     {"   i\n", "I", 1, 2},
     {"\ni\n", "I", 1, 2},

@@ -13,6 +13,8 @@ namespace zembench {
 namespace {
 
 constexpr std::string_view kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
+// The prompt's row alone, as text without its trailing blank.
+constexpr std::string_view kPromptShown = "Kennbuchstaben des Benchmarks eingeben:";
 constexpr Key kBackspace{8, scan::kBackspace};
 constexpr Key kEsc{27, scan::kEsc};
 constexpr Key kEnter{13, scan::kEnter};
@@ -94,7 +96,7 @@ TEST_F(LineEditorTest, EscEmptiesTheLine) {
   type("abc def");
   editor.handle(kEsc);
   EXPECT_EQ(editor.line(), "");
-  EXPECT_EQ(fake.screen_text()[0], std::string(kPrompt));
+  EXPECT_EQ(fake.screen_text()[0], kPromptShown);
   expect_position(0, 40);
 }
 
