@@ -121,7 +121,8 @@ TEST_P(Edition1Kernel, PrintsItsStartAndFinishLines) {
 }
 
 TEST_P(Edition1Kernel, MakesItsPassesAndStoresTheSumAsASingle) {
-  run();
+  // The checks after every store find nothing on the fixed operands.
+  ASSERT_NO_THROW(run());
   EXPECT_EQ(probe.probe().passes, GetParam().passes);
   const long double stored = probe.probe().stored_sum;
   EXPECT_EQ(stored, static_cast<long double>(GetParam().sum));
@@ -176,6 +177,45 @@ TEST_P(Edition1Kernel, APendingFaultEndsTheProgramAtTheFirstClockStore) {
   EXPECT_EQ(machine.fake.screen_text()[0], "");
   EXPECT_EQ(probe.probe().passes, 0);
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+// A fault that arises in the middle of the loop: the real and transcendental
+// kernels find it in the check right after that pass's store, as an invalid
+// operation in a statement with a division (11) or without one (5); the
+// integer kernel stores no floating-point value in its loop and finds it
+// only after its last clock store.
+struct MidLoopFaultCase {
+  const char* name;
+  basic::Kernel kernel;
+  std::int32_t fault_after;  // passes
+  std::int32_t passes_made;
+  std::uint16_t number;
+  std::uint16_t pgm_ctr;
+};
+
+TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
+  const MidLoopFaultCase cases[] = {
+      {"Integer", basic::IntegerKernel, 5000, 10000, 5, basic::stmt::kIntegerKernel + 2},
+      {"Real", basic::RealKernel, 5000, 5000, 11, basic::stmt::kRealKernel + 4},
+      {"Trigonometric", basic::TrigonometricKernel, 500, 500, 5, basic::stmt::kTrigKernel + 4},
+  };
+  for (const MidLoopFaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edition1Machine machine;
+    ProbeScope probe;
+    probe.probe().after_pass = [&c](std::int32_t passes) {
+      if (passes == c.fault_after) std::feraiseexcept(FE_INVALID);
+    };
+    float start_time = 0, finish_time = 0;
+    try {
+      c.kernel(machine.basic, start_time, finish_time);
+      ADD_FAILURE() << "the kernel ran to its end";
+    } catch (const basic::RuntimeError& error) {
+      EXPECT_EQ(error.number, c.number);
+      EXPECT_EQ(error.pgm_ctr, c.pgm_ctr);
+    }
+    EXPECT_EQ(probe.probe().passes, c.passes_made);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 // value is rounded to single or double where it is stored.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace zembench::numeric {
@@ -53,11 +54,14 @@ constexpr std::int16_t div16(std::int16_t dividend, std::int16_t divisor) {
 }
 
 // A test seam: while a probe is installed, every pass of a computation
-// benchmark counts itself in it and leaves the sum as it was stored.  The
-// programs install none; then a pass costs one test of a pointer.
+// benchmark counts itself in it, leaves the sum as it was stored, and calls
+// after_pass (if set) with the number of passes so far, between the store
+// and the check that follows it.  The programs install none; then a pass
+// costs one test of a pointer.
 struct PassProbe {
   std::int32_t passes = 0;
   long double stored_sum = 0;
+  std::function<void(std::int32_t passes)> after_pass;
 };
 inline PassProbe* pass_probe = nullptr;
 
@@ -66,6 +70,7 @@ inline void report_pass(const volatile T& sum) {
   if (PassProbe* probe = pass_probe) {
     ++probe->passes;
     probe->stored_sum = static_cast<long double>(sum);
+    if (probe->after_pass) probe->after_pass(probe->passes);
   }
 }
 
