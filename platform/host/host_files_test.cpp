@@ -375,6 +375,8 @@ TEST(DosAnswerForErrno, LinuxErrorsBecomeDosCodes) {
 // one.  The body runs in a child process and sends back what it saw as a
 // list of numbers.
 enum class Mount { kTinyTmpfs, kReadOnly };
+// The child's exit status when it could not set up the namespace.
+constexpr int kNoNamespace = 77;
 
 std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
                                              const std::function<std::vector<long>()>& body) {
@@ -392,16 +394,16 @@ std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
       close(fd);
       return ok;
     };
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(kNoNamespace);
     put("/proc/self/setgroups", "deny");
-    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")) _exit(77);
-    if (!put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) _exit(77);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")) _exit(kNoNamespace);
+    if (!put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) _exit(kNoNamespace);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kNoNamespace);
     if (how == Mount::kTinyTmpfs) {
-      if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0) _exit(77);
+      if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0) _exit(kNoNamespace);
     } else {
-      if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
-      if (mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+      if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(kNoNamespace);
+      if (mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kNoNamespace);
     }
     std::string out;
     for (long v : body()) out += std::to_string(v) + " ";
@@ -416,7 +418,11 @@ std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
   close(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the test body in the namespace did not finish (status " << status << ")";
+    return std::vector<long>{};
+  }
   std::vector<long> values;
   std::istringstream in(text);
   for (long v; in >> v;) values.push_back(v);

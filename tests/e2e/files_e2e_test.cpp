@@ -174,7 +174,7 @@ class FilesE2e : public ::testing::Test {
     RunResult r = run({"unshare", "-rm", "sh", "-c", script, "sh", dir_.string(), program(edition),
                        outside_.string()},
                       dir_, input);
-    if (r.status == 200 || (r.status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos)) {
+    if (r.status == 200 || r.status == 127 || (r.status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos)) {
       return std::nullopt;
     }
     return r;
