@@ -1,9 +1,12 @@
 #include "report/app.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,33 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void note_stop_signal(int signal_number) { stop_signal = signal_number; }
+
+// Interrupting the report stops it before its next run, so that the
+// temporary directory and the test file in it are removed.  The previous
+// handlers come back when the run is over.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> previous_{};
+};
 
 void complain(const std::string& message) {
   std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
@@ -212,11 +242,17 @@ int report_main(const std::vector<std::string>& args) {
   plan.runs = o.runs;
   plan.warmup = o.warmup;
   plan.interleave = o.interleave;
+  plan.stop = &stop_signal;
+  StopSignals stop_signals;
   TerminalProgress bar;
   NoProgress quiet;
   Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
   std::optional<std::vector<Series>> series = run_plan(plan, sessions, progress, error);
   progress.finish();
+  if (!series && stop_signal != 0) {
+    complain("interrupted; no figures");
+    return kExitSignalBase + stop_signal;
+  }
   if (!series) {
     complain("wrong result in " + error);
     return kExitFailure;

@@ -178,7 +178,8 @@ Options:
   --version            show the version and exit
 
 Exit status: 0 on success, 1 when a run gives a wrong result or a file
-cannot be read or written, 2 for a wrong command line.
+cannot be read or written, 2 for a wrong command line, 128 plus the signal
+number when interrupted.
 )";
 }
 

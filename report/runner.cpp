@@ -44,6 +44,10 @@ std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vect
     };
     // One run of a series, warm-up or measured.
     auto step = [&](SeriesState& st) -> bool {
+      if (plan.stop != nullptr && *plan.stop != 0) {
+        error = "interrupted";
+        return false;
+      }
       RunResult r = st.session->run(b);
       if (!r.problems.empty()) {
         error = command_name(b, st.series.edition) + ", " +

@@ -3,6 +3,7 @@
 // benchmark; each edition's series one after the other or alternating.
 // Without a fixed count, each series gets as many runs as fit in a time
 // budget, judged from the warm-up.
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct RunPlan {
   double budget_seconds = 0.3;
   int min_runs = 5;
   int max_runs = 1000;
+  // Set (by a signal handler) to stop before the next run.
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // The run count for a series whose runs take about this long.
@@ -41,7 +44,8 @@ class NoProgress final : public Progress {
 
 // Runs the plan on the sessions (one per edition, in the order given).
 // The first run with a wrong result stops everything: the answer is then
-// empty and error names the run and its problems.
+// empty and error names the run and its problems.  So does the stop flag,
+// with error "interrupted".
 std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vector<Session*>& sessions,
                                             Progress& progress, std::string& error);
 

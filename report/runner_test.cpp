@@ -132,6 +132,36 @@ TEST(Runner, AWrongResultStopsEverything) {
   EXPECT_EQ(log.size(), 5u + 3u);  // nothing after the failing run
 }
 
+TEST(Runner, TheStopFlagEndsThePlanBeforeTheNextRun) {
+  std::vector<std::string> log;
+  volatile std::sig_atomic_t stop = 0;
+  // A session that raises the flag during its third run, as a signal
+  // arriving then would.
+  class StoppingSession final : public Session {
+   public:
+    StoppingSession(std::vector<std::string>& log, volatile std::sig_atomic_t& stop) : log_(log), stop_(stop) {}
+    int edition() const override { return 1; }
+    RunResult run(Benchmark) override {
+      log_.push_back("run");
+      if (log_.size() == 3) stop_ = 1;
+      return RunResult{1e-3, {}};
+    }
+
+   private:
+    std::vector<std::string>& log_;
+    volatile std::sig_atomic_t& stop_;
+  } session(log, stop);
+  RunPlan plan;
+  plan.benchmarks = {Benchmark::kInteger, Benchmark::kReal};
+  plan.runs = 10;
+  plan.stop = &stop;
+  NoProgress progress;
+  std::string error;
+  EXPECT_FALSE(run_plan(plan, {&session}, progress, error));
+  EXPECT_EQ(error, "interrupted");
+  EXPECT_EQ(log.size(), 3u);
+}
+
 TEST(Runner, AFailingWarmupIsNamedSo) {
   std::vector<std::string> log;
   ScriptedSession one(1, log, 1.0);

@@ -3,6 +3,8 @@
 // the command-line errors.  Times are matched by form, never by value.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -134,6 +136,23 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
   RunResult r = run_program(options);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
+  const fs::path tmp = scratch_.path() / "tmp";
+  fs::create_directory(tmp);
+  RunOptions options;
+  // More runs than could end before the signal arrives.
+  options.argv = {"timeout", "--preserve-status", "-s", "INT", "1", program_, "--runs", "1000000",
+                  "--kernels", "FX"};
+  options.env["TMPDIR"] = tmp.string();
+  options.timeout = kRunTimeout;
+  RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 128 + SIGINT) << r.err;
+  EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
