@@ -142,7 +142,10 @@ class FilesE2e : public ::testing::Test {
   void SetUp() override {
     const char* p1 = std::getenv("ZEMBENCH1");
     const char* p2 = std::getenv("ZEMBENCH2");
-    if (p1 == nullptr || p2 == nullptr) GTEST_SKIP() << "ZEMBENCH1 and ZEMBENCH2 name the programs";
+    if (p1 == nullptr && p2 == nullptr) GTEST_SKIP() << "ZEMBENCH1 and ZEMBENCH2 name the programs";
+    // One without the other is a broken test set-up, not a reason to skip.
+    ASSERT_NE(p1, nullptr) << "ZEMBENCH1 is not set, ZEMBENCH2 is";
+    ASSERT_NE(p2, nullptr) << "ZEMBENCH2 is not set, ZEMBENCH1 is";
     program_[0] = p1;
     program_[1] = p2;
     dir_ = make_temp();
