@@ -77,9 +77,9 @@ void CursesKeyboard::wait_for_input() {
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   if (::poll(fds.data(), count, -1) < 0) return;
   if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_resize_wake();
-  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
-    ended_ = true;
-  }
+  // A terminal that went away stays readable for ever (every read fails),
+  // so it ends the input; keys that came before it are still taken first.
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ended_ = true;
 }
 
 bool CursesKeyboard::key_waiting() {
@@ -90,8 +90,8 @@ bool CursesKeyboard::key_waiting() {
 Key CursesKeyboard::read_key() {
   bool shown = false;
   while (keys_.empty()) {
-    if (ended_) return kEndOfInputKey;
     if (poll_curses()) break;
+    if (ended_) return kEndOfInputKey;
     if (take_resize()) {
       if (on_resize_) on_resize_();
       shown = false;

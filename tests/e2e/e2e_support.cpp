@@ -54,8 +54,24 @@ int milliseconds_until(Clock::time_point deadline) {
 }  // namespace
 
 std::string program_from_environment(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value ? std::string(value) : std::string();
+  if (const char* value = std::getenv(variable)) return value;
+  // The paths of this build, for a variable not set.
+  static const std::map<std::string, std::string> built = {
+#ifdef ZEMBENCH1_DEFAULT
+      {"ZEMBENCH1", ZEMBENCH1_DEFAULT},
+#endif
+#ifdef ZEMBENCH2_DEFAULT
+      {"ZEMBENCH2", ZEMBENCH2_DEFAULT},
+#endif
+#ifdef ZEMBENCH_REPORT_DEFAULT
+      {"ZEMBENCH_REPORT", ZEMBENCH_REPORT_DEFAULT},
+#endif
+#ifdef ZEMBENCH_SOURCE_DIR_DEFAULT
+      {"ZEMBENCH_SOURCE_DIR", ZEMBENCH_SOURCE_DIR_DEFAULT},
+#endif
+  };
+  const auto found = built.find(variable);
+  return found == built.end() ? std::string() : found->second;
 }
 
 RunResult run_program(const RunOptions& options) {

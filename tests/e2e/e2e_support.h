@@ -18,7 +18,8 @@ namespace zembench::e2e {
 using namespace std::chrono_literals;
 
 // The path of a built program from the environment (ZEMBENCH1, ZEMBENCH2,
-// ...); empty when the variable is not set.
+// ...), else the one of the build these tests belong to; empty when
+// neither is known.
 std::string program_from_environment(const char* variable);
 
 struct RunOptions {

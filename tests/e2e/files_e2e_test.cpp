@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/e2e_support.h"
+
 extern char** environ;
 
 namespace {
@@ -140,12 +142,11 @@ const std::regex kElapsed2(R"(\r\n -?[0-9]+\.[0-9][0-9] Sekunden\r\n)");
 class FilesE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* p1 = std::getenv("ZEMBENCH1");
-    const char* p2 = std::getenv("ZEMBENCH2");
-    if (p1 == nullptr && p2 == nullptr) GTEST_SKIP() << "ZEMBENCH1 and ZEMBENCH2 name the programs";
-    // One without the other is a broken test set-up, not a reason to skip.
-    ASSERT_NE(p1, nullptr) << "ZEMBENCH1 is not set, ZEMBENCH2 is";
-    ASSERT_NE(p2, nullptr) << "ZEMBENCH2 is not set, ZEMBENCH1 is";
+    const std::string p1 = zembench::e2e::program_from_environment("ZEMBENCH1");
+    const std::string p2 = zembench::e2e::program_from_environment("ZEMBENCH2");
+    // A missing program is a broken test set-up, not a reason to skip.
+    ASSERT_FALSE(p1.empty()) << "the path of zembench1 is not known";
+    ASSERT_FALSE(p2.empty()) << "the path of zembench2 is not known";
     program_[0] = p1;
     program_[1] = p2;
     dir_ = make_temp();

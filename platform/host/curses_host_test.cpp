@@ -1,0 +1,239 @@
+// The curses presenter and keyboard on a pseudo-terminal that the test
+// makes: the test types at its master side and reads back what curses holds
+// for each screen cell.
+#include <sys/ioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/fake/fake_pc.h"
+#include "platform/host/curses_presenter.h"
+#include "platform/host/curses_screen.h"
+#include "platform/host/host_keyboard.h"
+#include "platform/host/host_test_support.h"
+#include "platform/host/pc_keys.h"
+
+namespace zembench {
+namespace {
+
+using testing::Drain;
+using testing::Pipe;
+using testing::Pty;
+using testing::put;
+using testing::take_available;
+
+std::int64_t g_now_ns = 0;
+std::int64_t test_now() { return g_now_ns; }
+
+void set_size(int fd, int lines, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(lines);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(fd, TIOCSWINSZ, &size);
+}
+
+class CursesHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.ok());
+    saved_locale_ = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    ::unsetenv("LINES");
+    ::unsetenv("COLUMNS");
+    set_size(pty_.m(), 25, 80);
+    drain_ = std::make_unique<Drain>(pty_.m());
+    out_ = ::fdopen(::dup(pty_.s()), "w");
+    in_ = ::fdopen(::dup(pty_.s()), "r");
+    screen_ = CursesScreen::open(out_, in_, "xterm", true);
+    if (!screen_) GTEST_SKIP() << "no terminal description for xterm";
+    g_now_ns = 1'000'000'000;
+    presenter_ = std::make_unique<CursesPresenter>(*screen_, adapter_, test_now);
+    adapter_.set_presenter(presenter_.get());
+  }
+  void TearDown() override {
+    adapter_.set_presenter(nullptr);
+    presenter_.reset();
+    screen_.reset();
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+    drain_.reset();
+    std::setlocale(LC_ALL, saved_locale_.c_str());
+  }
+
+  // What curses holds for a screen cell.
+  static wchar_t cell(int row, int column) {
+    cchar_t c{};
+    ::mvwin_wch(stdscr, row, column, &c);
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t attributes = 0;
+    short pair = 0;
+    ::getcchar(&c, text, &attributes, &pair, nullptr);
+    return text[0];
+  }
+  static std::wstring row_text(int row, int columns) {
+    std::wstring text;
+    for (int c = 0; c < columns; ++c) text.push_back(cell(row, c));
+    return text;
+  }
+  void store_text(int row, int column, std::string_view text) {
+    std::span<std::uint8_t> cells = adapter_.segment(kVideoSegment);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      cells[(static_cast<std::size_t>(row) * 80 + static_cast<std::size_t>(column) + i) * 2] =
+          static_cast<std::uint8_t>(text[i]);
+    }
+    adapter_.memory_written();
+  }
+  void int10(std::uint8_t ah, std::uint8_t al, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    Regs regs;
+    regs.set_ah(ah);
+    regs.set_al(al);
+    regs.cx = cx;
+    regs.dx = dx;
+    adapter_.int10(regs);
+  }
+
+  Pty pty_;
+  std::string saved_locale_;
+  std::unique_ptr<Drain> drain_;
+  std::FILE* out_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::unique_ptr<CursesScreen> screen_;
+  ToggleRetrace retrace_;
+  VideoAdapter adapter_{AdapterAnswers::vga(), video_mode::kText80, retrace_};
+  std::unique_ptr<CursesPresenter> presenter_;
+};
+
+TEST_F(CursesHost, TextCellsShowAsTheirGlyphs) {
+  store_text(0, 0, "ZEM-Benchmarks in Turbo-BASIC");
+  store_text(8, 0, " (A)ufh\x94ren");
+  store_text(24, 70, "\xc9\xcd\xbb");
+  presenter_->present();
+  EXPECT_EQ(row_text(0, 29), L"ZEM-Benchmarks in Turbo-BASIC");
+  EXPECT_EQ(row_text(8, 11), L" (A)ufh\u00f6ren");
+  EXPECT_EQ(cell(24, 70), L'\u2554');
+  EXPECT_EQ(cell(24, 72), L'\u2557');
+  EXPECT_EQ(cell(24, 79), L' ');
+}
+
+TEST_F(CursesHost, TheCursorShowsWhereTheAdapterHasItUnlessSwitchedOff) {
+  int10(0x01, 0, 0x0607);  // shape: lines 6 to 7, visible
+  int10(0x02, 0, 0, (10 << 8) | 40);
+  presenter_->present();
+  EXPECT_EQ(getcury(stdscr), 10);
+  EXPECT_EQ(getcurx(stdscr), 40);
+  EXPECT_EQ(::curs_set(1), 1);
+
+  int10(0x01, 0, 0x2607);  // bit 5 of the start line: off
+  presenter_->present();
+  EXPECT_EQ(::curs_set(0), 0);
+}
+
+TEST_F(CursesHost, ABurstOfStoresCostsOneFrameUntilTheIntervalHasPassed) {
+  store_text(0, 0, "start");
+  const long first = presenter_->frames();
+  EXPECT_EQ(first, 1);
+  for (int line = 0; line < 1000; ++line) {
+    store_text(line % 24, 0, "1234567890qwertyuiop");
+    adapter_.line_advance(line % 24, 20);
+  }
+  EXPECT_EQ(presenter_->frames(), first);
+  g_now_ns += kFrameInterval_ns;
+  store_text(0, 0, "x");
+  EXPECT_EQ(presenter_->frames(), first + 1);
+}
+
+TEST_F(CursesHost, ASmallTerminalAsksForTheScreenSizeAndLosesNothing) {
+  store_text(22, 0, "row 22");
+  store_text(23, 0, "row 23");
+  set_size(pty_.m(), 24, 80);
+  presenter_->redraw();
+  EXPECT_EQ(screen_->lines(), 24);
+  EXPECT_EQ(row_text(22, 6), L"row 22");
+  const std::wstring message = row_text(23, 80);
+  EXPECT_NE(message.find(L"80x25"), std::wstring::npos);
+
+  set_size(pty_.m(), 25, 80);
+  presenter_->redraw();
+  EXPECT_EQ(row_text(23, 6), L"row 23");
+  EXPECT_EQ(row_text(24, 80).find(L"80x25"), std::wstring::npos);
+}
+
+TEST_F(CursesHost, ModeSixShowsAsBraille) {
+  int10(0x00, video_mode::kGraphics640);
+  int10(0x0C, 1, 0, 0);
+  presenter_->present();
+  EXPECT_EQ(cell(0, 0), L'\u2801');  // the top-left dot only
+  EXPECT_EQ(cell(0, 1), L'\u2800');
+}
+
+TEST_F(CursesHost, TheLastScreenIsPrintedAgainAfterCursesEnds) {
+  store_text(0, 0, "Kennbuchstaben des Benchmarks eingeben: a");
+  Pipe after;
+  presenter_->finish(after.w());
+  EXPECT_TRUE(screen_->ended());
+  EXPECT_EQ(take_available(after.r()), "Kennbuchstaben des Benchmarks eingeben: a\n");
+}
+
+struct TypedCase {
+  const char* name;
+  std::string bytes;
+  Key key;
+};
+
+TEST_F(CursesHost, TypedKeysBecomePcKeys) {
+  const TypedCase cases[] = {
+      {"left arrow, normal form", "\x1b[D", extended_key(0x4B)},
+      {"left arrow, application form", "\x1bOD", extended_key(0x4B)},
+      {"Ctrl+left", "\x1b[1;5D", extended_key(0x73)},
+      {"F1", "\x1bOP", extended_key(0x3B)},
+      {"Backspace as DEL", "\x7f", kBackspaceKey},
+      {"Backspace as BS", "\x08", kBackspaceKey},
+      {"Enter", "\r", kEnterKey},
+      {"Ctrl+C does not interrupt", "\x03", Key{0x03, 0x2E}},
+      {"a letter", "i", Key{'i', 0x17}},
+      {"a UTF-8 letter", "\xc3\xb6", Key{0x94, 0}},
+      {"a lone Esc", "\x1b", kEscKey},
+  };
+  CursesKeyboard keyboard(*screen_, nullptr, nullptr);
+  for (const TypedCase& c : cases) {
+    put(pty_.m(), c.bytes);
+    EXPECT_EQ(keyboard.read_key(), c.key) << c.name;
+  }
+}
+
+TEST_F(CursesHost, TheDisplayIsShownBeforeTheKeyboardWaits) {
+  int waits = 0;
+  // The user answers what the shown screen asks: the key arrives only
+  // after the display was shown.
+  CursesKeyboard keyboard(*screen_, [&] {
+    ++waits;
+    put(pty_.m(), "i");
+  }, nullptr);
+  EXPECT_EQ(keyboard.read_key(), (Key{'i', 0x17}));
+  EXPECT_EQ(waits, 1);
+  put(pty_.m(), "r");
+  EXPECT_EQ(keyboard.read_key(), (Key{'r', 0x13}));
+  EXPECT_EQ(waits, 1);  // a key typed ahead needs no wait
+}
+
+TEST_F(CursesHost, ATerminalThatGoesAwayEndsTheInput) {
+  CursesKeyboard keyboard(*screen_, nullptr, nullptr);
+  drain_.reset();
+  pty_.master->reset();
+  EXPECT_TRUE(keyboard.read_key().end_of_input);
+  EXPECT_TRUE(keyboard.read_key().end_of_input);
+}
+
+TEST_F(CursesHost, KeysTypedAheadAreKeptInOrder) {
+  CursesKeyboard keyboard(*screen_, nullptr, nullptr);
+  put(pty_.m(), "ab\x1b[Dc");
+  const Key expected[] = {{'a', 0x1E}, {'b', 0x30}, extended_key(0x4B), {'c', 0x2E}};
+  for (const Key& key : expected) EXPECT_EQ(keyboard.read_key(), key);
+}
+
+}  // namespace
+}  // namespace zembench

@@ -1,0 +1,131 @@
+#include "platform/host/exit_guard.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <exception>
+
+#include "platform/host/host_test_support.h"
+
+namespace zembench {
+namespace {
+
+using testing::put;
+
+struct EndingCase {
+  const char* name;
+  int signal_number;
+};
+
+const EndingCase kEndingSignals[] = {
+    {"the terminal went away", SIGHUP},
+    {"an interrupt sent from outside", SIGINT},
+    {"a termination request", SIGTERM},
+    {"a quit request", SIGQUIT},
+};
+
+TEST(ExitGuardDeathTest, AnEndingSignalUndoesTheChangesAndStillEndsTheProcessBySignal) {
+  for (const EndingCase& c : kEndingSignals) {
+    EXPECT_EXIT(
+        {
+          UndoStack undo;
+          undo.push([] { put(2, "terminal restored"); });
+          install_exit_guard(undo);
+          ::raise(c.signal_number);
+          put(2, "survived");
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(c.signal_number), "terminal restored")
+        << c.name;
+  }
+}
+
+TEST(ExitGuardDeathTest, StdTerminateUndoesTheChangesBeforeItAborts) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo);
+        std::terminate();
+      },
+      ::testing::KilledBySignal(SIGABRT), "terminal restored");
+}
+
+TEST(ExitGuardDeathTest, ExitProcessRunsEachReverseOnceNewestFirst) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "b"); });
+        install_exit_guard(undo);
+        undo.push([] { put(2, "a"); });
+        exit_process(undo, 3);
+      },
+      ::testing::ExitedWithCode(3), "^ab$");
+}
+
+TEST(ExitGuardDeathTest, AWriteToAClosedPipeAnswersAnErrorInsteadOfEndingTheProcess) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        install_exit_guard(undo);
+        int fds[2];
+        if (::pipe(fds) != 0) ::_exit(2);
+        ::close(fds[0]);
+        const bool refused = ::write(fds[1], "x", 1) < 0 && errno == EPIPE;
+        ::_exit(refused ? 5 : 6);
+      },
+      ::testing::ExitedWithCode(5), "");
+}
+
+TEST(ExitGuard, UndoingTheGuardGivesBackTheSignalDispositions) {
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+  {
+    UndoStack undo;
+    install_exit_guard(undo);
+    struct sigaction during {};
+    ::sigaction(SIGTERM, nullptr, &during);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+    EXPECT_GE(resize_wake_fd(), 0);
+    undo.run();
+  }
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(resize_wake_fd(), -1);
+}
+
+TEST(ExitGuard, AResizeRaisesTheFlagAndWakesTheReader) {
+  UndoStack undo;
+  install_exit_guard(undo);
+  take_resize();
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(take_resize());
+  EXPECT_FALSE(take_resize());
+  pollfd p{resize_wake_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  drain_resize_wake();
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  undo.run();
+}
+
+TEST(UndoStack, ReversesRunNewestFirstAndOnlyOnce) {
+  std::string log;
+  UndoStack undo;
+  undo.push([&] { log += "1"; });
+  undo.push([&] { log += "2"; });
+  undo.push([&] {
+    log += "3";
+    undo.run();  // another way out starting while this one runs
+  });
+  undo.run();
+  undo.run();
+  EXPECT_EQ(log, "321");
+  EXPECT_EQ(undo.size(), 0u);
+}
+
+}  // namespace
+}  // namespace zembench

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_pc.h"
+#include "platform/host/frame_throttle.h"
+#include "platform/host/host_test_support.h"
+#include "platform/host/picture_presenter.h"
+#include "platform/host/transcript_presenter.h"
+
+namespace zembench {
+namespace {
+
+using testing::Pipe;
+using testing::take_available;
+
+void store_text(VideoAdapter& adapter, int row, int column, std::string_view text) {
+  std::span<std::uint8_t> cells = adapter.segment(kVideoSegment);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    cells[(static_cast<std::size_t>(row) * 80 + static_cast<std::size_t>(column) + i) * 2] =
+        static_cast<std::uint8_t>(text[i]);
+  }
+  adapter.memory_written();
+}
+
+void int10(VideoAdapter& adapter, std::uint8_t ah, std::uint8_t al, std::uint16_t cx = 0,
+           std::uint16_t dx = 0) {
+  Regs regs;
+  regs.set_ah(ah);
+  regs.set_al(al);
+  regs.cx = cx;
+  regs.dx = dx;
+  adapter.int10(regs);
+}
+
+void set_mode(VideoAdapter& adapter, std::uint8_t mode) { int10(adapter, 0x00, mode); }
+void set_cursor(VideoAdapter& adapter, int row, int column) {
+  int10(adapter, 0x02, 0, 0, static_cast<std::uint16_t>(row << 8 | column));
+}
+
+struct TranscriptFixture {
+  TranscriptFixture() { adapter.set_presenter(&presenter); }
+  Pipe out;
+  ToggleRetrace retrace;
+  VideoAdapter adapter{AdapterAnswers::vga(), video_mode::kText80, retrace};
+  TranscriptPresenter presenter{out.w()};
+};
+
+TEST(TranscriptPresenter, EachFinishedLineGoesOutUpToItsPrintColumn) {
+  TranscriptFixture t;
+  store_text(t.adapter, 0, 0, "Finish 20000 ");
+  EXPECT_EQ(take_available(t.out.r()), "");  // stores alone write nothing
+  t.adapter.line_advance(0, 13);
+  t.adapter.line_advance(1, 0);
+  store_text(t.adapter, 2, 0, " (A)ufh\x94ren");
+  t.adapter.line_advance(2, 11);
+  EXPECT_EQ(take_available(t.out.r()), "Finish 20000 \n\n (A)ufh\xc3\xb6ren\n");
+}
+
+struct FinishCase {
+  const char* name;
+  int row, column;
+  std::string written;
+};
+
+TEST(TranscriptPresenter, AtTheEndTheCursorLineIsWrittenWhenItHoldsText) {
+  const FinishCase cases[] = {
+      {"a report without a line end", 3, 6, "Error \n"},
+      {"the cursor at the start of a line", 3, 0, ""},
+  };
+  for (const FinishCase& c : cases) {
+    TranscriptFixture t;
+    store_text(t.adapter, 3, 0, "Error 5 ");
+    set_cursor(t.adapter, c.row, c.column);
+    t.presenter.finish(t.adapter);
+    EXPECT_EQ(take_available(t.out.r()), c.written) << c.name;
+  }
+}
+
+TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
+  TranscriptFixture t;
+  set_mode(t.adapter, video_mode::kGraphics640);
+  int10(t.adapter, 0x0C, 1, 10, 10);
+  t.adapter.line_advance(0, 5);
+  t.presenter.finish(t.adapter);
+  set_mode(t.adapter, video_mode::kText80);
+  EXPECT_EQ(take_available(t.out.r()), "");
+}
+
+// The picture presenter's clock, moved by the tests.
+std::int64_t g_now_ns = 0;
+std::int64_t test_now() { return g_now_ns; }
+
+struct PictureFixture {
+  PictureFixture() {
+    g_now_ns = 1'000'000'000;
+    adapter.set_presenter(&presenter);
+  }
+  Pipe out;
+  ToggleRetrace retrace;
+  VideoAdapter adapter{AdapterAnswers::vga(), video_mode::kText80, retrace};
+  PicturePresenter presenter{out.w(), adapter, test_now};
+};
+
+std::size_t count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// U+2801, the braille pattern with only its top-left dot, in UTF-8.
+constexpr std::string_view kTopLeftDot = "\xe2\xa0\x81";
+
+TEST(PicturePresenter, ModeSixClearsTheTerminalAndShowsThePicture) {
+  PictureFixture p;
+  set_mode(p.adapter, video_mode::kGraphics640);
+  const std::string shown = take_available(p.out.r());
+  ASSERT_EQ(shown.rfind(kClearTerminal, 0), 0u);
+  EXPECT_EQ(p.presenter.frames(), 1);
+  EXPECT_EQ(count(shown, "\x1b[1;1H"), 1u);
+  EXPECT_EQ(count(shown, "\x1b[25;1H"), 1u);  // the pipe has no size: 25 lines
+}
+
+TEST(PicturePresenter, PixelsShowAtTheFrameRateAndOnceMoreBeforeTheModeIsLeft) {
+  PictureFixture p;
+  set_mode(p.adapter, video_mode::kGraphics640);
+  take_available(p.out.r());
+  int10(p.adapter, 0x0C, 1, 0, 0);
+  for (int i = 0; i < 100; ++i) int10(p.adapter, 0x0C, 1, 639, 199);
+  EXPECT_EQ(p.presenter.frames(), 1);  // no time has passed
+  g_now_ns += kFrameInterval_ns;
+  int10(p.adapter, 0x0C, 1, 639, 199);
+  EXPECT_EQ(p.presenter.frames(), 2);
+  int10(p.adapter, 0x0C, 1, 320, 100);
+  EXPECT_EQ(p.presenter.frames(), 2);
+  const std::string during = take_available(p.out.r());
+  EXPECT_NE(during.find(kTopLeftDot), std::string::npos);
+
+  set_mode(p.adapter, video_mode::kText80);
+  EXPECT_EQ(p.presenter.frames(), 3);  // the pixel at (320, 100) was not shown yet
+  const std::string leaving = take_available(p.out.r());
+  // The last frame, then the clear that puts the next text on the top row.
+  ASSERT_GE(leaving.size(), kClearTerminal.size());
+  EXPECT_EQ(leaving.substr(leaving.size() - kClearTerminal.size()), kClearTerminal);
+  EXPECT_NE(leaving.find("\x1b[1;1H"), std::string::npos);
+}
+
+TEST(PicturePresenter, LeavingAPictureThatWasShownAddsNoFrame) {
+  PictureFixture p;
+  set_mode(p.adapter, video_mode::kGraphics640);
+  set_mode(p.adapter, video_mode::kText80);
+  EXPECT_EQ(p.presenter.frames(), 1);
+  const std::string shown = take_available(p.out.r());
+  EXPECT_EQ(count(shown, "\x1b[1;1H"), 1u);
+  EXPECT_EQ(count(shown, kClearTerminal), 2u);
+}
+
+TEST(PicturePresenter, TextModesShowNothingButTheClear) {
+  PictureFixture p;
+  store_text(p.adapter, 0, 0, "Finish");
+  set_mode(p.adapter, video_mode::kText80);
+  EXPECT_EQ(take_available(p.out.r()), kClearTerminal);
+  EXPECT_EQ(p.presenter.frames(), 0);
+}
+
+}  // namespace
+}  // namespace zembench

@@ -1,0 +1,181 @@
+// The graphics benchmark in a real terminal: each program runs in a tmux
+// pane of 100 x 30, the user chooses G and then A.  Everything the program
+// writes to the pane is recorded as well, so the braille picture of mode 6
+// is seen even when the kernel is over before a screen capture can catch
+// it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace zembench::e2e {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A pane on a private tmux server whose output is also written to a file
+// (tmux pipe-pane).  After the program the pane's shell prints its exit
+// status and stays, so the last screen can still be read.
+class RecordedPane {
+ public:
+  RecordedPane(const std::string& program, const std::filesystem::path& directory)
+      : socket_("zembench-graphics-" + std::to_string(::getpid()) + "-" +
+                std::to_string(++count_)),
+        record_(directory / "pane-output") {
+    const std::filesystem::path config = directory / "tmux.conf";
+    std::ofstream(config) << "set -g status off\n";
+    const std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + shell_quote(program) +
+                                "; echo zembench-exit=$?; sleep 300";
+    started_ = tmux({"-f", config.string(), "new-session", "-d", "-s", "main", "-x", "100", "-y",
+                     "30", "-c", directory.string(), command}) == 0 &&
+               tmux({"pipe-pane", "-o", "-t", "main:", "cat >> " + shell_quote(record_.string())}) ==
+                   0;
+  }
+  ~RecordedPane() { tmux({"kill-server"}); }
+  RecordedPane(const RecordedPane&) = delete;
+  RecordedPane& operator=(const RecordedPane&) = delete;
+
+  bool started() const { return started_; }
+  void keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments = {"send-keys", "-t", "main:"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    tmux(arguments);
+  }
+  Rows screen() {
+    RunResult capture = run({"capture-pane", "-p", "-t", "main:"});
+    Rows rows;
+    std::istringstream text(capture.out);
+    for (std::string row; std::getline(text, row);) {
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  bool wait_for(const std::function<bool(const Rows&)>& condition) {
+    return wait_until([&] { return condition(screen()); }, 15s, 50ms);
+  }
+  std::string recorded() const { return read_file(record_); }
+  std::string dump() {
+    std::string out;
+    int n = 0;
+    for (const std::string& row : screen()) out += std::to_string(n++) + "|" + row + "\n";
+    return out;
+  }
+
+ private:
+  RunResult run(const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.argv = {"tmux", "-L", socket_};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.timeout = 10s;
+    return run_program(options);
+  }
+  int tmux(const std::vector<std::string>& arguments) {
+    const RunResult result = run(arguments);
+    return result.exited ? result.exit_status : -1;
+  }
+
+  static inline int count_ = 0;
+  std::string socket_;
+  std::filesystem::path record_;
+  bool started_ = false;
+};
+
+bool shows_text(const Rows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Any braille pattern, U+2800 to U+28FF: E2 A0 80 to E2 A3 BF in UTF-8.
+bool shows_braille(const Rows& rows) {
+  for (const std::string& row : rows) {
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(row[i]);
+      const auto next = static_cast<unsigned char>(row[i + 1]);
+      if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) return true;
+    }
+  }
+  return false;
+}
+
+bool blank(const std::string& row) { return row.find_first_not_of(' ') == std::string::npos; }
+
+struct Edition {
+  const char* name;
+  const char* variable;
+  const char* title;
+  const char* time_row;
+};
+
+class GraphicsInTerminal : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(GraphicsInTerminal, ShowsTheSquareThenFinishAndTheResult) {
+  const Edition& edition = GetParam();
+  const std::string program = program_from_environment(edition.variable);
+  ASSERT_FALSE(program.empty()) << edition.variable << " is not set";
+  TempDir directory;
+  ASSERT_FALSE(directory.path().empty());
+  RecordedPane pane(program, directory.path());
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for([](const Rows& rows) {
+    return shows_text(rows, "Kennbuchstaben des Benchmarks eingeben:");
+  })) << pane.dump();
+
+  pane.keys({"g", "Enter"});
+  // The run is over when the result line and the next menu stand below the
+  // finish line and the picture has gone.
+  ASSERT_TRUE(pane.wait_for([&](const Rows& rows) {
+    bool result = false, menu = false;
+    for (const std::string& row : rows) {
+      result = result || row.find("Sekunden") != std::string::npos;
+      menu = menu || (result && row.find(edition.title) != std::string::npos);
+    }
+    return menu && !shows_braille(rows);
+  })) << pane.dump();
+
+  // The inside of the square, braille cells with all eight dots, reached
+  // the terminal.
+  EXPECT_NE(pane.recorded().find("\u28ff"), std::string::npos)
+      << "the picture of mode 6 was not drawn";
+
+  // "Finish" on the top row of the cleared text screen, then an empty row,
+  // the result line, an empty row and the menu again.
+  const Rows rows = pane.screen();
+  ASSERT_GE(rows.size(), 5u) << pane.dump();
+  EXPECT_EQ(rows[0], "Finish") << pane.dump();
+  EXPECT_TRUE(blank(rows[1])) << pane.dump();
+  EXPECT_TRUE(row_matches(rows[2], edition.time_row)) << pane.dump();
+  EXPECT_TRUE(blank(rows[3])) << pane.dump();
+  EXPECT_EQ(rows[4].find(edition.title), 0u) << pane.dump();
+
+  pane.keys({"a", "Enter"});
+  EXPECT_TRUE(pane.wait_for([](const Rows& rows) { return shows_text(rows, "zembench-exit=0"); }))
+      << pane.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, GraphicsInTerminal,
+    ::testing::Values(Edition{"Edition1", "ZEMBENCH1", "ZEM-Benchmarks in Turbo-BASIC",
+                              R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekunden)"},
+                      Edition{"Edition2", "ZEMBENCH2", " ZEM-Benchmarks in Turbo-C",
+                              R"( -?[0-9]+\.[0-9]{2} Sekunden)"}),
+    [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zembench::e2e
