@@ -218,6 +218,146 @@ TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
   }
 }
 
+// A display that lets the test act at each line advance of the printer, and
+// otherwise passes everything on to the double's display.
+class WatchedDisplay final : public DisplayMemory {
+ public:
+  WatchedDisplay(DisplayMemory& inner, std::function<void(int row)> at_line_advance)
+      : inner_(inner), at_line_advance_(std::move(at_line_advance)) {}
+  std::span<std::uint8_t> segment(std::uint16_t segment) override {
+    return inner_.segment(segment);
+  }
+  std::uint8_t read_crt_status() override { return inner_.read_crt_status(); }
+  void memory_written() override { inner_.memory_written(); }
+  void line_advance(int row, int column) override {
+    at_line_advance_(row);
+    inner_.line_advance(row, column);
+  }
+
+ private:
+  DisplayMemory& inner_;
+  std::function<void(int row)> at_line_advance_;
+};
+
+// Where a test raises a floating-point exception inside a run.
+enum class FaultMoment {
+  kFirstClockRead,   // found by the check of the start_time store
+  kStartLineEnd,     // found by the next check: the store of y (integer: finish_time)
+  kAfterFirstPass,   // between the sum's store and its check
+  kAfterLastPass,
+  kFinishLineEnd,    // found by the check after the finish line
+  kSecondClockRead,  // found by the check of the finish_time store
+};
+
+struct CheckSiteCase {
+  const char* name;
+  basic::Kernel kernel;
+  FaultMoment moment;
+  int exception;  // FE_* to raise
+  std::uint16_t number;
+  std::uint16_t pgm_ctr;
+  std::int32_t passes_made;
+  bool finish_line_shown;
+  int clock_reads;
+};
+
+// Each fault is raised at one place inside the run; the check after the next
+// floating-point store (or after the finish line) must end the run there with
+// the error number of that fault.  The fixed operands never raise one, so
+// these are the only way to see each check at work.
+TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
+  using basic::stmt::kIntegerKernel;
+  using basic::stmt::kRealKernel;
+  using basic::stmt::kTrigKernel;
+  using enum FaultMoment;
+  const CheckSiteCase cases[] = {
+      {"Integer first clock", basic::IntegerKernel, kFirstClockRead, FE_DIVBYZERO, 11,
+       kIntegerKernel + 1, 0, false, 1},
+      {"Integer start line", basic::IntegerKernel, kStartLineEnd, FE_OVERFLOW, 6,
+       kIntegerKernel + 2, 10000, true, 2},
+      {"Integer second clock", basic::IntegerKernel, kSecondClockRead, FE_INVALID, 5,
+       kIntegerKernel + 2, 10000, true, 2},
+      {"Real first clock", basic::RealKernel, kFirstClockRead, FE_DIVBYZERO, 11, kRealKernel + 1,
+       0, false, 1},
+      {"Real start line, overflow", basic::RealKernel, kStartLineEnd, FE_OVERFLOW, 6,
+       kRealKernel + 2, 0, false, 1},
+      {"Real start line, invalid", basic::RealKernel, kStartLineEnd, FE_INVALID, 5,
+       kRealKernel + 2, 0, false, 1},
+      {"Real first pass, division by zero", basic::RealKernel, kAfterFirstPass, FE_DIVBYZERO, 11,
+       kRealKernel + 4, 1, false, 1},
+      {"Real first pass, overflow", basic::RealKernel, kAfterFirstPass, FE_OVERFLOW, 6,
+       kRealKernel + 4, 1, false, 1},
+      {"Real last pass", basic::RealKernel, kAfterLastPass, FE_DIVBYZERO, 11, kRealKernel + 4,
+       10000, false, 1},
+      {"Real finish line, overflow", basic::RealKernel, kFinishLineEnd, FE_OVERFLOW, 6,
+       kRealKernel + 5, 10000, true, 1},
+      {"Real finish line, invalid", basic::RealKernel, kFinishLineEnd, FE_INVALID, 5,
+       kRealKernel + 5, 10000, true, 1},
+      {"Real second clock", basic::RealKernel, kSecondClockRead, FE_DIVBYZERO, 11,
+       kRealKernel + 6, 10000, true, 2},
+      {"Trigonometric first clock", basic::TrigonometricKernel, kFirstClockRead, FE_OVERFLOW, 6,
+       kTrigKernel + 1, 0, false, 1},
+      {"Trigonometric start line", basic::TrigonometricKernel, kStartLineEnd, FE_DIVBYZERO, 11,
+       kTrigKernel + 2, 0, false, 1},
+      {"Trigonometric first pass, division by zero", basic::TrigonometricKernel, kAfterFirstPass,
+       FE_DIVBYZERO, 11, kTrigKernel + 4, 1, false, 1},
+      {"Trigonometric first pass, overflow", basic::TrigonometricKernel, kAfterFirstPass,
+       FE_OVERFLOW, 6, kTrigKernel + 4, 1, false, 1},
+      {"Trigonometric last pass", basic::TrigonometricKernel, kAfterLastPass, FE_INVALID, 5,
+       kTrigKernel + 4, 1000, false, 1},
+      {"Trigonometric finish line", basic::TrigonometricKernel, kFinishLineEnd, FE_DIVBYZERO, 11,
+       kTrigKernel + 5, 1000, true, 1},
+      {"Trigonometric second clock", basic::TrigonometricKernel, kSecondClockRead, FE_OVERFLOW,
+       6, kTrigKernel + 6, 1000, true, 2},
+  };
+  for (const CheckSiteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePc fake;
+    int clock_reads = 0;
+    WatchedClock clock{fake.clock, [&] {
+                         ++clock_reads;
+                         if ((clock_reads == 1 && c.moment == kFirstClockRead) ||
+                             (clock_reads == 2 && c.moment == kSecondClockRead)) {
+                           std::feraiseexcept(c.exception);
+                         }
+                       }};
+    WatchedDisplay display{fake.pc().display, [&](int row) {
+                             if ((row == 0 && c.moment == kStartLineEnd) ||
+                                 (row == 1 && c.moment == kFinishLineEnd)) {
+                               std::feraiseexcept(c.exception);
+                             }
+                           }};
+    Pc pc{fake.dos, clock, fake.keyboard, fake.pc().video, display};
+    basic::StatementPrinter printer{pc.display};
+    basic::Basic machine{pc, printer};
+    basic::reset_fp_state();
+    printer.attach(kScreenColumns, kVideoSegment, 0);
+    printer.clear_screen();
+
+    ProbeScope probe;
+    const std::int32_t last_pass = c.kernel == basic::TrigonometricKernel ? 1000 : 10000;
+    probe.probe().after_pass = [&](std::int32_t passes) {
+      if ((passes == 1 && c.moment == kAfterFirstPass) ||
+          (passes == last_pass && c.moment == kAfterLastPass)) {
+        std::feraiseexcept(c.exception);
+      }
+    };
+    float start_time = 0, finish_time = 0;
+    try {
+      c.kernel(machine, start_time, finish_time);
+      ADD_FAILURE() << "the kernel ran to its end";
+    } catch (const basic::RuntimeError& error) {
+      EXPECT_EQ(error.number, c.number);
+      EXPECT_EQ(error.pgm_ctr, c.pgm_ctr);
+    }
+    EXPECT_EQ(probe.probe().passes, c.passes_made);
+    EXPECT_EQ(fake.screen_text()[1].rfind("Finish", 0) == 0, c.finish_line_shown);
+    EXPECT_EQ(clock_reads, c.clock_reads);
+    // The reported fault is cleared, so that no later check sees it again.
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Compute, Edition1Kernel,
     ::testing::Values(
