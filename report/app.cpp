@@ -228,7 +228,7 @@ int report_main(const std::vector<std::string>& args) {
   }
 
   Report report;
-  report.context = current_context(o.warmup);
+  report.context = current_context(o.warmup, o.dir);
   std::fputs(header_text(report.context).c_str(), stdout);
   std::fflush(stdout);
 

@@ -24,12 +24,15 @@
 
 namespace zembench::report {
 
-const char* const kMeasuredText =
-    "each edition's own stopwatch interval (edition 1: the kernel's first to last BIOS clock "
-    "reading; edition 2: around the kernel call), start line to finish line, on the monotonic "
-    "clock in nanoseconds; emulated display without presenter, edition 2's console to the null "
-    "device one byte per write request, test files in a temporary directory; the report's own "
-    "checks inside the interval are timed and taken off";
+std::string measured_text(const std::optional<std::string>& dir) {
+  return std::string(
+             "each edition's own stopwatch interval (edition 1: the kernel's first to last BIOS "
+             "clock reading; edition 2: around the kernel call), start line to finish line, on "
+             "the monotonic clock in nanoseconds; emulated display without presenter, edition "
+             "2's console to the null device one byte per write request, test files in ") +
+         (dir ? "'" + *dir + "'" : std::string("a fresh temporary directory")) +
+         "; the report's own checks inside the interval are timed and taken off";
+}
 
 std::string cpu_model_from(std::string_view cpuinfo) {
   std::size_t pos = 0;
@@ -51,13 +54,13 @@ std::string cpu_model_from(std::string_view cpuinfo) {
   return {};
 }
 
-Context current_context(int warmup) {
+Context current_context(int warmup, const std::optional<std::string>& dir) {
   Context c;
   c.version = ZEMBENCH_VERSION;
   c.compiler = ZEMBENCH_REPORT_COMPILER;
   c.flags = ZEMBENCH_REPORT_FLAGS;
   c.build_type = ZEMBENCH_REPORT_BUILD_TYPE;
-  c.measured = kMeasuredText;
+  c.measured = measured_text(dir);
   c.warmup = warmup;
 
   std::ifstream cpuinfo("/proc/cpuinfo");

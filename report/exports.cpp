@@ -121,8 +121,10 @@ std::string to_markdown(const Report& report) {
       if (s == nullptr) continue;
       const Summary& m = s->summary;
       std::string relative;
-      if (r) relative = edition == 1 ? "1.00" : in_unit(r->value, {"", 1}, 2) + " ± " +
-                                                   in_unit(r->uncertainty, {"", 1}, 2);
+      // Three decimals, as on standard output, so that the uncertainty of
+      // a steady ratio does not round to nothing.
+      if (r) relative = edition == 1 ? "1.000" : in_unit(r->value, {"", 1}, 3) + " ± " +
+                                                    in_unit(r->uncertainty, {"", 1}, 3);
       out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
              std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
              " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +

@@ -191,10 +191,11 @@ TEST(Exports, MarkdownTableReadsBack) {
   EXPECT_EQ(rows[2][0], "I integer arithmetic, 10000 passes");
   EXPECT_EQ(rows[2][1], "1");
   EXPECT_EQ(rows[2][2], "11.000");
-  EXPECT_EQ(rows[2][8], "1.00");
+  EXPECT_EQ(rows[2][8], "1.000");
   EXPECT_EQ(rows[3][1], "2");
   EXPECT_EQ(rows[3][2], "21.500");
-  EXPECT_EQ(rows[3][8].substr(0, 4), "1.95");
+  // 21.5 / 11 with the robust deviations 1.4826 x 1 and 1.4826 x 1 (µs).
+  EXPECT_EQ(rows[3][8], "1.955 ± 0.296");
   EXPECT_EQ(rows[4][2], "3500.000");
   EXPECT_EQ(rows[4][4], "-");  // no deviation for one run
   EXPECT_EQ(rows[4][8], "");   // no edition 2 to compare with
