@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -173,6 +174,37 @@ TEST_F(EndToEnd, Edition2QuitsOnAOrAtTheEndOfInput) {
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_status, 0) << "[" << input << "]";
     EXPECT_EQ(run.out, kCrtMenu + "\r\n") << "[" << input << "]";
+  }
+}
+
+TEST_F(EndToEnd, ComputationBenchmarksPrintTheirFinishLinesThroughPipes) {
+  const std::string finish_lines[] = {
+      "Finish 20000 ", "Finish         88991.140625 ", "Finish        -551.2425537109375 "};
+  const RunResult basic = run_piped(zembench1(), "i\nr\nt\na\n");
+  ASSERT_FALSE(basic.timed_out);
+  EXPECT_EQ(basic.exit_status, 0);
+  const Rows rows = lines_of(basic.out);
+  std::size_t from = 0;
+  for (const std::string& finish : finish_lines) {
+    const auto found = std::find(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
+                                 finish);
+    ASSERT_NE(found, rows.end()) << finish << "\n" << basic.out;
+    const auto at = static_cast<std::size_t>(found - rows.begin());
+    EXPECT_EQ(rows[at - 1], "start") << finish;
+    EXPECT_EQ(rows[at + 1], "") << finish;
+    EXPECT_TRUE(row_matches(rows[at + 2], kBasicTimeRow)) << finish << ": " << rows[at + 2];
+    from = at + 1;
+  }
+
+  const RunResult crt = run_piped(zembench2(), "irta");
+  ASSERT_FALSE(crt.timed_out);
+  EXPECT_EQ(crt.exit_status, 0);
+  std::size_t at = 0;
+  for (const std::string finish : {"Finish 20000", "Finish 89000.000000", "Finish -551.243530"}) {
+    // The finish line has no line end of its own: the result line brings it.
+    at = crt.out.find("\r\nStart\r\n" + finish + "\r\n ", at);
+    ASSERT_NE(at, std::string::npos) << finish << "\n" << crt.out;
+    ++at;
   }
 }
 
@@ -399,7 +431,9 @@ struct SignalCase {
 const SignalCase kSignalCases[] = {
     {"SIGTERM", SIGTERM, true},
     {"SIGHUP", SIGHUP, true},
+    {"SIGINT", SIGINT, true},
     {"SIGTERM", SIGTERM, false},
+    {"SIGINT", SIGINT, false},
 };
 
 TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
@@ -424,7 +458,9 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
     ASSERT_EQ(::kill(pid, c.number), 0);
     ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
       for (const std::string& row : r) {
-        if (row.rfind("[exit ", 0) == 0) return true;
+        // After an interrupt the shell may print the status behind the
+        // prompt row that the program left.
+        if (row.find("[exit ") != std::string::npos) return true;
       }
       return false;
     })) << c.name << "\n" << terminal.dump();
@@ -437,7 +473,9 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
     EXPECT_TRUE(std::regex_search(settings, echo_on)) << c.name << "\n" << settings;
     EXPECT_TRUE(std::regex_search(settings, icanon_on)) << c.name << "\n" << settings;
     EXPECT_TRUE(terminal.cursor_visible()) << c.name;
-    EXPECT_EQ(find_row(terminal.screen(), "[exit 0]"), "") << c.name << ": not a success";
+    for (const std::string& row : terminal.screen()) {
+      EXPECT_EQ(row.find("[exit 0]"), std::string::npos) << c.name << ": not a success";
+    }
   }
 }
 
