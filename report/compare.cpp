@@ -73,7 +73,9 @@ std::string comparison_text(const Report& older, const std::string& older_name,
            padded(time_text(c.old_series), 14, true) + padded(time_text(c.new_series), 14, true) +
            padded(ratio, 18, true) + "\n";
   }
-  out += "\n  A ratio below 1 means the new build is faster.\n";
+  out += "\n  A ratio below 1 means the new build is faster.  The deviation covers the spread of\n"
+         "  the runs within each export, not the drift of the machine between the two: compare\n"
+         "  two exports of the same build to see how far that goes.\n";
   return out;
 }
 
