@@ -21,8 +21,16 @@ using Extended = double;
 #else
 inline constexpr bool kExtendedEvaluation = true;
 using Extended = long double;
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format");
+// The x87 extended format: radix 2, a 64-bit significand with its explicit
+// integer bit, and the 15-bit exponent of 16382 as bias.  Another format
+// with 64 significand bits would round the kernels' intermediates otherwise.
+static_assert(std::numeric_limits<long double>::radix == 2 &&
+                  std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384 &&
+                  std::numeric_limits<long double>::min_exponent == -16381 &&
+                  std::numeric_limits<long double>::has_denorm == std::denorm_present,
+              "long double must be the x87 80-bit extended format");
+static_assert(std::numeric_limits<long double>::round_style == std::round_to_nearest);
 #endif
 
 // The four functions of the transcendental benchmark on the evaluation type
