@@ -170,6 +170,28 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
   EXPECT_EQ(cell(0, 1), L'\u2800');
 }
 
+// The whole stay in mode 6 falls inside one frame interval, as a fast
+// kernel's does: the picture is still drawn once, before the mode set that
+// leaves it, and the text mode shows at the next frame.
+TEST_F(CursesHost, AStayInModeSixShorterThanAFrameIsStillShown) {
+  store_text(0, 0, "start");
+  const long first = presenter_->frames();
+  int10(0x00, video_mode::kGraphics640);
+  // Pixel rows 0, 2, 4 and 6: the four dot rows of the first cell at 80 x 25.
+  for (std::uint16_t y = 0; y < 8; y += 2) int10(0x0C, 1, 0, y);
+  EXPECT_EQ(presenter_->frames(), first) << "no time has passed";
+  int10(0x00, video_mode::kText80Mono);
+  EXPECT_EQ(presenter_->frames(), first + 1);
+  EXPECT_EQ(cell(0, 0), L'\u2847') << "the left column of dots of the first cell";
+  EXPECT_EQ(cell(0, 1), L'\u2800');
+
+  g_now_ns += kFrameInterval_ns;
+  store_text(0, 0, "Finish");
+  EXPECT_EQ(presenter_->frames(), first + 2);
+  EXPECT_EQ(row_text(0, 6), L"Finish");
+  EXPECT_EQ(cell(1, 0), L' ');
+}
+
 TEST_F(CursesHost, TheLastScreenIsPrintedAgainAfterCursesEnds) {
   store_text(0, 0, "Kennbuchstaben des Benchmarks eingeben: a");
   Pipe after;

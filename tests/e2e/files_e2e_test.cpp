@@ -303,3 +303,39 @@ TEST_F(FilesE2e, AReadOnlyDiskIsErrorSeventyAtTheOpen) {
 }
 
 }  // namespace
+
+// The text output benchmark on a pipe: edition 1's transcript holds each
+// finished screen line once, with the blank after the number; edition 2's
+// bytes are what its console stream wrote, CR LF line ends.  The second run
+// prints the same lines as the first.
+class TextOutputE2e : public FilesE2e {};
+
+std::string text_lines(int edition) {
+  std::string out = edition == 1 ? "start\n" : "Start\r\n";
+  for (int n = 1; n <= 1000; ++n) {
+    out += edition == 1 ? "1234567890qwertyuiop " + std::to_string(n) + " \n"
+                        : "1234567890qwertzuiop" + std::to_string(n) + "\r\n";
+  }
+  return out + (edition == 1 ? "Finish\n" : "Finish\r\n");
+}
+
+TEST_F(TextOutputE2e, PrintsTheThousandLinesExactlyInBothRuns) {
+  for (int edition : {1, 2}) {
+    SCOPED_TRACE(edition);
+    RunResult r = run({program(edition)}, dir_, "x\nx\na\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string lines = text_lines(edition);
+    EXPECT_EQ(occurrences(r.out, lines), 2u) << r.out.substr(0, 2000);
+    // The whole of each numbered line stands in those two blocks: none is
+    // printed a third time and none differently.
+    const std::string fixed = edition == 1 ? "qwertyuiop" : "qwertzuiop";
+    EXPECT_EQ(occurrences(r.out, fixed), 2000u);
+    // Each block is followed by its result line.
+    const std::regex& elapsed = edition == 1 ? kElapsed1 : kElapsed2;
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), elapsed),
+                            std::sregex_iterator()),
+              2);
+    EXPECT_TRUE(fs::is_empty(dir_));
+  }
+}

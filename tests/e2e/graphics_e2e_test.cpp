@@ -1,13 +1,14 @@
-// The graphics benchmark in a real terminal: each program runs in a tmux
-// pane of 100 x 30, the user chooses G and then A.  Everything the program
+// The display benchmarks in a real terminal: each program runs in a tmux
+// pane, the user chooses G (or X) and then A.  Everything the program
 // writes to the pane is recorded as well, so the braille picture of mode 6
 // is seen even when the kernel is over before a screen capture can catch
-// it.
+// it.  On pipes, nothing of the picture reaches standard output.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -32,7 +33,8 @@ std::string read_file(const std::filesystem::path& path) {
 // status and stays, so the last screen can still be read.
 class RecordedPane {
  public:
-  RecordedPane(const std::string& program, const std::filesystem::path& directory)
+  RecordedPane(const std::string& program, const std::filesystem::path& directory,
+               int columns = 100, int rows = 30)
       : socket_("zembench-graphics-" + std::to_string(::getpid()) + "-" +
                 std::to_string(++count_)),
         record_(directory / "pane-output") {
@@ -40,8 +42,9 @@ class RecordedPane {
     std::ofstream(config) << "set -g status off\n";
     const std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + shell_quote(program) +
                                 "; echo zembench-exit=$?; sleep 300";
-    started_ = tmux({"-f", config.string(), "new-session", "-d", "-s", "main", "-x", "100", "-y",
-                     "30", "-c", directory.string(), command}) == 0 &&
+    started_ = tmux({"-f", config.string(), "new-session", "-d", "-s", "main", "-x",
+                     std::to_string(columns), "-y", std::to_string(rows), "-c", directory.string(),
+                     command}) == 0 &&
                tmux({"pipe-pane", "-o", "-t", "main:", "cat >> " + shell_quote(record_.string())}) ==
                    0;
   }
@@ -176,6 +179,130 @@ INSTANTIATE_TEST_SUITE_P(
                       Edition{"Edition2", "ZEMBENCH2", " ZEM-Benchmarks in Turbo-C",
                               R"( -?[0-9]+\.[0-9]{2} Sekunden)"}),
     [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
+
+// Edition 1's text output in an 80 x 25 terminal.  The printer writes only
+// the cells and the terminal follows at its frame rate, so the kernel
+// measures at most one clock tick, the terminal is sent far less than the
+// 26 KB of text the kernel printed, and afterwards it shows the last
+// numbered lines and "Finish" as the emulated screen holds them.
+TEST(TextOutputInTerminal, Edition1TakesAtMostOneTickAndShowsTheLastLines) {
+  const std::string program = program_from_environment("ZEMBENCH1");
+  ASSERT_FALSE(program.empty()) << "ZEMBENCH1 is not set";
+  TempDir directory;
+  ASSERT_FALSE(directory.path().empty());
+  RecordedPane pane(program, directory.path(), 80, 25);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.wait_for([](const Rows& rows) {
+    return shows_text(rows, "Kennbuchstaben des Benchmarks eingeben:");
+  })) << pane.dump();
+  // What the menu cost has reached the record before the run starts (the
+  // record may begin after the menu was drawn).
+  std::size_t before = static_cast<std::size_t>(-1);
+  wait_until([&] {
+    const std::size_t now = pane.recorded().size();
+    const bool settled = now == before;
+    before = now;
+    return settled;
+  }, 5s, 100ms);
+
+  pane.keys({"x", "Enter"});
+  auto finish_row = [](const Rows& rows) -> int {
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (rows[r] == "Finish" && rows[r - 1] == "1234567890qwertyuiop 1000") return static_cast<int>(r);
+    }
+    return -1;
+  };
+  ASSERT_TRUE(pane.wait_for([&](const Rows& rows) {
+    const int f = finish_row(rows);
+    if (f < 0) return false;
+    for (std::size_t r = static_cast<std::size_t>(f); r < rows.size(); ++r) {
+      if (rows[r].find("Kennbuchstaben") != std::string::npos) return true;
+    }
+    return false;
+  })) << pane.dump();
+  const Rows rows = pane.screen();
+  const int f = finish_row(rows);
+  ASSERT_GE(f, 1) << pane.dump();
+  // Above "Finish" the numbering counts down to the top row, one line each.
+  for (int r = 0; r < f; ++r) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(r)],
+              "1234567890qwertyuiop " + std::to_string(1000 - (f - 1 - r)))
+        << "row " << r << "\n" << pane.dump();
+  }
+  ASSERT_GT(rows.size(), static_cast<std::size_t>(f + 2)) << pane.dump();
+  EXPECT_TRUE(blank(rows[static_cast<std::size_t>(f + 1)])) << pane.dump();
+  const std::string& time_row = rows[static_cast<std::size_t>(f + 2)];
+  ASSERT_TRUE(row_matches(time_row, R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekunden)"))
+      << pane.dump();
+  const double seconds = std::stod(time_row.substr(0, time_row.find("Sekunden")));
+  constexpr double kTick = 65536.0 / 1193180.0;
+  EXPECT_LE(seconds, kTick * 1.001) << time_row;
+
+  // A redraw per line would send each new line's text at least once.
+  std::size_t after = static_cast<std::size_t>(-1);
+  wait_until([&] {
+    const std::size_t now = pane.recorded().size();
+    const bool settled = now == after;
+    after = now;
+    return settled;
+  }, 5s, 100ms);
+  const std::size_t printed = 1000 * 26 + 1000 * 24 / 10;
+  ::testing::Test::RecordProperty("bytes_during_run", static_cast<int>(after - before));
+  EXPECT_LT(after - before, printed / 4) << "bytes sent to the terminal during the run";
+
+  pane.keys({"a", "Enter"});
+  EXPECT_TRUE(pane.wait_for([](const Rows& rows) { return shows_text(rows, "zembench-exit=0"); }))
+      << pane.dump();
+}
+
+// G with standard output on a pipe, twice: edition 1 writes its transcript,
+// edition 2 its bytes; no escape sequence and no braille cell of the
+// picture is among them.
+struct PipedCase {
+  const char* variable;
+  const char* lines;   // the start and finish lines as they come out
+  const char* elapsed;
+};
+
+class GraphicsOnAPipe : public ::testing::TestWithParam<PipedCase> {};
+
+TEST_P(GraphicsOnAPipe, WritesNothingOfThePicture) {
+  const PipedCase& c = GetParam();
+  const std::string program = program_from_environment(c.variable);
+  ASSERT_FALSE(program.empty()) << c.variable << " is not set";
+  TempDir directory;
+  RunOptions options;
+  options.argv = {program};
+  options.input = "g\ng\na\n";
+  options.cwd = directory.path();
+  const RunResult r = run_program(options);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "an escape sequence on the pipe";
+  EXPECT_FALSE(shows_braille({r.out})) << "a braille cell on the pipe";
+  std::size_t blocks = 0;
+  for (std::size_t at = r.out.find(c.lines); at != std::string::npos;
+       at = r.out.find(c.lines, at + 1)) {
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 2u) << r.out;
+  const std::regex elapsed(c.elapsed);
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), elapsed),
+                          std::sregex_iterator()),
+            2)
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, GraphicsOnAPipe,
+    ::testing::Values(PipedCase{"ZEMBENCH1", "start\nFinish\n\n", R"(\n[ -][0-9.E+-]+  Sekunden\n)"},
+                      PipedCase{"ZEMBENCH2", "Start\r\nFinish\r\n",
+                                R"(\r\n -?[0-9]+\.[0-9]{2} Sekunden\r\n)"}),
+    [](const ::testing::TestParamInfo<PipedCase>& info) {
+      return std::string(info.index == 0 ? "Edition1" : "Edition2");
+    });
 
 }  // namespace
 }  // namespace zembench::e2e
