@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "report/text_report.h"
 
@@ -96,6 +97,12 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
                "  date       2024-05-01T12:00:00+0200 on bench\n"
                "  measured   what\n"
                "  warm-up    3 unmeasured runs before each series\n");
+  for (const auto& [warmup, line] : {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
+                                     std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
+    c.warmup = warmup;
+    const std::string text = header_text(c);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ std::string header_text(const Context& c) {
   out += "  flags      " + (c.flags.empty() ? std::string("(none)") : c.flags) + "\n";
   out += "  date       " + c.date + (c.host.empty() ? "" : " on " + c.host) + "\n";
   out += "  measured   " + c.measured + "\n";
-  out += "  warm-up    " + std::to_string(c.warmup) + " unmeasured runs before each series\n";
+  out += "  warm-up    " + std::to_string(c.warmup) + (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
+         " before each series\n";
   return out;
 }
 
