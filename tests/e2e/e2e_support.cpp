@@ -256,6 +256,10 @@ void TmuxTerminal::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxTerminal::type(const std::string& text) { tmux({"send-keys", "-t", "main", "-l", text}); }
 
+void TmuxTerminal::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 std::vector<std::string> TmuxTerminal::screen() {
   std::vector<std::string> rows;
   std::istringstream in(tmux({"capture-pane", "-p", "-t", "main"}));

@@ -82,6 +82,8 @@ class TmuxTerminal {
   void send_keys(const std::vector<std::string>& keys);
   // Text typed literally.
   void type(const std::string& text);
+  // Gives the pane another size, as a user resizing the terminal does.
+  void resize(int columns, int rows);
   // The visible rows, trailing blanks removed.
   std::vector<std::string> screen();
   CursorPosition cursor();

@@ -384,6 +384,48 @@ TEST_F(TerminalEndToEnd, Edition1LineEditingKeys) {
       << terminal.dump();
 }
 
+TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
+  TmuxTerminal terminal(command(zembench1()));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(
+      terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
+      << terminal.dump();
+  terminal.type("xy");
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [](const Rows& r) { return row_is(r, 10, kBasicPrompt + "xy"); }))
+      << terminal.dump();
+
+  // Too small for the 25 rows: the terminal says so.
+  terminal.resize(80, 20);
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    for (const std::string& row : r) {
+      if (row.find("80x25") != std::string::npos) return true;
+    }
+    return false;
+  })) << terminal.dump();
+  // Keys still reach the program meanwhile.
+  terminal.type("z");
+
+  // Large enough again: the whole screen is back, with what was typed, and
+  // the message is gone.
+  terminal.resize(100, 30);
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    for (const std::string& row : r) {
+      if (row.find("80x25") != std::string::npos) return false;
+    }
+    return row_is(r, 10, kBasicPrompt + "xyz");
+  })) << terminal.dump();
+  const Rows rows = terminal.screen();
+  EXPECT_EQ(Rows(rows.begin(), rows.begin() + 10), kBasicMenu) << terminal.dump();
+
+  terminal.send_keys({"Escape"});
+  terminal.type("a");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen(
+      [](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
+      << terminal.dump();
+}
+
 TEST_F(TerminalEndToEnd, Edition2InATerminal) {
   TmuxTerminal terminal(command(zembench2()));
   ASSERT_TRUE(terminal.started());
