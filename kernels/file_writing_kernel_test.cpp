@@ -101,13 +101,16 @@ std::vector<std::string> edition1_requests() {
 TEST(FileWritingKernel1, WritesTwoThousandRequestsThenDeletesItsFile) {
   Edition1 e;
   std::string content_at_last_write;
+  std::vector<int> clock_reads_at_writes;
   e.machine.dos.on_write([&](const FakeDos& d) {
     if (auto f = d.file("TEST.$$$")) content_at_last_write = *f;
+    clock_reads_at_writes.push_back(e.machine.clock.reads());
   });
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     e.machine.dos.clear_requests();
     content_at_last_write.clear();
+    clock_reads_at_writes.clear();
     const int reads_before = e.machine.clock.reads();
     e.run();
     EXPECT_EQ(file_requests(e.machine.dos), edition1_requests());
@@ -115,6 +118,9 @@ TEST(FileWritingKernel1, WritesTwoThousandRequestsThenDeletesItsFile) {
     EXPECT_TRUE(e.machine.dos.file_names().empty());
     EXPECT_TRUE(e.b.open_files.empty());
     EXPECT_EQ(e.machine.clock.reads(), reads_before + 2);
+    // Every write lies between the two clock readings.
+    ASSERT_EQ(clock_reads_at_writes.size(), 2000u);
+    for (int reads : clock_reads_at_writes) ASSERT_EQ(reads, reads_before + 1);
   }
   // Every write goes to the file's handle.
   DosHandle handle = 0;

@@ -150,6 +150,14 @@ int list_directory(int dir_fd, std::vector<Entry>& out) {
   return err;
 }
 
+// The entry of exactly this name, if there is one, without following a
+// symbolic link.
+std::optional<Entry> stat_entry(int dir_fd, const std::string& name) {
+  Entry entry{name, {}};
+  if (fstatat(dir_fd, name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return entry;
+}
+
 std::uint8_t attribute_of(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
   if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kAttrArchive | kAttrReadOnly;
@@ -295,31 +303,32 @@ DosResult<std::uint16_t> HostFiles::close(DosHandle handle) {
 DosResult<std::uint16_t> HostFiles::remove(std::string_view name) {
   if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
   if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
-  std::vector<Entry> entries;
-  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
 
   // The entry of exactly this name, or else the one entry that answers to
   // it in another case.  Two entries that differ only in case cannot both
-  // be meant; neither is removed.
-  const Entry* target = nullptr;
-  int others = 0;
-  for (const Entry& e : entries) {
-    if (e.name == name) {
-      target = &e;
-      others = 0;
-      break;
+  // be meant; neither is removed.  The exact name is looked up first, so
+  // that the usual delete (of a name that a search or a create gave) reads
+  // no directory.
+  std::string target_name(name);
+  std::optional<Entry> exact = stat_entry(dir_fd_, target_name);
+  if (!exact) {
+    std::vector<Entry> entries;
+    if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+    int others = 0;
+    for (const Entry& e : entries) {
+      if (same_name(e.name, name)) {
+        exact = e;
+        ++others;
+      }
     }
-    if (same_name(e.name, name)) {
-      target = &e;
-      ++others;
-    }
+    if (!exact) return {0, dos_error::kFileNotFound};
+    if (others > 1) return {0, dos_error::kAccessDenied};
+    target_name = exact->name;
   }
-  if (target == nullptr) return {0, dos_error::kFileNotFound};
-  if (others > 1) return {0, dos_error::kAccessDenied};
-  if (S_ISDIR(target->st.st_mode)) return {0, dos_error::kAccessDenied};
+  if (S_ISDIR(exact->st.st_mode)) return {0, dos_error::kAccessDenied};
 
   for (int attempt = 0;; ++attempt) {
-    if (unlinkat(dir_fd_, target->name.c_str(), 0) == 0) return {0, dos_error::kNone};
+    if (unlinkat(dir_fd_, target_name.c_str(), 0) == 0) return {0, dos_error::kNone};
     int err = errno;
     if (err == EINTR) continue;
     std::uint16_t code = fail(err, true);
@@ -346,18 +355,15 @@ DosResult<std::uint32_t> HostFiles::seek(DosHandle handle, SeekOrigin origin, st
 DosResult<std::uint16_t> HostFiles::get_attributes(std::string_view name) {
   if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
   if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
+  if (std::optional<Entry> exact = stat_entry(dir_fd_, std::string(name))) {
+    return {attribute_of(exact->st), dos_error::kNone};
+  }
   std::vector<Entry> entries;
   if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
-  const Entry* found = nullptr;
   for (const Entry& e : entries) {
-    if (e.name == name) {
-      found = &e;
-      break;
-    }
-    if (found == nullptr && same_name(e.name, name)) found = &e;
+    if (same_name(e.name, name)) return {attribute_of(e.st), dos_error::kNone};
   }
-  if (found == nullptr) return {0, dos_error::kFileNotFound};
-  return {attribute_of(found->st), dos_error::kNone};
+  return {0, dos_error::kFileNotFound};
 }
 
 void HostFiles::set_transfer_address(DiskTransferArea* dta) {

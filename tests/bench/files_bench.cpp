@@ -1,19 +1,27 @@
 // What the file and text kernels cost on the Linux host, each beside a
 // minimal program that makes the same system calls in the same run: the
 // "ratio" counter is the kernel's time over the minimal program's, so a
-// value near 1 means the emulated DOS adds little of its own.
+// value near 1 means the emulated DOS adds little of its own.  The file
+// kernels' system calls include the directory reads that match names
+// without regard to case; "ratio_bare" compares with a program that
+// leaves them out (create, write, close, unlink and nothing else), which
+// shows what the case-blind names cost.
 //
 // The file kernels write into a fresh temporary directory through
 // HostFiles; console output goes to /dev/null, a character device, so that
 // edition 2's standard output stays unbuffered as on the PC console.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "console/printer.h"
 #include "kernels/kernels.h"
@@ -104,9 +112,33 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The system calls of edition 1's file kernel: a new file, 1000 records as
-// a write of 20 bytes and one of 2, close, unlink.
-void minimal_edition1_file(int dir_fd) {
+// A look at every entry of the directory, as a case-blind name lookup
+// makes it: open, read the entries, the type of each, close.
+void read_directory(int dir_fd) {
+  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) std::abort();
+  struct stat st;
+  while (dirent* e = readdir(dir)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    benchmark::DoNotOptimize(fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW));
+  }
+  closedir(dir);
+}
+
+// The exact name first, then the directory when it is not there.
+void look_up(int dir_fd, const char* name) {
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) read_directory(dir_fd);
+}
+
+// The system calls of edition 1's file kernel: a new file (after a look
+// for its name in any case), 1000 records as a write of 20 bytes and one of
+// 2, close, the search, unlink.
+void minimal_edition1_file(int dir_fd, bool case_blind) {
+  if (case_blind) read_directory(dir_fd);
   int fd = openat(dir_fd, "TEST.$$$", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) std::abort();
   lseek(fd, 0, SEEK_END);
@@ -115,16 +147,25 @@ void minimal_edition1_file(int dir_fd) {
     if (::write(fd, "1234567890qwertyuiop", 20) != 20 || ::write(fd, "\r\n", 2) != 2) std::abort();
   }
   ::close(fd);
+  if (case_blind) {
+    read_directory(dir_fd);
+    look_up(dir_fd, "TEST.$$$");
+  }
   unlinkat(dir_fd, "TEST.$$$", 0);
 }
 
-// The system calls of edition 2's: 156 writes of 128 bytes and one of 32.
-void minimal_edition2_file(int dir_fd) {
+// The system calls of edition 2's: the attributes of the name, a new file,
+// 156 writes of 128 bytes and one of 32, close, unlink.
+void minimal_edition2_file(int dir_fd, bool case_blind) {
   static const std::string block = [] {
     std::string s;
     while (s.size() < 512) s += "1234567890qwertzuiop";
     return s;
   }();
+  if (case_blind) {
+    look_up(dir_fd, "Test");
+    read_directory(dir_fd);
+  }
   int fd = openat(dir_fd, "Test", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) std::abort();
   for (int i = 0; i < 156; ++i) {
@@ -132,12 +173,15 @@ void minimal_edition2_file(int dir_fd) {
   }
   if (::write(fd, block.data(), 32) != 32) std::abort();
   ::close(fd);
+  if (case_blind) look_up(dir_fd, "Test");
   unlinkat(dir_fd, "Test", 0);
 }
 
-template <class Kernel, class Minimal>
-void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal) {
-  double kernel_s = 0, minimal_s = 0;
+// With a bare program, its time and the kernel's over it as well.
+template <class Kernel, class Minimal, class Bare = std::nullptr_t>
+void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal, Bare&& bare = nullptr) {
+  constexpr bool with_bare = !std::is_same_v<std::decay_t<Bare>, std::nullptr_t>;
+  double kernel_s = 0, minimal_s = 0, bare_s = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     kernel();
@@ -147,11 +191,20 @@ void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal) {
     t0 = Clock::now();
     minimal();
     minimal_s += seconds_since(t0);
+    if constexpr (with_bare) {
+      t0 = Clock::now();
+      bare();
+      bare_s += seconds_since(t0);
+    }
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["kernel_us"] = kernel_s / n * 1e6;
   state.counters["minimal_us"] = minimal_s / n * 1e6;
   state.counters["ratio"] = kernel_s / minimal_s;
+  if constexpr (with_bare) {
+    state.counters["bare_us"] = bare_s / n * 1e6;
+    state.counters["ratio_bare"] = kernel_s / bare_s;
+  }
 }
 
 void BM_FileWritingKernel1(benchmark::State& state) {
@@ -163,7 +216,8 @@ void BM_FileWritingKernel1(benchmark::State& state) {
   float start_time = 0, finish_time = 0;
   compare(
       state, [&] { basic::FileWritingKernel(b, start_time, finish_time); },
-      [&] { minimal_edition1_file(scene.dir_fd); });
+      [&] { minimal_edition1_file(scene.dir_fd, true); },
+      [&] { minimal_edition1_file(scene.dir_fd, false); });
 }
 BENCHMARK(BM_FileWritingKernel1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -171,7 +225,9 @@ void BM_FileWritingKernel2(benchmark::State& state) {
   Scene scene;
   crt::CRuntime rt(scene.pc);
   compare(
-      state, [&] { crt::FileWritingKernel(rt); }, [&] { minimal_edition2_file(scene.dir_fd); });
+      state, [&] { crt::FileWritingKernel(rt); },
+      [&] { minimal_edition2_file(scene.dir_fd, true); },
+      [&] { minimal_edition2_file(scene.dir_fd, false); });
 }
 BENCHMARK(BM_FileWritingKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
