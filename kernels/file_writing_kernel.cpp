@@ -74,6 +74,7 @@ std::string reason(std::uint16_t code) {
     case dos_error::kTooManyOpenFiles: what = "too many open files"; break;
     case dos_error::kAccessDenied: what = "access denied"; break;
     case dos_error::kWriteProtected: what = "the disk is write-protected"; break;
+    case dos_error::kCriticalBase + critical::kWriteFault: what = "the disk could not be written"; break;
     case dos_error::kGeneralFailure: what = "the disk failed"; break;
     default: what = "the system refused it"; break;
   }
@@ -90,11 +91,15 @@ void FileWritingKernel(CRuntime& rt) {
   // A file of that name that was here before is somebody else's: it is
   // neither written nor deleted.
   const bool was_there = !opened && file.error() == dos_error::kFileExists;
-  bool incomplete = false;
+  bool disk_full = false;
+  std::uint16_t write_error = dos_error::kNone;
   if (opened) {
     for (std::int16_t pass = 0; pass < 1000; ++pass) file.printf("1234567890qwertzuiop");
     file.close();
-    incomplete = file.short_write() || file.failed();
+    // A write that stored fewer bytes than asked is a full disk; a write
+    // or the close that failed outright says why in its error code.
+    disk_full = file.short_write();
+    if (!disk_full) write_error = file.error();
   }
   if (!was_there) rt.pc.dos.remove("Test");
 
@@ -103,8 +108,11 @@ void FileWritingKernel(CRuntime& rt) {
   } else if (!opened) {
     tell_user(rt, "the test file Test could not be created: " + reason(file.error()) +
                       "; nothing was written");
-  } else if (incomplete) {
+  } else if (disk_full) {
     tell_user(rt, "the disk is full; the test file Test was not written completely");
+  } else if (write_error != dos_error::kNone) {
+    tell_user(rt, "the test file Test could not be written: " + reason(write_error) +
+                      "; it was not written completely");
   }
 
   rt.out.printf("Finish\n");

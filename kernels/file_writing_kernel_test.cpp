@@ -298,6 +298,58 @@ TEST(FileWritingKernel2, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   }
 }
 
+// A write or the close that fails outright, not for a full disk: the run
+// goes on, the file is still deleted, and standard error says why.
+TEST(FileWritingKernel2, AFailedWriteOrCloseIsReportedWithItsReason) {
+  struct Case {
+    const char* what;
+    std::uint8_t function;
+    bool critical;
+    std::uint16_t code;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"write access denied", 0x40, false, dos_error::kAccessDenied, "DOS error 5"},
+      {"write fault", 0x40, true, critical::kWriteFault, "could not be written (DOS error 29)"},
+      {"general failure", 0x40, true, critical::kGeneralFailure, "the disk failed (DOS error 31)"},
+      {"close fails", 0x3E, false, dos_error::kInvalidHandle, "DOS error 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePc machine;
+    crt::CRuntime rt(machine.pc());
+    auto arm = [&] {
+      if (c.critical) {
+        machine.dos.critical_next(c.function, static_cast<std::uint8_t>(c.code));
+      } else {
+        machine.dos.fail_next(c.function, c.code);
+      }
+    };
+    // A write fault is armed once the first piece reached the file, so
+    // that it meets the file and not the start line on the console.
+    bool armed = c.function != 0x40;
+    if (armed) arm();
+    machine.dos.on_write([&](const FakeDos& d) {
+      if (!armed && d.file("Test")) {
+        armed = true;
+        arm();
+      }
+    });
+    crt::FileWritingKernel(rt);
+    EXPECT_TRUE(armed);
+    if (c.function == 0x40) {
+      // The failed piece stops the stream: nothing more is written to it.
+      EXPECT_EQ(count_function(machine.dos, 0x40), 2u);
+    }
+    EXPECT_EQ(count_function(machine.dos, 0x3E), 1u);
+    EXPECT_EQ(count_function(machine.dos, 0x41), 1u);
+    EXPECT_TRUE(machine.dos.file_names().empty());
+    EXPECT_EQ(machine.dos.output(kStdOut), "Start\r\nFinish\r\n");
+    expect_one_report(machine.dos, c.reported);
+    EXPECT_EQ(machine.dos.output(kStdErr).find("full"), std::string::npos);
+  }
+}
+
 TEST(FileWritingKernel2, AFullDiskIsReportedAndTheFileStillDeleted) {
   FakePc machine;
   crt::CRuntime rt(machine.pc());
