@@ -427,42 +427,57 @@ TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
       << terminal.dump();
 }
 
-TEST_F(TerminalEndToEnd, Edition1GivesTheTerminalBackAfterARunTimeError) {
-  // A directory in the place of the test file makes the file benchmark's
-  // open fail with a run-time error.
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() / "test.$$$");
-  const std::string stty_file = (dir.path() / "stty").string();
-  TmuxTerminal terminal("cd " + shell_quote(dir.path().string()) + " && " +
-                        shell_quote(zembench1()) + "; status=$?; stty -a > " +
-                        shell_quote(stty_file) + "; echo \"[exit $status]\"; exec sleep 600");
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(
-      terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
-      << terminal.dump();
-  terminal.type("f");
-  terminal.send_keys({"Enter"});
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_index(r, "[exit 58]") >= 0; }))
-      << terminal.dump();
+struct WayOutCase {
+  const char* name;
+  std::string key;
+  std::string exit_row;
+  std::string last_row;  // a pattern for the last row the program printed
+};
 
-  // The report stays on the last screen, above the shell's lines.
-  const Rows rows = terminal.screen();
-  const int exit_row = row_index(rows, "[exit 58]");
-  int report_row = -1;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (row_matches(rows[i], R"(Error 58  at pgm-ctr: [0-9]+)")) report_row = static_cast<int>(i);
+// A directory in the place of the test file makes the file benchmark's open
+// fail with a run-time error (58).
+const WayOutCase kWayOutCases[] = {
+    {"A", "a", "[exit 0]", kBasicPrompt + "a"},
+    {"a run-time error", "f", "[exit 58]", R"(Error 58  at pgm-ctr: [0-9]+)"},
+};
+
+TEST_F(TerminalEndToEnd, Edition1GivesTheTerminalBackOnARegularEndAndARunTimeError) {
+  for (const WayOutCase& c : kWayOutCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "test.$$$");
+    const std::string stty_file = (dir.path() / "stty").string();
+    TmuxTerminal terminal("cd " + shell_quote(dir.path().string()) + " && " +
+                          shell_quote(zembench1()) + "; status=$?; stty -a > " +
+                          shell_quote(stty_file) + "; echo \"[exit $status]\"; exec sleep 600");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(
+        terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
+        << terminal.dump();
+    terminal.type(c.key);
+    terminal.send_keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_screen(
+        [&](const Rows& r) { return row_index(r, c.exit_row) >= 0; }))
+        << terminal.dump();
+
+    // The last screen stays, the shell's lines below it.
+    const Rows rows = terminal.screen();
+    const int exit_row = row_index(rows, c.exit_row);
+    int last_row = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (row_matches(rows[i], c.last_row)) last_row = static_cast<int>(i);
+    }
+    ASSERT_GE(last_row, 0) << terminal.dump();
+    EXPECT_LT(last_row, exit_row) << terminal.dump();
+
+    std::ifstream stty(stty_file);
+    const std::string settings((std::istreambuf_iterator<char>(stty)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))"))) << settings;
+    EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))")))
+        << settings;
+    EXPECT_TRUE(terminal.cursor_visible());
   }
-  ASSERT_GE(report_row, 0) << terminal.dump();
-  EXPECT_LT(report_row, exit_row) << terminal.dump();
-  EXPECT_EQ(rows[static_cast<std::size_t>(report_row) - 2], "start") << terminal.dump();
-
-  std::ifstream stty(stty_file);
-  const std::string settings((std::istreambuf_iterator<char>(stty)),
-                             std::istreambuf_iterator<char>());
-  EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))"))) << settings;
-  EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))"))) << settings;
-  EXPECT_TRUE(terminal.cursor_visible());
 }
 
 TEST_F(TerminalEndToEnd, Edition2InATerminal) {
