@@ -87,7 +87,8 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "zembench-bench-XXXXXX").string();
+    std::string name =
+        (std::filesystem::temp_directory_path() / "zembench-programs-XXXXXX").string();
     if (::mkdtemp(name.data()) != nullptr) path_ = name;
   }
   ~ScratchDir() {
@@ -139,8 +140,8 @@ struct IoCounts {
   std::int64_t write_calls = 0, written_bytes = 0, read_calls = 0;
 };
 
-// The I/O accounting of a process (also of one that has exited but is not
-// yet reaped).
+// The I/O accounting of a process: its read and write calls and the bytes
+// it wrote.
 std::optional<IoCounts> io_counts(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/io");
   if (!in) return std::nullopt;
@@ -283,12 +284,8 @@ class Run {
   Clock::time_point exited() const { return exited_; }
   const std::string& output() const { return output_; }
   std::size_t output_size() const { return output_.size(); }
-  int exit_status() const { return status_; }
-  const std::optional<IoCounts>& io_at_exit() const { return io_at_exit_; }
 
-  void type(std::string_view keys) {
-    testing::put(out_, keys);
-  }
+  void type(std::string_view keys) { testing::put(out_, keys); }
 
   // Reads until `needle` appears in the output at or after `from`; answers
   // when it did, or nothing at the end of the output or the time limit.
@@ -331,8 +328,8 @@ class Run {
     }
   }
 
-  // Waits for the exit, reading the output meanwhile; takes the exited
-  // program's I/O counts and reaps it.
+  // Waits for the exit, reading the output meanwhile, and reaps the
+  // program; answers whether it ended with status 0.
   bool wait_exit() {
     if (!ok()) return false;
     const Clock::time_point deadline = Clock::now() + kRunLimit;
@@ -344,7 +341,6 @@ class Run {
     const Clock::time_point drain_until = Clock::now() + 200ms;
     while (pump(drain_until)) {
     }
-    io_at_exit_ = io_counts(pid_);
     int status = 0;
     if (::waitpid(pid_, &status, 0) == pid_) {
       reaped_ = true;
@@ -405,7 +401,6 @@ class Run {
   bool exited_known_ = false;
   int status_ = -1;
   Clock::time_point started_{}, exited_{};
-  std::optional<IoCounts> io_at_exit_;
   std::string output_;
   std::string error_;
 };
@@ -452,8 +447,8 @@ void StartAndQuitTerminal(benchmark::State& state, int edition) {
   double to_prompt_ms = 0, to_exit_ms = 0;
   for (auto _ : state) {
     Run run(edition, Run::Terminal::kPty, dir.path());
-    const std::optional<Clock::time_point> prompt = run.ok() ? run.read_until(kPromptWord)
-                                                             : std::nullopt;
+    const std::optional<Clock::time_point> prompt =
+        run.ok() ? run.read_until(kPromptWord) : std::nullopt;
     if (!prompt) {
       state.SkipWithError(run.error().c_str());
       break;
@@ -468,8 +463,9 @@ void StartAndQuitTerminal(benchmark::State& state, int edition) {
     to_exit_ms += ms_between(typed, run.exited());
     state.SetIterationTime(ms_between(run.started(), run.exited()) / 1e3);
   }
-  state.counters["to_prompt_ms"] = benchmark::Counter(to_prompt_ms, benchmark::Counter::kAvgIterations);
-  state.counters["a_to_exit_ms"] = benchmark::Counter(to_exit_ms, benchmark::Counter::kAvgIterations);
+  using benchmark::Counter;
+  state.counters["to_prompt_ms"] = Counter(to_prompt_ms, Counter::kAvgIterations);
+  state.counters["a_to_exit_ms"] = Counter(to_exit_ms, Counter::kAvgIterations);
   check_left_nothing(state, dir);
 }
 
@@ -551,7 +547,7 @@ void KernelOnTerminal(benchmark::State& state, int edition, char letter) {
       state.SkipWithError(run.error().c_str());
       break;
     }
-  const std::optional<IoCounts> after = io_counts(run.pid());
+    const std::optional<IoCounts> after = io_counts(run.pid());
     run.type(keys_for('a'));
     if (!run.wait_exit()) {
       state.SkipWithError(run.error().c_str());
