@@ -75,7 +75,10 @@ constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 constexpr auto kPromptWait = 1s;
 constexpr auto kQuietSpell = 50ms;
 
+// The programs of this build, unless ZEMBENCH1 or ZEMBENCH2 names others.
 const char* program_path(int edition) {
+  const char* chosen = std::getenv(edition == 1 ? "ZEMBENCH1" : "ZEMBENCH2");
+  if (chosen != nullptr && *chosen != '\0') return chosen;
   return edition == 1 ? ZEMBENCH1_PATH : ZEMBENCH2_PATH;
 }
 
