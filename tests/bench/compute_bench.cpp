@@ -6,11 +6,16 @@
 // A ratio far below 1 means the kernel lost work to the optimiser; far above
 // 1, the kernel carries overhead of its own (its start and finish lines, its
 // clock reads and, in edition 1, the floating-point check after every store).
+// Edition 1's real and transcendental kernels are also set beside the same
+// plain loop with a test of the exception flags after each stored sum
+// ("ratio_to_checked"), the part of that overhead the check itself makes.
 #include <benchmark/benchmark.h>
 
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "console/printer.h"
 #include "kernels/kernels.h"
@@ -38,7 +43,16 @@ constexpr int kFunctionPasses = 1000;
   return sum;
 }
 
-template <class Stored>
+// After a stored sum: with Checked, a test of the trapped exception flags
+// as edition 1 makes it.
+template <bool Checked>
+inline void after_store() {
+  if constexpr (Checked) {
+    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) std::abort();
+  }
+}
+
+template <class Stored, bool Checked = false>
 [[gnu::noinline]] Stored reference_real() {
   volatile Stored x = static_cast<Stored>(9.9);
   volatile Stored y = 0;
@@ -48,16 +62,19 @@ template <class Stored>
     t = t - operand;
     t = t / operand;
     y = static_cast<Stored>(t + y);
+    after_store<Checked>();
   }
   return y;
 }
 
+template <bool Checked = false>
 [[gnu::noinline]] float reference_trigonometric_single() {
   volatile float x = 9.9f;
   volatile float y = 0;
   for (int pass = 0; pass < kFunctionPasses; ++pass) {
     const Extended d = std::sin(std::atan(std::cos(std::log(static_cast<Extended>(x)))));
     y = static_cast<float>(d + y);
+    after_store<Checked>();
   }
   return y;
 }
@@ -75,29 +92,39 @@ template <class Stored>
 
 using Clock = std::chrono::steady_clock;
 
-// Times the kernel and the reference in turn and reports the kernel's time.
-template <class Kernel, class Reference, class Between>
-void compare(benchmark::State& state, Kernel kernel, Reference reference, Between between) {
-  std::chrono::duration<double> kernel_time{}, reference_time{};
+// No second reference.
+inline int no_reference() { return 0; }
+
+// Times the kernel and the reference (and a checked reference, when given)
+// in turn and reports the kernel's time.
+template <class Kernel, class Reference, class Between, class Checked = decltype(&no_reference)>
+void compare(benchmark::State& state, Kernel kernel, Reference reference, Between between,
+             Checked checked = nullptr) {
+  std::chrono::duration<double> kernel_time{}, reference_time{}, checked_time{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     kernel();
     const auto t1 = Clock::now();
     benchmark::DoNotOptimize(reference());
     const auto t2 = Clock::now();
+    if (checked) benchmark::DoNotOptimize(checked());
+    const auto t3 = Clock::now();
     between();
     const std::chrono::duration<double> kernel_once = t1 - t0;
     state.SetIterationTime(kernel_once.count());
     kernel_time += kernel_once;
     reference_time += t2 - t1;
+    checked_time += t3 - t2;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["reference_us"] = reference_time.count() / runs * 1e6;
   state.counters["ratio"] = kernel_time.count() / reference_time.count();
+  if (checked) state.counters["ratio_to_checked"] = kernel_time.count() / checked_time.count();
 }
 
-template <class Reference>
-void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference) {
+template <class Reference, class Checked = decltype(&no_reference)>
+void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference,
+              Checked checked = nullptr) {
   FakePc fake;
   basic::StatementPrinter printer{fake.pc().display};
   basic::Basic machine{fake.pc(), printer};
@@ -106,7 +133,7 @@ void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference
   printer.clear_screen();
   float start_time = 0, finish_time = 0;
   compare(
-      state, [&] { kernel(machine, start_time, finish_time); }, reference, [] {});
+      state, [&] { kernel(machine, start_time, finish_time); }, reference, [] {}, checked);
 }
 
 template <class Reference>
@@ -119,9 +146,12 @@ void edition2(benchmark::State& state, crt::Kernel kernel, Reference reference) 
 }
 
 void Edition1Integer(benchmark::State& s) { edition1(s, basic::IntegerKernel, reference_integer); }
-void Edition1Real(benchmark::State& s) { edition1(s, basic::RealKernel, reference_real<float>); }
+void Edition1Real(benchmark::State& s) {
+  edition1(s, basic::RealKernel, reference_real<float>, reference_real<float, true>);
+}
 void Edition1Trigonometric(benchmark::State& s) {
-  edition1(s, basic::TrigonometricKernel, reference_trigonometric_single);
+  edition1(s, basic::TrigonometricKernel, reference_trigonometric_single<>,
+           reference_trigonometric_single<true>);
 }
 void Edition2Integer(benchmark::State& s) { edition2(s, crt::IntegerKernel, reference_integer); }
 void Edition2Real(benchmark::State& s) { edition2(s, crt::RealKernel, reference_real<double>); }
