@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace zembench::crt {
 
@@ -111,13 +112,19 @@ void DosStream::write_bytes(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size() && !failed_; ++i) write_translated(data + i, 1);
     return;
   }
-  for (std::size_t i = 0; i < bytes.size() && !failed_; ++i) {
+  // Fills the buffer and hands it over whenever it is full and more bytes
+  // follow, as byte-wise buffering would.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
     if (fill_ == buffer_.size()) {
       write_translated(buffer_.data(), fill_);
       fill_ = 0;
       if (failed_) return;
     }
-    buffer_[fill_++] = data[i];
+    const std::size_t part = std::min(bytes.size() - done, buffer_.size() - fill_);
+    std::memcpy(buffer_.data() + fill_, data + done, part);
+    fill_ += part;
+    done += part;
   }
 }
 
