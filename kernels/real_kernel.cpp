@@ -11,6 +11,7 @@
 
 #include "console/dos_stream.h"
 #include "console/printer.h"
+#include "kernels/basic_float_loop.h"
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "shell/basic_runtime.h"
@@ -45,45 +46,13 @@ inline void real_pass(const volatile Stored& x, volatile Stored& y) {
 namespace zembench::basic {
 
 namespace {
-
-inline constexpr std::uint16_t kStartClockStmt = stmt::kRealKernel + 1;
-inline constexpr std::uint16_t kClearSumStmt = stmt::kRealKernel + 2;
-inline constexpr std::uint16_t kOperandStmt = stmt::kRealKernel + 3;
-inline constexpr std::uint16_t kPassStmt = stmt::kRealKernel + 4;
-inline constexpr std::uint16_t kFinishLineStmt = stmt::kRealKernel + 5;
-inline constexpr std::uint16_t kFinishClockStmt = stmt::kRealKernel + 6;
-
-// The kernel's variables, in static storage as edition 1 keeps them.
-volatile float x;
-volatile float y;
-volatile std::int16_t counter;
-
+BasicFloatVariables variables;
 }  // namespace
 
 void RealKernel(Basic& basic, float& start_time, float& finish_time) {
-  start_time = static_cast<float>(seconds_since_midnight(basic));
-  check_fp(basic, kStartClockStmt);
-  StatementPrinter& printer = basic.printer;
-  printer.print_string_item("start");
-  printer.end_print_line();
-  y = 0.0f;
-  check_fp(basic, kClearSumStmt);
-  x = static_cast<float>(kOperand);
-  check_fp(basic, kOperandStmt);
-  // The counter runs from 1 up to kPasses, tested before each pass.
-  counter = 1;
-  while (counter <= kPasses) {
-    real_pass(x, y);
-    check_fp(basic, kPassStmt, FpContext::kDivision);
-    counter = numeric::add16(counter, 1);
-  }
-  printer.print_string_item("Finish");
-  printer.next_print_zone();
-  printer.print_number_item(y);
-  printer.end_print_line();
-  check_fp(basic, kFinishLineStmt);
-  finish_time = static_cast<float>(seconds_since_midnight(basic));
-  check_fp(basic, kFinishClockStmt);
+  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kRealKernel, kOperand,
+                         kPasses, FpContext::kDivision,
+                         [](const volatile float& x, volatile float& y) { real_pass(x, y); });
 }
 
 }  // namespace zembench::basic

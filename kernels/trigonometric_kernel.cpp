@@ -13,6 +13,7 @@
 
 #include "console/dos_stream.h"
 #include "console/printer.h"
+#include "kernels/basic_float_loop.h"
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "shell/basic_runtime.h"
@@ -48,45 +49,13 @@ inline void crt_pass(const volatile double& x, volatile double& y) {
 namespace zembench::basic {
 
 namespace {
-
-inline constexpr std::uint16_t kStartClockStmt = stmt::kTrigKernel + 1;
-inline constexpr std::uint16_t kClearSumStmt = stmt::kTrigKernel + 2;
-inline constexpr std::uint16_t kOperandStmt = stmt::kTrigKernel + 3;
-inline constexpr std::uint16_t kPassStmt = stmt::kTrigKernel + 4;
-inline constexpr std::uint16_t kFinishLineStmt = stmt::kTrigKernel + 5;
-inline constexpr std::uint16_t kFinishClockStmt = stmt::kTrigKernel + 6;
-
-// The kernel's variables, in static storage as edition 1 keeps them.
-volatile float x;
-volatile float y;
-volatile std::int16_t counter;
-
+BasicFloatVariables variables;
 }  // namespace
 
 void TrigonometricKernel(Basic& basic, float& start_time, float& finish_time) {
-  start_time = static_cast<float>(seconds_since_midnight(basic));
-  check_fp(basic, kStartClockStmt);
-  StatementPrinter& printer = basic.printer;
-  printer.print_string_item("start");
-  printer.end_print_line();
-  y = 0.0f;
-  check_fp(basic, kClearSumStmt);
-  x = static_cast<float>(kOperand);
-  check_fp(basic, kOperandStmt);
-  // The counter runs from 1 up to kPasses, tested before each pass.
-  counter = 1;
-  while (counter <= kPasses) {
-    basic_pass(x, y);
-    check_fp(basic, kPassStmt);
-    counter = numeric::add16(counter, 1);
-  }
-  printer.print_string_item("Finish");
-  printer.next_print_zone();
-  printer.print_number_item(y);
-  printer.end_print_line();
-  check_fp(basic, kFinishLineStmt);
-  finish_time = static_cast<float>(seconds_since_midnight(basic));
-  check_fp(basic, kFinishClockStmt);
+  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kTrigKernel, kOperand,
+                         kPasses, FpContext::kOther,
+                         [](const volatile float& x, volatile float& y) { basic_pass(x, y); });
 }
 
 }  // namespace zembench::basic
