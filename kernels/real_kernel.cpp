@@ -9,15 +9,9 @@
 // is computed ahead of the loop.
 #include <cstdint>
 
-#include "console/dos_stream.h"
-#include "console/printer.h"
-#include "kernels/basic_float_loop.h"
+#include "kernels/float_kernel_frames.h"
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
-#include "shell/stopwatch.h"
 
 namespace {
 
@@ -60,12 +54,8 @@ void RealKernel(Basic& basic, float& start_time, float& finish_time) {
 namespace zembench::crt {
 
 void RealKernel(CRuntime& rt) {
-  std::int16_t counter = 0;
-  volatile double y = 0.0;
-  volatile double x = kOperand;
-  rt.out.printf("Start\n");
-  while (counter++ < kPasses) real_pass(x, y);
-  rt.out.printf("Finish %lf", static_cast<double>(y));
+  run_crt_float_kernel(rt, kOperand, kPasses,
+                       [](const volatile double& x, volatile double& y) { real_pass(x, y); });
 }
 
 }  // namespace zembench::crt

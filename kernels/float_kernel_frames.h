@@ -1,6 +1,8 @@
 #pragma once
-// Edition 1's frame around a floating-point benchmark, shared by the real
-// and the transcendental kernel: the clock into the start time, "start",
+// The frames around the real and the transcendental benchmark's passes,
+// which the two kernels share.
+//
+// Edition 1: the clock into the start time, "start",
 // the sum cleared and the operand assigned, the passes with a counter from
 // 1 up to the pass count tested before each pass, "Finish" and the sum in
 // the next print zone, the clock into the finish time.  The floating-point
@@ -8,9 +10,11 @@
 // statement number after `first_stmt`.
 #include <cstdint>
 
+#include "console/dos_stream.h"
 #include "console/printer.h"
 #include "kernels/numeric.h"
 #include "shell/basic_runtime.h"
+#include "shell/crt_runtime.h"
 #include "shell/fp_check.h"
 #include "shell/stopwatch.h"
 
@@ -60,3 +64,19 @@ inline void run_basic_float_kernel(Basic& basic, float& start_time, float& finis
 }
 
 }  // namespace zembench::basic
+
+namespace zembench::crt {
+
+// Edition 2: "Start", the passes with the counter tested and counted up
+// before each, "Finish" and the sum with six decimals and no line end.
+template <class Pass>
+inline void run_crt_float_kernel(CRuntime& rt, double operand, std::int16_t passes, Pass pass) {
+  std::int16_t counter = 0;
+  volatile double y = 0.0;
+  volatile double x = operand;
+  rt.out.printf("Start\n");
+  while (counter++ < passes) pass(x, y);
+  rt.out.printf("Finish %lf", static_cast<double>(y));
+}
+
+}  // namespace zembench::crt
