@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "platform/emu/cp437.h"
 
 namespace zembench {
@@ -36,33 +37,6 @@ constexpr std::uint16_t kDeviceIsStdOut = 0x02;
 constexpr std::uint16_t kArchiveAttribute = 0x20;
 constexpr std::uint16_t kMaxTransfer = 0xFFFF;
 
-constexpr unsigned char fold(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-         });
-}
-
-// "?" stands for one character and "*" for any run of them.
-bool matches_pattern(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (matches_pattern(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern[0] != '?' &&
-      fold(static_cast<unsigned char>(pattern[0])) != fold(static_cast<unsigned char>(name[0]))) {
-    return false;
-  }
-  return matches_pattern(pattern.substr(1), name.substr(1));
-}
 
 }  // namespace
 
@@ -103,7 +77,7 @@ std::optional<std::uint16_t> FakeDos::injected_failure(std::uint8_t function) {
 
 std::shared_ptr<FakeDos::File> FakeDos::find_file(std::string_view name) const {
   for (const auto& f : files_) {
-    if (same_name(f->name, name)) return f;
+    if (dos_names_equal(f->name, name)) return f;
   }
   return nullptr;
 }
@@ -303,7 +277,7 @@ DosResult<std::uint16_t> FakeDos::find_first(std::string_view pattern, std::uint
   search_next_ = 0;
   if (auto error = injected_failure(kFindFirst)) return answer<std::uint16_t>(request, {0, *error});
   for (const auto& f : files_) {
-    if (matches_pattern(pattern, f->name)) search_results_.push_back(f);
+    if (dos_name_matches(pattern, f->name)) search_results_.push_back(f);
   }
   return answer<std::uint16_t>(request, {0, fill_transfer_area()});
 }

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/dos_names.h"
+
 namespace zembench {
 
 namespace {
@@ -69,35 +71,6 @@ constexpr std::uint8_t kAttrArchive = 0x20;
 // The longest name the transfer area holds: 8.3 without the zero.
 constexpr std::size_t kDtaNameChars = DiskTransferArea::kNameBytes - 1;
 
-constexpr unsigned char fold(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-// "?" stands for one character and "*" for any run of them, without regard
-// to case.
-bool matches_pattern(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (matches_pattern(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern[0] != '?' &&
-      fold(static_cast<unsigned char>(pattern[0])) != fold(static_cast<unsigned char>(name[0]))) {
-    return false;
-  }
-  return matches_pattern(pattern.substr(1), name.substr(1));
-}
 
 bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
@@ -211,7 +184,7 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   std::vector<Entry> entries;
   if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
   for (const Entry& e : entries) {
-    if (same_name(e.name, name)) return {0, dos_error::kFileExists};
+    if (dos_names_equal(e.name, name)) return {0, dos_error::kFileExists};
   }
 
   DosHandle handle = kFirstFileHandle;
@@ -316,7 +289,7 @@ DosResult<std::uint16_t> HostFiles::remove(std::string_view name) {
     if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
     int others = 0;
     for (const Entry& e : entries) {
-      if (same_name(e.name, name)) {
+      if (dos_names_equal(e.name, name)) {
         exact = e;
         ++others;
       }
@@ -361,7 +334,7 @@ DosResult<std::uint16_t> HostFiles::get_attributes(std::string_view name) {
   std::vector<Entry> entries;
   if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
   for (const Entry& e : entries) {
-    if (same_name(e.name, name)) return {attribute_of(e.st), dos_error::kNone};
+    if (dos_names_equal(e.name, name)) return {attribute_of(e.st), dos_error::kNone};
   }
   return {0, dos_error::kFileNotFound};
 }
@@ -384,7 +357,7 @@ DosResult<std::uint16_t> HostFiles::find_first(std::string_view pattern, std::ui
     const bool regular = S_ISREG(e.st.st_mode);
     const bool directory = S_ISDIR(e.st.st_mode) && (attributes & kAttrDirectory) != 0;
     if (!regular && !directory) continue;
-    if (e.name.size() > kDtaNameChars || !matches_pattern(pattern, e.name)) continue;
+    if (e.name.size() > kDtaNameChars || !dos_name_matches(pattern, e.name)) continue;
     Match m;
     m.name = e.name;
     m.attribute = attribute_of(e.st);
