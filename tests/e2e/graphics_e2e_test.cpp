@@ -234,9 +234,13 @@ TEST(TextOutputInTerminal, Edition1TakesAtMostOneTickAndShowsTheLastLines) {
   const std::string& time_row = rows[static_cast<std::size_t>(f + 2)];
   ASSERT_TRUE(row_matches(time_row, R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekunden)"))
       << pane.dump();
+#if !ZEMBENCH_E2E_SANITIZED
+  // (Instrumented programs run the kernel many times slower; the bound is
+  // one of the optimised program.)
   const double seconds = std::stod(time_row.substr(0, time_row.find("Sekunden")));
   constexpr double kTick = 65536.0 / 1193180.0;
   EXPECT_LE(seconds, kTick * 1.001) << time_row;
+#endif
 
   // A redraw per line would send each new line's text at least once.
   std::size_t after = static_cast<std::size_t>(-1);
