@@ -103,8 +103,12 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
   buffer = buffer.first(std::min<std::size_t>(buffer.size(), UINT16_MAX));
   if (buffer.empty()) return {0};
 
-  if (input_left_.empty()) {
-    std::vector<char> raw(buffer.size());
+  // Bytes from a terminal that give nothing yet (the start of a letter cut
+  // off by a short buffer, a letter code page 437 lacks) are not the end of
+  // input: the request reads on until it has something or the input ends.
+  std::vector<char> raw;
+  while (input_left_.empty()) {
+    raw.resize(buffer.size());
     ssize_t n;
     do {
       n = ::read(c.fd, raw.data(), raw.size());
@@ -115,7 +119,11 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
       std::copy(got.begin(), got.end(), buffer.begin());
       return {static_cast<std::uint16_t>(n)};
     }
-    input_left_ = n == 0 ? terminal_input_.finish() : terminal_input_.convert(got);
+    if (n == 0) {
+      input_left_ = terminal_input_.finish();
+      break;
+    }
+    input_left_ = terminal_input_.convert(got);
   }
   const std::size_t count = std::min(buffer.size(), input_left_.size());
   std::copy_n(input_left_.begin(), count, buffer.begin());

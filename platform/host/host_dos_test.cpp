@@ -183,6 +183,38 @@ TEST(HostDosConsole, ATypedLineArrivesInCodePage437WithCrLf) {
   EXPECT_EQ(error, dos_error::kNone);
 }
 
+// A read whose bytes give no character yet is not the end of input: it reads
+// on until there is a character to deliver.
+struct CutLetterCase {
+  const char* what;
+  const char* typed;
+  std::size_t buffer;
+  std::vector<std::string> reads;
+};
+
+TEST(HostDosConsole, BytesThatGiveNoCharacterYetAreNotTheEndOfInput) {
+  const CutLetterCase cases[] = {
+      {"a letter cut by a one-byte buffer", "\xc3\xb6\n", 1, {"\x94", "\r", "\n"}},
+      {"a letter cut by a two-byte buffer", "\xe2\x95\x94\n", 2, {"\xc9\r", "\n"}},
+      {"a letter code page 437 lacks", "\xe2\x82\xacx\n", 3, {"x\r\n"}},
+  };
+  for (const CutLetterCase& t : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    set_line_mode(pty.s());
+    ::fcntl(pty.s(), F_SETFL, ::fcntl(pty.s(), F_GETFL) | O_NONBLOCK);
+    ConsoleDos c({pty.s(), pty.s(), pty.s()});
+    put(pty.m(), t.typed);
+    pollfd p{pty.s(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1) << t.what;
+    for (const std::string& expected : t.reads) {
+      std::uint16_t error = 1;
+      EXPECT_EQ(read_string(c.dos, kStdIn, t.buffer, &error), expected) << t.what;
+      EXPECT_EQ(error, dos_error::kNone) << t.what;
+    }
+  }
+}
+
 TEST(HostDos, EnvironmentIsTheProcessEnvironment) {
   ASSERT_EQ(::setenv("ZEMBENCH_HOST_TEST", "Yes=1", 1), 0);
   ConsoleDos c({0, 1, 2});
