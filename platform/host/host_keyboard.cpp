@@ -17,12 +17,20 @@ namespace {
 constexpr std::size_t kReadChunk_bytes = 4096;
 }  // namespace
 
-void ByteStreamKeyboard::read_once() {
+void ByteStreamKeyboard::read_once(bool wait) {
   std::array<std::uint8_t, kReadChunk_bytes> bytes{};
   ssize_t n;
-  do {
+  for (;;) {
     n = ::read(fd_, bytes.data(), bytes.size());
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0) break;
+    if (errno == EINTR) continue;
+    // A descriptor in non-blocking mode (another process may have set it on
+    // the shared input) has no bytes yet: that is not the end of input.
+    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+    if (!wait) return;
+    struct pollfd p {fd_, POLLIN, 0};
+    ::poll(&p, 1, -1);
+  }
   std::vector<Key> keys;
   if (n > 0) {
     decoder_.feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), keys);
@@ -37,7 +45,7 @@ void ByteStreamKeyboard::read_once() {
 bool ByteStreamKeyboard::key_waiting() {
   if (!keys_.empty() || ended_) return true;
   struct pollfd p {fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) > 0) read_once();
+  if (::poll(&p, 1, 0) > 0) read_once(false);
   return !keys_.empty();
 }
 
@@ -45,7 +53,7 @@ Key ByteStreamKeyboard::read_key() {
   while (keys_.empty()) {
     if (ended_) return kEndOfInputKey;
     if (before_wait_) before_wait_();
-    read_once();
+    read_once(true);
   }
   const Key key = keys_.front();
   keys_.pop_front();

@@ -23,7 +23,9 @@ class ByteStreamKeyboard final : public Keyboard {
   Key read_key() override;
 
  private:
-  void read_once();
+  // One read of the descriptor; with `wait`, a descriptor in non-blocking
+  // mode is waited on until it has bytes or ends.
+  void read_once(bool wait);
 
   int fd_;
   std::function<void()> before_wait_;

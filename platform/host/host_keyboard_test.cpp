@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/host/host_test_support.h"
@@ -40,6 +42,25 @@ TEST(ByteStreamKeyboard, KeyWaitingLooksWithoutTakingOrBlocking) {
   EXPECT_FALSE(keyboard.key_waiting());
   in.write_end->reset();
   EXPECT_TRUE(keyboard.key_waiting());  // the end of input is there to be read
+  EXPECT_TRUE(keyboard.read_key().end_of_input);
+}
+
+// Standard input may be in non-blocking mode (the flag belongs to the open
+// file, which other processes share): an empty read then is a wait for the
+// next key, never the end of input.
+TEST(ByteStreamKeyboard, ANonBlockingInputWaitsForTheKeyInsteadOfEnding) {
+  Pipe in;
+  ASSERT_EQ(::fcntl(in.r(), F_SETFL, ::fcntl(in.r(), F_GETFL) | O_NONBLOCK), 0);
+  ByteStreamKeyboard keyboard(in.r(), nullptr);
+  EXPECT_FALSE(keyboard.key_waiting());
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    put(in.w(), "a");
+    in.write_end->reset();
+  });
+  const Key first = keyboard.read_key();
+  typist.join();
+  EXPECT_EQ(first, (Key{'a', 0x1E}));
   EXPECT_TRUE(keyboard.read_key().end_of_input);
 }
 
