@@ -103,16 +103,32 @@ void install_exit_guard(UndoStack& undo) {
   undo.push([previous] { std::set_terminate(previous); });
 }
 
-void release_exit_guard() { g_undo = nullptr; }
+namespace {
 
-void exit_process(UndoStack& undo, int exit_code) {
+// Blocks the ending signals and SIGWINCH, forgets the stack and runs it.
+// Answers the signal mask from before.
+sigset_t run_undo_held(UndoStack& undo) {
   sigset_t held;
   sigemptyset(&held);
   for (int s : kEndingSignals) sigaddset(&held, s);
   sigaddset(&held, SIGWINCH);
-  ::sigprocmask(SIG_BLOCK, &held, nullptr);
+  sigset_t previous;
+  sigemptyset(&previous);
+  ::sigprocmask(SIG_BLOCK, &held, &previous);
   g_undo = nullptr;
   undo.run();
+  return previous;
+}
+
+}  // namespace
+
+void end_exit_guard(UndoStack& undo) {
+  const sigset_t previous = run_undo_held(undo);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void exit_process(UndoStack& undo, int exit_code) {
+  run_undo_held(undo);
   std::fflush(nullptr);
   ::_exit(exit_code);
 }

@@ -17,9 +17,11 @@ namespace zembench {
 // Installs the handlers and registers their removal on the stack.  One
 // guard per process; the stack must outlive it (until its own run).
 void install_exit_guard(UndoStack& undo);
-// Forgets the stack (after it has run), so that a late signal ends the
-// process without touching objects that are gone.
-void release_exit_guard();
+// The normal end: runs the stack with the ending signals held back, so that
+// one arriving meanwhile can neither cut the run short nor end the process
+// before the terminal is given back; such a signal then takes effect under
+// the dispositions the stack restored.  A late signal touches nothing.
+void end_exit_guard(UndoStack& undo);
 
 // Runs the stack with the ending signals held back, then ends the process
 // with the exit code.  Standard output streams are flushed first.

@@ -66,6 +66,25 @@ TEST(ExitGuardDeathTest, ExitProcessRunsEachReverseOnceNewestFirst) {
       ::testing::ExitedWithCode(3), "^ab$");
 }
 
+// A signal that arrives while the normal end runs the stack waits until the
+// whole stack has run, and then still ends the process as it would have.
+TEST(ExitGuardDeathTest, ASignalDuringTheNormalEndWaitsUntilEveryChangeIsUndone) {
+  for (const EndingCase& c : kEndingSignals) {
+    EXPECT_EXIT(
+        {
+          UndoStack undo;
+          undo.push([] { put(2, "terminal restored"); });
+          install_exit_guard(undo);
+          undo.push([&c] { ::raise(c.signal_number); });
+          end_exit_guard(undo);
+          put(2, ", survived");
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(c.signal_number), "^terminal restored$")
+        << c.name;
+  }
+}
+
 TEST(ExitGuardDeathTest, AWriteToAClosedPipeAnswersAnErrorInsteadOfEndingTheProcess) {
   EXPECT_EXIT(
       {

@@ -30,10 +30,7 @@ constexpr int kStdoutFd = 1;
 class LinuxPc final : public HostPc {
  public:
   explicit LinuxPc(Edition edition);
-  ~LinuxPc() override {
-    release_exit_guard();
-    undo_.run();
-  }
+  ~LinuxPc() override { end_exit_guard(undo_); }
   LinuxPc(const LinuxPc&) = delete;
   LinuxPc& operator=(const LinuxPc&) = delete;
 
