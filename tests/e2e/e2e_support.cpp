@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -208,16 +207,12 @@ bool row_matches(const std::string& row, const std::string& pattern) {
   return std::regex_match(row, std::regex(pattern));
 }
 
-namespace {
-std::atomic<int> terminal_counter{0};
-}  // namespace
-
 TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows) {
-  socket_ = "zembench-e2e-" + std::to_string(::getpid()) + "-" +
-            std::to_string(terminal_counter.fetch_add(1));
+  if (directory_.path().empty()) return;
+  socket_ = (directory_.path() / "tmux").string();
   // The settings come from this file and nothing else: the pane keeps all
   // rows (no status line) and stays after its command has ended.
-  const std::string config = (std::filesystem::temp_directory_path() / (socket_ + ".conf")).string();
+  const std::string config = (directory_.path() / "tmux.conf").string();
   {
     std::ofstream file(config);
     file << "set -g status off\n"
@@ -230,7 +225,6 @@ TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows) {
   tmux({"-f", config, "new-session", "-d", "-s", "main", "-x", std::to_string(columns), "-y",
         std::to_string(rows), pane_command},
        &status);
-  std::filesystem::remove(config);
   started_ = status == 0;
 }
 
@@ -240,7 +234,7 @@ TmuxTerminal::~TmuxTerminal() {
 
 std::string TmuxTerminal::tmux(const std::vector<std::string>& arguments, int* status) {
   RunOptions options;
-  options.argv = {"tmux", "-L", socket_};
+  options.argv = {"tmux", "-S", socket_};
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   options.timeout = 10s;
   const RunResult result = run_program(options);
@@ -279,6 +273,12 @@ CursorPosition TmuxTerminal::cursor() {
 
 bool TmuxTerminal::cursor_visible() {
   return tmux({"display-message", "-p", "-t", "main", "#{cursor_flag}"}).rfind('1', 0) == 0;
+}
+
+bool TmuxTerminal::record_output(const std::filesystem::path& file) {
+  int status = -1;
+  tmux({"pipe-pane", "-o", "-t", "main", "cat >> " + shell_quote(file.string())}, &status);
+  return status == 0;
 }
 
 bool TmuxTerminal::pane_dead() {

@@ -68,8 +68,10 @@ struct CursorPosition {
 
 // A terminal of fixed size on a private tmux server, running a shell
 // command line.  The pane starts with LANG=C.UTF-8 and TERM=xterm-256color
-// and stays open after the command ends.  The server is killed on
-// destruction.
+// and stays open after the command ends.  The server's socket lies in a
+// scratch directory of its own, so that tests running side by side never
+// meet and no socket file stays behind; the server is killed and the
+// directory removed on destruction.
 class TmuxTerminal {
  public:
   TmuxTerminal(const std::string& command, int columns = 80, int rows = 25);
@@ -90,6 +92,9 @@ class TmuxTerminal {
   // Whether the terminal shows its cursor (the program may have hidden it).
   bool cursor_visible();
   bool pane_dead();
+  // Appends everything the program writes to the pane from now on to the
+  // file (tmux pipe-pane); answers whether tmux took the order.
+  bool record_output(const std::filesystem::path& file);
   // Waits until the screen satisfies the condition.
   bool wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& condition,
                        std::chrono::milliseconds timeout = 10s);
@@ -99,6 +104,7 @@ class TmuxTerminal {
  private:
   std::string tmux(const std::vector<std::string>& arguments, int* status = nullptr);
 
+  TempDir directory_;  // holds the server's socket and configuration
   std::string socket_;
   bool started_ = false;
 };

@@ -3,8 +3,6 @@
 // writes to the pane is recorded as well, so the braille picture of mode 6
 // is seen even when the kernel is over before a screen capture can catch
 // it.  On pipes, nothing of the picture reaches standard output.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,72 +26,31 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-// A pane on a private tmux server whose output is also written to a file
-// (tmux pipe-pane).  After the program the pane's shell prints its exit
-// status and stays, so the last screen can still be read.
+// A pane on a private tmux server (a TmuxTerminal) whose output is also
+// written to a file (tmux pipe-pane).  After the program the pane's shell
+// prints its exit status and stays, so the last screen can still be read.
 class RecordedPane {
  public:
   RecordedPane(const std::string& program, const std::filesystem::path& directory,
                int columns = 100, int rows = 30)
-      : socket_("zembench-graphics-" + std::to_string(::getpid()) + "-" +
-                std::to_string(++count_)),
+      : terminal_("cd " + shell_quote(directory.string()) + " && " + shell_quote(program) +
+                      "; echo zembench-exit=$?; exec sleep 300",
+                  columns, rows),
         record_(directory / "pane-output") {
-    const std::filesystem::path config = directory / "tmux.conf";
-    std::ofstream(config) << "set -g status off\n";
-    const std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + shell_quote(program) +
-                                "; echo zembench-exit=$?; sleep 300";
-    started_ = tmux({"-f", config.string(), "new-session", "-d", "-s", "main", "-x",
-                     std::to_string(columns), "-y", std::to_string(rows), "-c", directory.string(),
-                     command}) == 0 &&
-               tmux({"pipe-pane", "-o", "-t", "main:", "cat >> " + shell_quote(record_.string())}) ==
-                   0;
+    started_ = terminal_.started() && terminal_.record_output(record_);
   }
-  ~RecordedPane() { tmux({"kill-server"}); }
-  RecordedPane(const RecordedPane&) = delete;
-  RecordedPane& operator=(const RecordedPane&) = delete;
 
   bool started() const { return started_; }
-  void keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments = {"send-keys", "-t", "main:"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    tmux(arguments);
-  }
-  Rows screen() {
-    RunResult capture = run({"capture-pane", "-p", "-t", "main:"});
-    Rows rows;
-    std::istringstream text(capture.out);
-    for (std::string row; std::getline(text, row);) {
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      rows.push_back(row);
-    }
-    return rows;
-  }
+  void keys(const std::vector<std::string>& keys) { terminal_.send_keys(keys); }
+  Rows screen() { return terminal_.screen(); }
   bool wait_for(const std::function<bool(const Rows&)>& condition) {
-    return wait_until([&] { return condition(screen()); }, 15s, 50ms);
+    return terminal_.wait_for_screen(condition, 15s);
   }
   std::string recorded() const { return read_file(record_); }
-  std::string dump() {
-    std::string out;
-    int n = 0;
-    for (const std::string& row : screen()) out += std::to_string(n++) + "|" + row + "\n";
-    return out;
-  }
+  std::string dump() { return terminal_.dump(); }
 
  private:
-  RunResult run(const std::vector<std::string>& arguments) {
-    RunOptions options;
-    options.argv = {"tmux", "-L", socket_};
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.timeout = 10s;
-    return run_program(options);
-  }
-  int tmux(const std::vector<std::string>& arguments) {
-    const RunResult result = run(arguments);
-    return result.exited ? result.exit_status : -1;
-  }
-
-  static inline int count_ = 0;
-  std::string socket_;
+  TmuxTerminal terminal_;
   std::filesystem::path record_;
   bool started_ = false;
 };
