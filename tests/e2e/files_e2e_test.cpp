@@ -3,16 +3,7 @@
 // read-only disks are made in a private mount namespace (a tiny tmpfs, a
 // read-only bind mount), which needs no privileges where user namespaces
 // are available.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,8 +18,6 @@
 
 #include "tests/e2e/e2e_support.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,67 +27,20 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit normally
 };
 
-// Runs argv in cwd with stdin bytes, collecting both outputs; a program
-// that is not done after the timeout is killed and fails the test.
+// Runs argv in cwd with stdin bytes, collecting both outputs (the shared
+// runner of the end-to-end tests); a program that is not done after the
+// timeout is killed and fails the test.
 RunResult run(const std::vector<std::string>& argv, const fs::path& cwd, const std::string& input,
               std::chrono::seconds timeout = std::chrono::seconds(60)) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return {};
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) ADD_FAILURE() << "stdin write";
-  close(in[1]);
-
-  RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_count = 2;
-  while (open_count > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid, SIGKILL);
-      ADD_FAILURE() << argv.back() << " did not finish in time";
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[4096];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  for (auto& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  zembench::e2e::RunOptions options;
+  options.argv = argv;
+  options.cwd = cwd;
+  options.input = input;
+  options.timeout = timeout;
+  const zembench::e2e::RunResult r = zembench::e2e::run_program(options);
+  if (r.timed_out) ADD_FAILURE() << argv.back() << " did not finish in time";
+  if (!r.exited && !r.timed_out && r.signal == 0) ADD_FAILURE() << argv.front() << " could not be run";
+  return {r.out, r.err, r.exited ? r.exit_status : -1};
 }
 
 std::string slurp(const fs::path& p) {
@@ -149,18 +91,9 @@ class FilesE2e : public ::testing::Test {
     ASSERT_FALSE(p2.empty()) << "the path of zembench2 is not known";
     program_[0] = p1;
     program_[1] = p2;
-    dir_ = make_temp();
-    outside_ = make_temp();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-    if (!outside_.empty()) fs::remove_all(outside_, ec);
-  }
-  static fs::path make_temp() {
-    std::string tmpl = (fs::temp_directory_path() / "zembench-e2e-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return {};
-    return tmpl;
+    dir_ = dir_scratch_.path();
+    outside_ = outside_scratch_.path();
+    ASSERT_FALSE(dir_.empty() || outside_.empty()) << "no scratch directory";
   }
   const std::string& program(int edition) const { return program_[edition - 1]; }
 
@@ -185,6 +118,7 @@ class FilesE2e : public ::testing::Test {
   }
 
   std::string program_[2];
+  zembench::e2e::TempDir dir_scratch_, outside_scratch_;  // removed with the fixture
   fs::path dir_, outside_;
 };
 
