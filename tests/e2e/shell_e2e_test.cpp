@@ -275,6 +275,19 @@ bool row_is(const Rows& rows, std::size_t index, const std::string& text) {
   return rows.size() > index && rows[index] == text;
 }
 
+// The cursor is placed (and shown) after the rows of a frame are written,
+// and tmux may show the screen between the two: wait for it.
+bool cursor_comes_to(TmuxTerminal& terminal, int column, int row) {
+  return wait_until([&] {
+    const CursorPosition c = terminal.cursor();
+    return c.column == column && c.row == row;
+  }, 5s);
+}
+
+bool cursor_shows(TmuxTerminal& terminal) {
+  return wait_until([&] { return terminal.cursor_visible(); }, 5s);
+}
+
 class TerminalEndToEnd : public EndToEnd {
  protected:
   void SetUp() override {
@@ -302,9 +315,8 @@ TEST_F(TerminalEndToEnd, Edition1ScreenAfterEachStep) {
       << terminal.dump();
   Rows rows = terminal.screen();
   EXPECT_EQ(Rows(rows.begin(), rows.begin() + 10), kBasicMenu) << terminal.dump();
-  EXPECT_EQ(terminal.cursor().column, 40);
-  EXPECT_EQ(terminal.cursor().row, 10);
-  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+  EXPECT_TRUE(cursor_shows(terminal));
 
   terminal.type("i");
   ASSERT_TRUE(terminal.wait_for_screen(
@@ -327,8 +339,7 @@ TEST_F(TerminalEndToEnd, Edition1ScreenAfterEachStep) {
   EXPECT_EQ(rows[12], "");
   EXPECT_EQ(Rows(rows.begin() + 13, rows.begin() + 23), kBasicMenu) << terminal.dump();
   EXPECT_EQ(rows[24], "");
-  EXPECT_EQ(terminal.cursor().row, 23);
-  EXPECT_EQ(terminal.cursor().column, 40);
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 23)) << terminal.dump();
 
   terminal.type("a");
   terminal.send_keys({"Enter"});
@@ -492,8 +503,8 @@ TEST_F(TerminalEndToEnd, Edition2InATerminal) {
   EXPECT_EQ(rows[3], " (I)nteger-Rechnung");
   EXPECT_EQ(rows[9], " (A)ufh\xC3\xB6ren") << terminal.dump();
   EXPECT_EQ(rows[10], "");
-  EXPECT_EQ(terminal.cursor().column, 42);
-  EXPECT_EQ(terminal.cursor().row, 11);
+  // The prompt's two trailing blanks come one write after its colon.
+  EXPECT_TRUE(cursor_comes_to(terminal, 42, 11)) << terminal.dump();
 
   terminal.type("i");
   terminal.send_keys({"Enter"});
