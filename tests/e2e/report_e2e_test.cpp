@@ -133,6 +133,7 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
   RunOptions options;
   options.argv = {program_, "--runs", "1", "--warmup", "0", "--kernels", "F"};
   options.env["TMPDIR"] = tmp.string();
+  options.cwd = scratch_.path();
   options.timeout = kRunTimeout;
   RunResult r = run_program(options);
   ASSERT_TRUE(r.exited);
@@ -144,10 +145,12 @@ TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
   const fs::path tmp = scratch_.path() / "tmp";
   fs::create_directory(tmp);
   RunOptions options;
-  // More runs than could end before the signal arrives.
-  options.argv = {"timeout", "--preserve-status", "-s", "INT", "1", program_, "--runs", "1000000",
-                  "--kernels", "FX"};
+  // More runs than could end before the signal arrives.  A program that
+  // does not stop on it is killed 30 s later (status 137), not left running.
+  options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_,
+                  "--runs", "1000000", "--kernels", "FX"};
   options.env["TMPDIR"] = tmp.string();
+  options.cwd = scratch_.path();
   options.timeout = kRunTimeout;
   RunResult r = run_program(options);
   ASSERT_TRUE(r.exited);
