@@ -217,6 +217,9 @@ int report_main(const std::vector<std::string>& args) {
     return 0;
   }
 
+  // From here on a signal only stops the run, so that the temporary
+  // directory made next is removed however early it comes.
+  StopSignals stop_signals;
   RunDirectory dir;
   if (!dir.open(o.dir)) return kExitFailure;
   for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
@@ -243,7 +246,6 @@ int report_main(const std::vector<std::string>& args) {
   plan.warmup = o.warmup;
   plan.interleave = o.interleave;
   plan.stop = &stop_signal;
-  StopSignals stop_signals;
   TerminalProgress bar;
   NoProgress quiet;
   Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
