@@ -13,9 +13,17 @@ int main(int argc, char** argv) {
   int inputs = 0;
   for (int i = 1; i < argc; ++i) {
     std::filesystem::path dir(argv[i]);
-    if (!std::filesystem::is_directory(dir)) continue;
+    // A seed folder that is not there would make the replay test nothing.
+    if (!std::filesystem::is_directory(dir)) {
+      std::fprintf(stderr, "%s: no seed folder '%s'\n", argv[0], argv[i]);
+      return 1;
+    }
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       std::ifstream in(entry.path(), std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "%s: cannot read '%s'\n", argv[0], entry.path().c_str());
+        return 1;
+      }
       std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       ++inputs;
