@@ -147,6 +147,18 @@ void dos_time_date(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
   date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
+// A descriptor below 3 is one of the standard ones, closed when the process
+// started; a file there would receive what the host writes for the console.
+// The file moves above them; where it cannot, it stays where it is.
+constexpr int kFirstNonStandardFd = 3;
+int off_the_standard_fds(int fd) {
+  if (fd >= kFirstNonStandardFd) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstNonStandardFd);
+  if (moved < 0) return fd;
+  ::close(fd);
+  return moved;
+}
+
 }  // namespace
 
 HostErrorAnswer dos_answer_for_errno(int errno_value) {
@@ -196,7 +208,7 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   for (int attempt = 0;; ++attempt) {
     int fd = openat(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-      fds_[handle] = fd;
+      fds_[handle] = off_the_standard_fds(fd);
       return {handle, dos_error::kNone};
     }
     int err = errno;

@@ -100,6 +100,24 @@ TEST_F(HostFilesTest, CreateWriteSeekCloseStoresTheBytes) {
   EXPECT_EQ(slurp(dir_ / "TEST.$$$"), "1234567890qwertyuiop\r\n");
 }
 
+// With standard input and output closed when the program started, a created
+// file must not take their descriptors: what the host writes for the console
+// would land in it.
+using HostFilesDeathTest = HostFilesTest;
+TEST_F(HostFilesDeathTest, AFileNeverTakesTheDescriptorOfAClosedStandardHandle) {
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        ::close(1);
+        const auto created = files().create("TEST.$$$", 0);
+        const bool standard_fds_free = ::fcntl(0, F_GETFD) == -1 && ::fcntl(1, F_GETFD) == -1;
+        const bool written = created.ok() && files().write(created.value, bytes_of("data")).value == 4;
+        ::_exit(standard_fds_free && written ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(slurp(dir_ / "TEST.$$$"), "data");
+}
+
 TEST_F(HostFilesTest, HandlesAreReusedFromTheLowestFreeOne) {
   auto a = files().create("a", 0);
   auto b = files().create("b", 0);
