@@ -32,6 +32,9 @@ int milliseconds_until(Clock::time_point deadline) {
 
 // The child side of run_program: never returns.
 [[noreturn]] void exec_child(const RunOptions& options, int in, int out, int err) {
+  // A process group of its own, so that a time-out ends what the program
+  // started too (a shell's or unshare's children).
+  ::setpgid(0, 0);
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
@@ -48,6 +51,11 @@ int milliseconds_until(Clock::time_point deadline) {
   args.push_back(nullptr);
   ::execvp(args[0], args.data());
   _exit(127);
+}
+
+// Ends the program and whatever it started in its process group.
+void kill_group(pid_t pid) {
+  if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
 }
 
 }  // namespace
@@ -89,6 +97,7 @@ RunResult run_program(const RunOptions& options) {
   }
   const pid_t pid = ::fork();
   if (pid == 0) exec_child(options, in[0], out[1], err[1]);
+  if (pid > 0) ::setpgid(pid, pid);  // either side may come first
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -122,7 +131,7 @@ RunResult run_program(const RunOptions& options) {
     const int wait_ms = milliseconds_until(deadline);
     if (wait_ms == 0) {
       result.timed_out = true;
-      ::kill(pid, SIGKILL);
+      kill_group(pid);
       break;
     }
     const int ready = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
@@ -157,7 +166,7 @@ RunResult run_program(const RunOptions& options) {
     if (done < 0 && errno != EINTR) break;
     if (milliseconds_until(deadline) == 0 && !result.timed_out) {
       result.timed_out = true;
-      ::kill(pid, SIGKILL);
+      kill_group(pid);
     }
     std::this_thread::sleep_for(5ms);
   }

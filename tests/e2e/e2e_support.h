@@ -38,8 +38,9 @@ struct RunResult {
   bool timed_out = false;  // killed because the time limit ran out
 };
 
-// Runs the program with standard input, output and error on pipes.  A
-// program still running at the time limit is killed (SIGKILL).
+// Runs the program with standard input, output and error on pipes, in a
+// process group of its own.  A program still running at the time limit is
+// killed (SIGKILL) with everything in its group.
 RunResult run_program(const RunOptions& options);
 
 // A scratch directory that is removed with everything in it.
@@ -80,6 +81,8 @@ class TmuxTerminal {
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
   bool started() const { return started_; }
+  // The server's socket, in the terminal's own scratch directory.
+  const std::string& socket() const { return socket_; }
   // Keys by tmux name ("Enter", "Escape", "BSpace", "Left", "C-c").
   void send_keys(const std::vector<std::string>& keys);
   // Text typed literally.
