@@ -24,18 +24,6 @@ constexpr std::uint8_t kVgaColourDisplay = 0x08;
 constexpr std::uint8_t kMcgaMonoDisplay = 0x0B;
 constexpr std::uint8_t kMcgaColourDisplay = 0x0C;
 
-// Function 12h with BL = 10h leaves the registers as sent on adapters
-// without it; an enhanced adapter answers its switch setting in CL, the
-// display type in BH and the memory size in BL.
-constexpr std::uint8_t kHighestSwitchSetting = 0x0B;
-constexpr std::uint8_t kHighestDisplayType = 1;
-constexpr std::uint8_t kHighestMemorySize = 3;
-
-bool enhanced_adapter(const Regs& answer) {
-  return answer.cl() <= kHighestSwitchSetting && answer.bh() <= kHighestDisplayType &&
-         answer.bl() <= kHighestMemorySize;
-}
-
 bool display_combination_adapter(const Regs& answer) {
   if (answer.al() != kDisplayCombinationSupported) return false;
   const std::uint8_t display = answer.bl();
@@ -43,7 +31,17 @@ bool display_combination_adapter(const Regs& answer) {
          display == kMcgaMonoDisplay || display == kMcgaColourDisplay;
 }
 
+// The highest answers of an enhanced adapter to function 12h, BL = 10h.
+constexpr std::uint8_t kHighestSwitchSetting = 0x0B;
+constexpr std::uint8_t kHighestDisplayType = 1;
+constexpr std::uint8_t kHighestMemorySize = 3;
+
 }  // namespace
+
+bool enhanced_adapter_present(const Regs& answer) {
+  return answer.cl() <= kHighestSwitchSetting && answer.bh() <= kHighestDisplayType &&
+         answer.bl() <= kHighestMemorySize;
+}
 
 SnowSetting cgasnow_setting(const std::vector<std::string>& environment) {
   for (const std::string& entry : environment) {
@@ -74,7 +72,8 @@ bool snow_wait_needed(SnowSetting setting, std::uint8_t video_mode, const Regs& 
     case SnowSetting::kOff: return false;
     case SnowSetting::kAdapterDecides: break;
   }
-  return !enhanced_adapter(ega_answer) && !display_combination_adapter(display_combination_answer);
+  return !enhanced_adapter_present(ega_answer) &&
+         !display_combination_adapter(display_combination_answer);
 }
 
 }  // namespace zembench::basic

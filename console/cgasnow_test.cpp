@@ -110,6 +110,27 @@ TEST(CgaSnow, Decision) {
   }
 }
 
+// The one rule by which start-up, the snow decision and the graphics
+// decision recognise an enhanced adapter's answer.
+TEST(EnhancedAdapter, AnswerRecognised) {
+  const struct {
+    const char* what;
+    Regs answer;
+    bool present;
+  } cases[] = {
+      {"no function 12h: the block as sent", no_ega(), false},
+      {"colour display, 256 KiB", ega_answer(0x09, 0, 3), true},
+      {"monochrome display, 64 KiB", ega_answer(0x0B, 1, 0), true},
+      {"switch setting 0", ega_answer(0x00, 0, 0), true},
+      {"switch setting 0Ch", ega_answer(0x0C, 0, 3), false},
+      {"display type 2", ega_answer(0x09, 2, 3), false},
+      {"memory size 4", ega_answer(0x09, 0, 4), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(basic::enhanced_adapter_present(c.answer), c.present) << c.what;
+  }
+}
+
 // The decision over the answers the emulated adapters really give.
 TEST(CgaSnow, DecisionOverTheAdaptersAnswers) {
   const struct {

@@ -158,14 +158,10 @@ void PixelGraphicsKernel(Basic& basic, float& start_time, float& finish_time) {
 
 // Mode 6 may be used unless the display was found in the monochrome mode 7,
 // or an enhanced adapter reports a monochrome display, or, without an
-// enhanced adapter, the start-up mode lies above 7.  The adapter counts as
-// present when function 12h changed the registers it was sent (BH = FFh,
-// CL = 0Fh) into a plausible answer.
+// enhanced adapter, the start-up mode lies above 7.
 bool graphics_mode_allowed(std::uint8_t startup_mode, const Regs& ega_answer) {
   if (startup_mode == video_mode::kMonochrome) return false;
-  const bool enhanced =
-      ega_answer.cl() < 0x0C && ega_answer.bh() <= 1 && ega_answer.bl() <= 3;
-  if (enhanced) return ega_answer.bh() == 0;
+  if (enhanced_adapter_present(ega_answer)) return ega_answer.bh() == 0;
   return startup_mode < video_mode::kMonochrome;
 }
 

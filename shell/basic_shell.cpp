@@ -23,13 +23,6 @@ constexpr std::size_t kPageBytes40 = 0x0800;
 constexpr int kNarrowColumns = 40;
 constexpr int kWideColumns = 80;
 
-// The enhanced adapter's answer to function 12h, BL = 10h: present when the
-// switch setting is below 0Ch, the display code at most 1 and the memory
-// code at most 3.
-bool enhanced_adapter_present(const Regs& answer) {
-  return answer.cl() < 0x0C && answer.bh() <= 1 && answer.bl() <= 3;
-}
-
 Regs ask_enhanced_adapter(Video& video) {
   Regs regs;
   regs.set_ah(0x12);
