@@ -194,14 +194,9 @@ void kill_file(Basic& basic, std::string_view name, std::uint16_t pgm_ctr) {
   Dos& dos = basic.pc.dos;
   dos.set_transfer_address(&search_area);
   arm(basic);
+  // No matching file is DOS error 18 (or 2), which the table turns into 53.
   DosResult<std::uint16_t> found = dos.find_first(name, 0);
-  if (!found.ok()) {
-    if (!basic.critical_pending &&
-        (found.error == dos_error::kNoMoreFiles || found.error == dos_error::kFileNotFound)) {
-      raise_runtime_error(error::kFileNotFound, pgm_ctr);
-    }
-    raise_dos_failure(basic, found.error, pgm_ctr);
-  }
+  if (!found.ok()) raise_dos_failure(basic, found.error, pgm_ctr);
   for (;;) {
     arm(basic);
     DosResult<std::uint16_t> removed = dos.remove(search_area.found_name());

@@ -243,6 +243,7 @@ TEST_F(BasicFilesTest, KillFailures) {
   };
   const Case cases[] = {
       {"nothing to find", 0, 0, false, 53},
+      {"search answers file not found", 0x4E, dos_error::kFileNotFound, true, 53},
       {"search refused", 0x4E, dos_error::kPathNotFound, true, 76},
       {"delete refused", 0x41, dos_error::kAccessDenied, true, 75},
       {"search continued badly", 0x4F, dos_error::kAccessDenied, true, 75},
@@ -257,6 +258,17 @@ TEST_F(BasicFilesTest, KillFailures) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number, c.error);
   }
+}
+
+TEST_F(BasicFilesTest, ACriticalErrorInTheSearchTakesTheCriticalTable) {
+  install_critical_handler(basic);
+  dos.add_file("TEST.$$$", "x");
+  dos.critical_next(0x4E, critical::kDriveNotReady);
+  auto e = runtime_error_of([&] { kill_file(basic, "test.$$$", kPgm); });
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->number, 71);
+  EXPECT_FALSE(basic.critical_pending);
+  EXPECT_EQ(dos.file_names(), std::vector<std::string>{"TEST.$$$"});
 }
 
 }  // namespace
