@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/exit_guard.h"
+#include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
 
 extern char** environ;
@@ -27,8 +28,9 @@ constexpr std::uint16_t kConsoleInput = 0x0001;
 constexpr std::uint16_t kConsoleOutput = 0x0002;
 constexpr std::uint16_t kDriveC = 0x0002;
 
-// Writes all bytes.  Answers the count written and the errno that stopped
-// it (0 when all went out).
+// Writes all bytes, waiting where a non-blocking descriptor is full.
+// Answers the count written and the errno that stopped it (0 when all went
+// out).
 struct WriteOutcome {
   std::size_t written = 0;
   int error = 0;
@@ -41,6 +43,8 @@ WriteOutcome write_all(int fd, const char* bytes, std::size_t count) {
       outcome.written += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until_writable(fd);
     } else {
       outcome.error = n < 0 ? errno : EIO;
       break;

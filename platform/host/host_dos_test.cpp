@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/host_test_support.h"
@@ -78,6 +80,34 @@ TEST(HostDosConsole, AClosedPipeAnswersAWriteFaultAndTheProgramGoesOn) {
   const DosResult<std::uint16_t> written = c.dos.write(kStdOut, bytes_of("x"));
   EXPECT_EQ(written.error, kWriteFault);
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// Standard output in non-blocking mode (the flag is shared with whatever
+// else has the file open): a full pipe is waited for, not a short write.
+TEST(HostDosConsole, AFullNonBlockingOutputTakesEveryByte) {
+  Pipe in, out;
+  ::fcntl(out.w(), F_SETFL, ::fcntl(out.w(), F_GETFL) | O_NONBLOCK);
+  const std::string chunk(4096, 'f');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(out.w(), chunk.data(), chunk.size())) > 0;) {
+    filled += static_cast<std::size_t>(n);
+  }
+  ConsoleDos c({in.r(), out.w(), out.w()});
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(out.r(), buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  const DosResult<std::uint16_t> written = c.dos.write(kStdOut, bytes_of("the result\r\n"));
+  out.write_end->reset();
+  reader.join();
+  EXPECT_TRUE(written.ok());
+  EXPECT_EQ(written.value, 12);
+  EXPECT_EQ(got.size(), filled + 12);
+  EXPECT_EQ(got.substr(filled), "the result\r\n");
 }
 
 TEST(HostDosConsole, AFullDiskAnswersTheCountStored) {

@@ -1,0 +1,79 @@
+#include "platform/host/fd_output.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/host/host_test_support.h"
+
+namespace zembench {
+namespace {
+
+using testing::Pipe;
+
+// Puts the write end in non-blocking mode and fills the pipe, so that the
+// next write answers EAGAIN.  Answers the bytes it took.
+std::size_t fill_non_blocking(const Pipe& pipe) {
+  ::fcntl(pipe.w(), F_SETFL, ::fcntl(pipe.w(), F_GETFL) | O_NONBLOCK);
+  const std::string chunk(4096, 'f');
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t n = ::write(pipe.w(), chunk.data(), chunk.size());
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return filled;
+}
+
+// Reads everything until the write end closes, after a pause that lets
+// the writer meet the full pipe first.
+std::string read_all_later(int fd) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string got;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(WriteFully, AFullNonBlockingDescriptorIsWaitedForNotAFailure) {
+  Pipe pipe;
+  const std::size_t filled = fill_non_blocking(pipe);
+  ASSERT_GT(filled, 0u);
+  std::string got;
+  std::thread reader([&] { got = read_all_later(pipe.r()); });
+  const bool written = write_fully(pipe.w(), "the last line\n");
+  pipe.write_end->reset();
+  reader.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), filled + 14);
+  EXPECT_EQ(got.substr(filled), "the last line\n");
+}
+
+TEST(WriteFully, AReaderThatWentAwayIsStillAFailure) {
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+  Pipe pipe;
+  fill_non_blocking(pipe);
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pipe.read_end->reset();
+  });
+  const bool written = write_fully(pipe.w(), "x");
+  closer.join();
+  EXPECT_FALSE(written);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace zembench
