@@ -180,8 +180,10 @@ RunResult run_program(const RunOptions& options) {
   return result;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zembench-e2e-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "zembench-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 
@@ -216,7 +218,17 @@ bool row_matches(const std::string& row, const std::string& pattern) {
   return std::regex_match(row, std::regex(pattern));
 }
 
-TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows) {
+namespace {
+
+std::filesystem::path tmux_socket_parent() {
+  const char* chosen = std::getenv("TMUX_TMPDIR");
+  return chosen != nullptr && *chosen != '\0' ? chosen : "/tmp";
+}
+
+}  // namespace
+
+TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows)
+    : directory_(tmux_socket_parent()) {
   if (directory_.path().empty()) return;
   socket_ = (directory_.path() / "tmux").string();
   // The settings come from this file and nothing else: the pane keeps all

@@ -43,10 +43,12 @@ struct RunResult {
 // killed (SIGKILL) with everything in its group.
 RunResult run_program(const RunOptions& options);
 
-// A scratch directory that is removed with everything in it.
+// A scratch directory that is removed with everything in it, in the
+// temporary directory or in the one given.
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -107,7 +109,9 @@ class TmuxTerminal {
  private:
   std::string tmux(const std::vector<std::string>& arguments, int* status = nullptr);
 
-  TempDir directory_;  // holds the server's socket and configuration
+  // Holds the server's socket and configuration; where tmux keeps its own
+  // sockets, since a socket's path must stay short.
+  TempDir directory_;
   std::string socket_;
   bool started_ = false;
 };
