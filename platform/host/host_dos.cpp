@@ -1,5 +1,6 @@
 #include "platform/host/host_dos.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,9 +115,16 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
   while (input_left_.empty()) {
     raw.resize(buffer.size());
     ssize_t n;
-    do {
+    for (;;) {
       n = ::read(c.fd, raw.data(), raw.size());
-    } while (n < 0 && errno == EINTR);
+      if (n >= 0) break;
+      if (errno == EINTR) continue;
+      // Standard input in non-blocking mode without bytes yet: a console
+      // read waits for them, as it does on a blocking descriptor.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+      struct pollfd p {c.fd, POLLIN, 0};
+      ::poll(&p, 1, -1);
+    }
     if (n < 0) return {0, errno == EBADF ? dos_error::kInvalidHandle : kReadFault};
     const std::string_view got(raw.data(), static_cast<std::size_t>(n));
     if (!c.terminal) {

@@ -37,6 +37,15 @@ std::string read_string(HostDos& dos, DosHandle handle, std::size_t size, std::u
   return std::string(reinterpret_cast<const char*>(buffer.data()), r.value);
 }
 
+// Ends the test program (SIGALRM) when a console read waits for input that
+// never comes, instead of letting the test hang.
+struct HangGuard {
+  HangGuard() { ::alarm(10); }
+  ~HangGuard() { ::alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
+
 // A DOS whose console handles are the descriptors a test chose.
 struct ConsoleDos {
   explicit ConsoleDos(std::array<int, 3> fds) : dos(files, undo, fds) {}
@@ -67,6 +76,25 @@ TEST(HostDosConsole, AReadFromAPipeTakesWhatTheBufferHolds) {
   in.write_end->reset();
   std::uint16_t error = 1;
   EXPECT_EQ(read_string(c.dos, kStdIn, 4, &error), "");  // the end of input
+  EXPECT_EQ(error, dos_error::kNone);
+}
+
+// Standard input in non-blocking mode (the flag is shared with whatever else
+// has the file open): a read with no bytes yet waits for them instead of
+// answering a read fault.
+TEST(HostDosConsole, ANonBlockingInputIsWaitedFor) {
+  Pipe in, out;
+  ::fcntl(in.r(), F_SETFL, ::fcntl(in.r(), F_GETFL) | O_NONBLOCK);
+  ConsoleDos c({in.r(), out.w(), out.w()});
+  const HangGuard guard;
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    put(in.w(), "12\n");
+  });
+  std::uint16_t error = 1;
+  const std::string got = read_string(c.dos, kStdIn, 512, &error);
+  typist.join();
+  EXPECT_EQ(got, "12\n");
   EXPECT_EQ(error, dos_error::kNone);
 }
 
@@ -191,9 +219,8 @@ TEST(HostDosConsole, ATypedLineArrivesInCodePage437WithCrLf) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   set_line_mode(pty.s());
-  // Non-blocking, so that a read(2) more than the one line asks for answers
-  // an error instead of hanging the test.
-  ::fcntl(pty.s(), F_SETFL, ::fcntl(pty.s(), F_GETFL) | O_NONBLOCK);
+  // A read(2) more than the one line asks for would wait for ever.
+  const HangGuard guard;
   ConsoleDos c({pty.s(), pty.s(), pty.s()});
   auto type_line = [&](std::string_view line) {
     put(pty.m(), line);
@@ -232,7 +259,7 @@ TEST(HostDosConsole, BytesThatGiveNoCharacterYetAreNotTheEndOfInput) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     set_line_mode(pty.s());
-    ::fcntl(pty.s(), F_SETFL, ::fcntl(pty.s(), F_GETFL) | O_NONBLOCK);
+    const HangGuard guard;
     ConsoleDos c({pty.s(), pty.s(), pty.s()});
     put(pty.m(), t.typed);
     pollfd p{pty.s(), POLLIN, 0};
