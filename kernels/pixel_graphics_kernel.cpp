@@ -145,7 +145,9 @@ void PixelGraphicsKernel(Basic& basic, float& start_time, float& finish_time) {
     for (row_counter = kSquareFirst; row_counter <= kSquareLast; ++row_counter) {
       plot_point(basic, buffer, static_cast<long double>(column_counter),
                  static_cast<long double>(row_counter));
-      check_fp(basic, kPlotStmt);
+      // The plot converts its coordinates to integers: an invalid
+      // operation can only have arisen in that store.
+      check_fp(basic, kPlotStmt, FpContext::kIntegerStore);
     }
   }
   select_text_screen(basic);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,9 +89,13 @@ class PlotOrderChecker final : public DisplayMemory {
       if (!this_one || next_one) ++out_of_order;
     }
     ++plots;
+    // Leaves an invalid-operation flag behind the store of this plot, as a
+    // coordinate that does not convert to an integer would.
+    if (plots == invalid_at_plot) std::feraiseexcept(FE_INVALID);
   }
   int plots = 0;
   int out_of_order = 0;
+  int invalid_at_plot = 0;
 
  private:
   FakePc& fake_;
@@ -119,7 +124,7 @@ struct Edition1 {
     basic.startup.mode = mode.al();
     basic.startup.graphics_allowed = basic::graphics_mode_allowed(mode.al(), ega);
     basic.startup.monochrome_display = mode.al() == video_mode::kMonochrome ||
-                                       (ega.bh() == 1 && ega.cl() < 0x0C && ega.bl() <= 3);
+                                       (basic::enhanced_adapter_present(ega) && ega.bh() == 1);
     const bool mono = mode.al() == video_mode::kMonochrome;
     printer.attach(mode.ah(), mono ? kMonoVideoSegment : kVideoSegment, 0);
     printer.set_position(print_row, 0);
@@ -328,6 +333,26 @@ TEST(PixelGraphicsEdition1, PlotsEachPixelWithItsOwnStoreInColumnOrder) {
   e.run();
   EXPECT_EQ(e.checker.plots, kSquarePixels);
   EXPECT_EQ(e.checker.out_of_order, 0);
+}
+
+// The plot statement converts its coordinates to integers, so an invalid
+// operation pending after it arose in a store to an integer: error 6, with
+// the plot as the failing statement and no pixel after it.
+TEST(PixelGraphicsEdition1, AnInvalidOperationInAPlotIsErrorSix) {
+  Edition1 e(FakePcConfig{});
+  e.checker.invalid_at_plot = 150;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  try {
+    e.run();
+    ADD_FAILURE() << "the kernel returned";
+  } catch (const basic::RuntimeError& error) {
+    EXPECT_EQ(error.number, 6);
+    EXPECT_EQ(error.pgm_ctr, basic::stmt::kGraphicsKernel + 3);
+  }
+  EXPECT_EQ(std::fetestexcept(FE_INVALID), 0) << "the reported flag is cleared";
+  EXPECT_EQ(e.checker.plots, 150);
+  EXPECT_TRUE(e.fake.video.pixel(square_x(149), square_y(149)));
+  EXPECT_FALSE(e.fake.video.pixel(square_x(150), square_y(150)));
 }
 
 TEST(PixelGraphicsEdition1, AsksForTheModeThenSetsGraphicsAndText) {
