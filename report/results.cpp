@@ -54,7 +54,8 @@ std::vector<std::string> warnings_for(const Series& s) {
                   100.0 * spread);
     out.emplace_back(text);
   }
-  if (m.runs > 1 && s.times.front() > kSlowFirstRunFactor * m.median &&
+  // A series read back from a summary alone has no times to judge.
+  if (m.runs > 1 && !s.times.empty() && s.times.front() > kSlowFirstRunFactor * m.median &&
       is_outlier(s.times.front(), m.median, m.mad)) {
     std::snprintf(text, sizeof text,
                   "the first run took %.1f times the median: caches were cold; more warm-up runs "

@@ -44,6 +44,19 @@ TEST(Warnings, DoubtfulFiguresAreNamed) {
   }
 }
 
+TEST(Warnings, ASummaryWithoutItsTimesIsJudgedByItsFiguresAlone) {
+  // As an export without raw times reads back: ten runs, a noisy spread.
+  Series s;
+  s.benchmark = Benchmark::kReal;
+  s.edition = 2;
+  s.summary.runs = 10;
+  s.summary.mean = s.summary.median = 1.0;
+  s.summary.mad = 0.1;
+  const std::vector<std::string> w = warnings_for(s);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_NE(w[0].find("spread by 14.8%"), std::string::npos) << w[0];
+}
+
 TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
   EXPECT_STREQ(unit_for(5e-10).name, "ns");
   EXPECT_STREQ(unit_for(5e-7).name, "ns");
