@@ -14,8 +14,10 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "console/printer.h"
 #include "kernels/kernels.h"
@@ -92,14 +94,12 @@ template <bool Checked = false>
 
 using Clock = std::chrono::steady_clock;
 
-// No second reference.
-inline int no_reference() { return 0; }
-
 // Times the kernel and the reference (and a checked reference, when given)
 // in turn and reports the kernel's time.
-template <class Kernel, class Reference, class Between, class Checked = decltype(&no_reference)>
+template <class Kernel, class Reference, class Between, class Checked = std::nullptr_t>
 void compare(benchmark::State& state, Kernel kernel, Reference reference, Between between,
              Checked checked = nullptr) {
+  constexpr bool kChecked = !std::is_same_v<Checked, std::nullptr_t>;
   std::chrono::duration<double> kernel_time{}, reference_time{}, checked_time{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -107,7 +107,7 @@ void compare(benchmark::State& state, Kernel kernel, Reference reference, Betwee
     const auto t1 = Clock::now();
     benchmark::DoNotOptimize(reference());
     const auto t2 = Clock::now();
-    if (checked) benchmark::DoNotOptimize(checked());
+    if constexpr (kChecked) benchmark::DoNotOptimize(checked());
     const auto t3 = Clock::now();
     between();
     const std::chrono::duration<double> kernel_once = t1 - t0;
@@ -119,10 +119,12 @@ void compare(benchmark::State& state, Kernel kernel, Reference reference, Betwee
   const double runs = static_cast<double>(state.iterations());
   state.counters["reference_us"] = reference_time.count() / runs * 1e6;
   state.counters["ratio"] = kernel_time.count() / reference_time.count();
-  if (checked) state.counters["ratio_to_checked"] = kernel_time.count() / checked_time.count();
+  if constexpr (kChecked) {
+    state.counters["ratio_to_checked"] = kernel_time.count() / checked_time.count();
+  }
 }
 
-template <class Reference, class Checked = decltype(&no_reference)>
+template <class Reference, class Checked = std::nullptr_t>
 void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference,
               Checked checked = nullptr) {
   FakePc fake;
