@@ -58,6 +58,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& file);
+
+// How often a text holds another, overlapping occurrences counted.
+std::size_t occurrences(const std::string& text, const std::string& what);
+
 // Single quotes for sh, with the quote inside escaped.
 std::string shell_quote(const std::string& text);
 

@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,23 +42,14 @@ RunResult run(const std::vector<std::string>& argv, const fs::path& cwd, const s
   return {r.out, r.err, r.exited ? r.exit_status : -1};
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zembench::e2e::occurrences;
+
+std::string slurp(const fs::path& p) { return zembench::e2e::file_text(p); }
 
 std::string repeated(std::string_view text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
   return out;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A snapshot of a directory: each entry's kind, link target or content.

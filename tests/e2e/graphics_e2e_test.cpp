@@ -5,10 +5,8 @@
 // it.  On pipes, nothing of the picture reaches standard output.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +16,6 @@ namespace zembench::e2e {
 namespace {
 
 using Rows = std::vector<std::string>;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A pane on a private tmux server (a TmuxTerminal) whose output is also
 // written to a file (tmux pipe-pane).  After the program the pane's shell
@@ -46,7 +37,7 @@ class RecordedPane {
   bool wait_for(const std::function<bool(const Rows&)>& condition) {
     return terminal_.wait_for_screen(condition, 15s);
   }
-  std::string recorded() const { return read_file(record_); }
+  std::string recorded() const { return file_text(record_); }
   std::string dump() { return terminal_.dump(); }
 
  private:

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,16 +39,9 @@ class ReportE2e : public ::testing::Test {
   std::string testdata(const char* name) {
     return program_from_environment("ZEMBENCH_SOURCE_DIR") + "/report/testdata/" + name;
   }
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& file) { return file_text(file); }
   static std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
+    return occurrences(text, what);
   }
 
   std::string program_;

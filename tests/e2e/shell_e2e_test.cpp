@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -481,9 +480,7 @@ TEST_F(TerminalEndToEnd, Edition1GivesTheTerminalBackOnARegularEndAndARunTimeErr
     ASSERT_GE(last_row, 0) << terminal.dump();
     EXPECT_LT(last_row, exit_row) << terminal.dump();
 
-    std::ifstream stty(stty_file);
-    const std::string settings((std::istreambuf_iterator<char>(stty)),
-                               std::istreambuf_iterator<char>());
+    const std::string settings = file_text(stty_file);
     EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))"))) << settings;
     EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))")))
         << settings;
@@ -572,9 +569,7 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
       return false;
     })) << c.name << "\n" << terminal.dump();
 
-    std::ifstream stty(stty_file);
-    const std::string settings((std::istreambuf_iterator<char>(stty)),
-                               std::istreambuf_iterator<char>());
+    const std::string settings = file_text(stty_file);
     const std::regex echo_on(R"((^|[\s;])echo([\s;]|$))");
     const std::regex icanon_on(R"((^|[\s;])icanon([\s;]|$))");
     EXPECT_TRUE(std::regex_search(settings, echo_on)) << c.name << "\n" << settings;
