@@ -41,7 +41,7 @@ extern "C" void note_stop_signal(int signal_number) { stop_signal = signal_numbe
 
 // Interrupting the report stops it before its next run, so that the
 // temporary directory and the test file in it are removed.  The previous
-// handlers come back when the run is over.
+// actions come back when the run is over.
 class StopSignals {
  public:
   StopSignals() {
@@ -57,8 +57,8 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-  std::array<struct sigaction, 3> previous_{};
+  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
 void complain(const std::string& message) {
@@ -217,40 +217,46 @@ int report_main(const std::vector<std::string>& args) {
     return 0;
   }
 
-  // From here on a signal only stops the run, so that the temporary
-  // directory made next is removed however early it comes.
-  StopSignals stop_signals;
-  RunDirectory dir;
-  if (!dir.open(o.dir)) return kExitFailure;
-  for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
-    if (name_in_directory(dir.fd(), name)) {
-      complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
-               "'; it is left alone: choose another directory");
-      return kExitFailure;
-    }
-  }
-
   Report report;
-  report.context = current_context(o.warmup, o.dir);
-  std::fputs(header_text(report.context).c_str(), stdout);
-  std::fflush(stdout);
+  std::optional<std::vector<Series>> series;
+  {
+    // While the test files' directory exists a signal only stops the run,
+    // so that the directory is removed however early it comes; a reader of
+    // standard output that has gone away stops it the same way.  The
+    // directory is gone before the figures are written, and the usual
+    // actions are back by then.
+    StopSignals stop_signals;
+    RunDirectory dir;
+    if (!dir.open(o.dir)) return kExitFailure;
+    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+      if (name_in_directory(dir.fd(), name)) {
+        complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
+                 "'; it is left alone: choose another directory");
+        return kExitFailure;
+      }
+    }
 
-  std::unique_ptr<Session> one, two;
-  std::vector<Session*> sessions;
-  if (o.edition1) sessions.push_back((one = make_edition1_session(dir.fd())).get());
-  if (o.edition2) sessions.push_back((two = make_edition2_session(dir.fd())).get());
+    report.context = current_context(o.warmup, o.dir);
+    std::fputs(header_text(report.context).c_str(), stdout);
+    std::fflush(stdout);
 
-  RunPlan plan;
-  plan.benchmarks = o.benchmarks;
-  plan.runs = o.runs;
-  plan.warmup = o.warmup;
-  plan.interleave = o.interleave;
-  plan.stop = &stop_signal;
-  TerminalProgress bar;
-  NoProgress quiet;
-  Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
-  std::optional<std::vector<Series>> series = run_plan(plan, sessions, progress, error);
-  progress.finish();
+    std::unique_ptr<Session> one, two;
+    std::vector<Session*> sessions;
+    if (o.edition1) sessions.push_back((one = make_edition1_session(dir.fd())).get());
+    if (o.edition2) sessions.push_back((two = make_edition2_session(dir.fd())).get());
+
+    RunPlan plan;
+    plan.benchmarks = o.benchmarks;
+    plan.runs = o.runs;
+    plan.warmup = o.warmup;
+    plan.interleave = o.interleave;
+    plan.stop = &stop_signal;
+    TerminalProgress bar;
+    NoProgress quiet;
+    Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
+    series = run_plan(plan, sessions, progress, error);
+    progress.finish();
+  }
   if (!series && stop_signal != 0) {
     complain("interrupted; no figures");
     return kExitSignalBase + stop_signal;

@@ -152,6 +152,27 @@ TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// A reader of standard output that stops after the first byte: the report
+// ends on SIGPIPE (or stops on it as on an interrupt), whether the pipe
+// closes during the run or while the figures are written, and its temporary
+// directory is gone either way.  The figures and the comparison are more
+// than a pipe's buffer, so that they are written before the program ends.
+TEST_F(ReportE2e, AReaderThatGoesAwayLeavesNoTemporaryDirectory) {
+  const fs::path tmp = scratch_.path() / "tmp";
+  fs::create_directory(tmp);
+  RunOptions options;
+  options.argv = {"sh", "-c", "{ \"$0\" \"$@\"; echo $? > status; } | head -c 1 > /dev/null",
+                  program_, "--runs", "1", "--warmup", "0", "--compare", testdata("gcc.json")};
+  options.env["TMPDIR"] = tmp.string();
+  options.cwd = scratch_.path();
+  options.timeout = kRunTimeout;
+  const RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read(scratch_.path() / "status"), std::to_string(128 + SIGPIPE) + "\n") << r.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 TEST_F(ReportE2e, SubsetOfOneEditionInterleaved) {
   const fs::path json = scratch_.path() / "one.json";
   RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--interleave",
