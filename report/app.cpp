@@ -40,15 +40,19 @@ volatile std::sig_atomic_t stop_signal = 0;
 extern "C" void note_stop_signal(int signal_number) { stop_signal = signal_number; }
 
 // Interrupting the report stops it before its next run, so that the
-// temporary directory and the test file in it are removed.  The previous
-// actions come back when the run is over.
+// temporary directory and the test file in it are removed.  A signal that
+// the report was started with ignored (as nohup does with SIGHUP) stays
+// ignored.  The previous actions come back when the run is over.
 class StopSignals {
  public:
   StopSignals() {
     struct sigaction action {};
     action.sa_handler = note_stop_signal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      sigaction(kSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+    }
   }
   ~StopSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);

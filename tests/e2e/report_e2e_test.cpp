@@ -173,6 +173,25 @@ TEST_F(ReportE2e, AReaderThatGoesAwayLeavesNoTemporaryDirectory) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// Started with SIGHUP ignored, as under nohup, the report keeps it
+// ignored: a hangup once the run has begun (its header is out) does not
+// stop it.
+TEST_F(ReportE2e, AHangupThatWasIgnoredAtTheStartStaysIgnored) {
+  RunOptions options;
+  options.argv = {"sh", "-c",
+                  "trap '' HUP; \"$0\" \"$@\" > out & pid=$!; "
+                  "while ! grep -q measured out; do kill -0 $pid || break; sleep 0.01; done; "
+                  "kill -HUP $pid; wait $pid; echo \"status $?\"",
+                  program_, "--runs", "100", "--warmup", "0", "--edition", "2", "--kernels", "X"};
+  options.cwd = scratch_.path();
+  options.timeout = kRunTimeout;
+  const RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.out, "status 0\n") << r.err;
+  EXPECT_EQ(r.err.find("interrupted"), std::string::npos) << r.err;
+  EXPECT_NE(read(scratch_.path() / "out").find("edition 2"), std::string::npos);
+}
+
 TEST_F(ReportE2e, SubsetOfOneEditionInterleaved) {
   const fs::path json = scratch_.path() / "one.json";
   RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--interleave",
