@@ -1,5 +1,5 @@
 #pragma once
-// MS-DOS services (int 21h) and the critical-error interrupt (int 24h), as
+// DOS services (int 21h) and the critical-error interrupt (int 24h), as
 // the two programs call them.  Every call answers either its result or a DOS
 // error code, never both; nothing here throws for a failing request.
 #include <array>
