@@ -42,10 +42,12 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, No
     : screen_(screen), adapter_(adapter), now_(now != nullptr ? now : monotonic_ns) {}
 
 void CursesPresenter::changed() {
+  signal_safe_point();
   if (throttle_.change(now_())) present();
 }
 
 void CursesPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
+  signal_safe_point();
   if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
 }
 

@@ -17,6 +17,10 @@ namespace {
 // place in the host that keeps some.
 UndoStack* g_undo = nullptr;
 volatile std::sig_atomic_t g_resized = 0;
+// The ending signal noted for the next safe point (0: none), and how many
+// SignalWaits are open.
+volatile std::sig_atomic_t g_pending = 0;
+volatile std::sig_atomic_t g_waiting = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 
@@ -31,10 +35,25 @@ void run_undo_once() {
 // Gives the terminal back, then lets the signal end the process with its
 // default action, so that the parent sees the signal as the cause.  The
 // signal is blocked while its handler runs; the raise takes effect on return.
-void on_ending_signal(int signal_number) {
+void end_by_signal(int signal_number) {
   run_undo_once();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+void on_ending_signal(int signal_number) {
+  if (g_waiting > 0 || g_pending == signal_number) {
+    end_by_signal(signal_number);
+    return;
+  }
+  if (g_pending == 0) g_pending = signal_number;
+}
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  return set;
 }
 
 void on_resize_signal(int) {
@@ -106,17 +125,21 @@ void install_exit_guard(UndoStack& undo) {
 namespace {
 
 // Blocks the ending signals and SIGWINCH, forgets the stack and runs it.
-// Answers the signal mask from before.
+// A signal noted before is raised again under the restored dispositions,
+// to take effect when the mask allows it.  Answers the signal mask from
+// before.
 sigset_t run_undo_held(UndoStack& undo) {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int s : kEndingSignals) sigaddset(&held, s);
+  sigset_t held = ending_signals();
   sigaddset(&held, SIGWINCH);
   sigset_t previous;
   sigemptyset(&previous);
   ::sigprocmask(SIG_BLOCK, &held, &previous);
   g_undo = nullptr;
   undo.run();
+  if (const int noted = g_pending; noted != 0) {
+    g_pending = 0;
+    std::raise(noted);
+  }
   return previous;
 }
 
@@ -128,9 +151,29 @@ void end_exit_guard(UndoStack& undo) {
 }
 
 void exit_process(UndoStack& undo, int exit_code) {
-  run_undo_held(undo);
+  const sigset_t previous = run_undo_held(undo);
   std::fflush(nullptr);
+  // A signal noted before the end ends the process as that signal.
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::_exit(exit_code);
+}
+
+SignalWait::SignalWait() {
+  g_waiting = g_waiting + 1;
+  // A signal noted just before the wait would otherwise wait with it.
+  signal_safe_point();
+}
+
+SignalWait::~SignalWait() { g_waiting = g_waiting - 1; }
+
+void signal_safe_point() {
+  const int noted = g_pending;
+  if (noted == 0) return;
+  const sigset_t held = ending_signals();
+  ::sigprocmask(SIG_BLOCK, &held, nullptr);
+  g_pending = 0;
+  end_by_signal(noted);
+  ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 bool take_resize() {

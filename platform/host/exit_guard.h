@@ -6,6 +6,14 @@
 // as the signal or the abort would have.  SIGPIPE is ignored: a write to a
 // closed pipe answers an error instead of killing the program.
 //
+// An ending signal can arrive while the program is inside curses or the
+// allocator, where running the stack from the handler could deadlock.  So
+// the handler runs it at once only while the program sleeps in a system
+// call (inside a SignalWait) or when the same kind of signal comes a second
+// time; otherwise it notes the signal, and the next safe point
+// (signal_safe_point(), which the host's services call on entry) ends the
+// process.  The normal end takes a noted signal too.
+//
 // SIGWINCH is caught as well; it only raises the resize flag and wakes a
 // reader that waits on resize_wake_fd().
 #include <csignal>
@@ -26,6 +34,21 @@ void end_exit_guard(UndoStack& undo);
 // Runs the stack with the ending signals held back, then ends the process
 // with the exit code.  Standard output streams are flushed first.
 [[noreturn]] void exit_process(UndoStack& undo, int exit_code);
+
+// Marks a blocking system call (a read of the keyboard, a write to the
+// terminal) as a place where an ending signal ends the process at once.
+class SignalWait {
+ public:
+  SignalWait();
+  ~SignalWait();
+  SignalWait(const SignalWait&) = delete;
+  SignalWait& operator=(const SignalWait&) = delete;
+};
+
+// A place between two steps of the program's own, outside curses and the
+// allocator: an ending signal noted meanwhile ends the process here, after
+// the stack has run.
+void signal_safe_point();
 
 // Set by SIGWINCH; take_resize() answers and clears it.
 bool take_resize();

@@ -27,7 +27,29 @@ const EndingCase kEndingSignals[] = {
     {"a quit request", SIGQUIT},
 };
 
-TEST(ExitGuardDeathTest, AnEndingSignalUndoesTheChangesAndStillEndsTheProcessBySignal) {
+// Inside a blocking wait the signal ends the process at once.
+TEST(ExitGuardDeathTest, AnEndingSignalInAWaitUndoesTheChangesAndEndsTheProcessBySignal) {
+  for (const EndingCase& c : kEndingSignals) {
+    EXPECT_EXIT(
+        {
+          UndoStack undo;
+          undo.push([] { put(2, "terminal restored"); });
+          install_exit_guard(undo);
+          {
+            const SignalWait waiting;
+            ::raise(c.signal_number);
+            put(2, ", survived the wait");
+          }
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(c.signal_number), "^terminal restored$")
+        << c.name;
+  }
+}
+
+// Elsewhere the program may be inside curses or the allocator: the signal
+// is noted, the program goes on to its next safe point, and ends there.
+TEST(ExitGuardDeathTest, AnEndingSignalOutsideAWaitEndsTheProcessAtTheNextSafePoint) {
   for (const EndingCase& c : kEndingSignals) {
     EXPECT_EXIT(
         {
@@ -35,12 +57,55 @@ TEST(ExitGuardDeathTest, AnEndingSignalUndoesTheChangesAndStillEndsTheProcessByS
           undo.push([] { put(2, "terminal restored"); });
           install_exit_guard(undo);
           ::raise(c.signal_number);
-          put(2, "survived");
+          put(2, "went on, ");
+          signal_safe_point();
+          put(2, ", survived the safe point");
           ::_exit(0);
         },
-        ::testing::KilledBySignal(c.signal_number), "terminal restored")
+        ::testing::KilledBySignal(c.signal_number), "^went on, terminal restored$")
         << c.name;
   }
+}
+
+// A program that never reaches a safe point (stuck in a loop) still ends on
+// the second signal of the same kind; a wait begun after a noted signal
+// does not hold it back either.
+TEST(ExitGuardDeathTest, ANotedSignalIsNotHeldBackByASecondOneOrAWait) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo);
+        ::raise(SIGTERM);
+        put(2, "went on, ");
+        ::raise(SIGTERM);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^went on, terminal restored$");
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo);
+        ::raise(SIGHUP);
+        const SignalWait waiting;
+        put(2, ", survived the wait");
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGHUP), "^terminal restored$");
+}
+
+// The program's own end does not swallow a signal noted before it.
+TEST(ExitGuardDeathTest, ANotedSignalEndsTheProcessAfterTheNormalEnd) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo);
+        ::raise(SIGINT);
+        exit_process(undo, 0);
+      },
+      ::testing::KilledBySignal(SIGINT), "^terminal restored$");
 }
 
 TEST(ExitGuardDeathTest, StdTerminateUndoesTheChangesBeforeItAborts) {

@@ -1,4 +1,5 @@
 #include "platform/host/host_clock.h"
+#include "platform/host/exit_guard.h"
 
 #include <ctime>
 
@@ -42,6 +43,7 @@ LocalTimeOfDay read_local_time_of_day() {
 }
 
 std::uint32_t HostBiosClock::read_tick_count() {
+  signal_safe_point();
   const LocalTimeOfDay t = read_local_time_of_day();
   return ticks_at_time_of_day(t.hours * 3600 + t.minutes * 60 + t.seconds, t.nanoseconds);
 }

@@ -80,6 +80,7 @@ HostDos::HostDos(HostFiles& files, UndoStack& undo, std::array<int, 3> console_f
 }
 
 DosTime HostDos::get_time() {
+  signal_safe_point();
   const LocalTimeOfDay t = read_local_time_of_day();
   return dos_time_at(t.hours, t.minutes, t.seconds, t.nanoseconds);
 }
@@ -102,6 +103,7 @@ void HostDos::terminate(std::uint8_t exit_code) {
 // page 437, CR LF); what the caller's buffer cannot take waits for the next
 // request.
 DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  signal_safe_point();
   if (!is_console(handle)) return files_.read(handle, buffer);
   const ConsoleHandle& c = console_[handle];
   if (!c.open) return {0, dos_error::kInvalidHandle};
@@ -116,13 +118,17 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
     raw.resize(buffer.size());
     ssize_t n;
     for (;;) {
-      n = ::read(c.fd, raw.data(), raw.size());
+      {
+        const SignalWait waiting;
+        n = ::read(c.fd, raw.data(), raw.size());
+      }
       if (n >= 0) break;
       if (errno == EINTR) continue;
       // Standard input in non-blocking mode without bytes yet: a console
       // read waits for them, as it does on a blocking descriptor.
       if (errno != EAGAIN && errno != EWOULDBLOCK) break;
       struct pollfd p {c.fd, POLLIN, 0};
+      const SignalWait waiting;
       ::poll(&p, 1, -1);
     }
     if (n < 0) return {0, errno == EBADF ? dos_error::kInvalidHandle : kReadFault};
@@ -148,6 +154,7 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
 // any other failure (a closed pipe, a terminal that went away) answers the
 // device's write fault and leaves the program running.
 DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  signal_safe_point();
   if (!is_console(handle)) return files_.write(handle, bytes);
   const ConsoleHandle& c = console_[handle];
   if (!c.open) return {0, dos_error::kInvalidHandle};

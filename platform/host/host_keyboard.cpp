@@ -21,7 +21,10 @@ void ByteStreamKeyboard::read_once(bool wait) {
   std::array<std::uint8_t, kReadChunk_bytes> bytes{};
   ssize_t n;
   for (;;) {
-    n = ::read(fd_, bytes.data(), bytes.size());
+    {
+      const SignalWait waiting;
+      n = ::read(fd_, bytes.data(), bytes.size());
+    }
     if (n >= 0) break;
     if (errno == EINTR) continue;
     // A descriptor in non-blocking mode (another process may have set it on
@@ -29,6 +32,7 @@ void ByteStreamKeyboard::read_once(bool wait) {
     if (errno != EAGAIN && errno != EWOULDBLOCK) break;
     if (!wait) return;
     struct pollfd p {fd_, POLLIN, 0};
+    const SignalWait waiting;
     ::poll(&p, 1, -1);
   }
   std::vector<Key> keys;
@@ -43,6 +47,7 @@ void ByteStreamKeyboard::read_once(bool wait) {
 }
 
 bool ByteStreamKeyboard::key_waiting() {
+  signal_safe_point();
   if (!keys_.empty() || ended_) return true;
   struct pollfd p {fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) > 0) read_once(false);
@@ -50,6 +55,7 @@ bool ByteStreamKeyboard::key_waiting() {
 }
 
 Key ByteStreamKeyboard::read_key() {
+  signal_safe_point();
   while (keys_.empty()) {
     if (ended_) return kEndOfInputKey;
     if (before_wait_) before_wait_();
@@ -83,7 +89,10 @@ void CursesKeyboard::wait_for_input() {
   fds[0] = {screen_.input_fd(), POLLIN, 0};
   fds[1] = {resize_wake_fd(), POLLIN, 0};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  if (::poll(fds.data(), count, -1) < 0) return;
+  {
+    const SignalWait waiting;
+    if (::poll(fds.data(), count, -1) < 0) return;
+  }
   if (count == 2 && (fds[1].revents & POLLIN) != 0) drain_resize_wake();
   // A terminal that went away stays readable for ever (every read fails),
   // so it ends the input; keys that came before it are still taken first.
@@ -91,11 +100,13 @@ void CursesKeyboard::wait_for_input() {
 }
 
 bool CursesKeyboard::key_waiting() {
+  signal_safe_point();
   if (!keys_.empty() || ended_) return true;
   return poll_curses();
 }
 
 Key CursesKeyboard::read_key() {
+  signal_safe_point();
   bool shown = false;
   while (keys_.empty()) {
     if (poll_curses()) break;

@@ -6,6 +6,7 @@
 #include "platform/host/braille.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/exit_guard.h"
 
 namespace zembench {
 
@@ -27,10 +28,12 @@ std::string picture_frame(const std::vector<std::string>& rows) {
 }
 
 void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
+  signal_safe_point();
   if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
 }
 
 void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
+  signal_safe_point();
   if (!failed_) failed_ = !write_fully(fd_, kClearTerminal);
   if (adapter.graphics()) {
     throttle_.mark_pending();
@@ -39,6 +42,7 @@ void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
 }
 
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
+  signal_safe_point();
   if (adapter.graphics() && throttle_.change(now_())) present();
 }
 

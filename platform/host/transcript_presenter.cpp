@@ -2,6 +2,7 @@
 
 #include "platform/host/fd_output.h"
 #include "platform/host/screen_text.h"
+#include "platform/host/exit_guard.h"
 
 namespace zembench {
 
@@ -12,6 +13,7 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
 }
 
 void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
+  signal_safe_point();
   put_line(adapter, row, column);
 }
 
