@@ -581,5 +581,52 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
   }
 }
 
+// A signal while a benchmark runs (here the text benchmark with the
+// retrace wait, which would take minutes) ends the program within moments:
+// the run does not finish first, the last screen stays, the terminal's
+// modes come back and the status tells the signal.
+TEST_F(TerminalEndToEnd, ASignalDuringABenchmarkEndsItPromptly) {
+  TempDir dir;
+  const std::string pid_file = (dir.path() / "pid").string();
+  const std::string stty_file = (dir.path() / "stty").string();
+  const std::string run = "sh -c " + shell_quote("echo $$ > " + shell_quote(pid_file) +
+                                                 "; exec env CGASNOW=y " + shell_quote(zembench1()));
+  TmuxTerminal terminal(run + "; status=$?; stty -a > " + shell_quote(stty_file) +
+                        "; echo \"[exit $status]\"; exec sleep 600");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [](const Rows& r) { return !find_row(r, kBasicPromptShown).empty(); }))
+      << terminal.dump();
+  terminal.send_keys({"x", "Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [](const Rows& r) { return !find_row(r, "1234567890qwertyuiop 3").empty(); }))
+      << terminal.dump();
+
+  pid_t pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  const std::string status = "[exit " + std::to_string(128 + SIGTERM) + "]";
+  ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+    for (const std::string& row : r) {
+      if (row.find(status) != std::string::npos) return true;
+    }
+    return false;
+  })) << terminal.dump();
+
+  const Rows rows = terminal.screen();
+  bool numbered = false, finished = false;
+  for (const std::string& row : rows) {
+    numbered = numbered || row.find("1234567890qwertyuiop ") == 0;
+    finished = finished || row.find("Finish") != std::string::npos;
+  }
+  EXPECT_TRUE(numbered) << "the last screen stays\n" << terminal.dump();
+  EXPECT_FALSE(finished) << "the run went on to its end\n" << terminal.dump();
+  const std::string settings = file_text(stty_file);
+  EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))"))) << settings;
+  EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))"))) << settings;
+  EXPECT_TRUE(terminal.cursor_visible());
+}
+
 }  // namespace
 }  // namespace zembench::e2e
