@@ -1,6 +1,7 @@
 #pragma once
 // A report: where and how it was measured, and one series of run times per
 // benchmark and edition.
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,18 @@
 namespace zembench::report {
 
 inline constexpr const char* kJsonSchema = "zembench-report/1";
+
+// What makes figures drift, as Linux shows it; empty or NaN where it does
+// not.
+struct MachineState {
+  double load_start = std::numeric_limits<double>::quiet_NaN();  // 1-minute load average
+  double load_end = std::numeric_limits<double>::quiet_NaN();
+  int cpus_online = 0;
+  std::string governor;  // the CPU frequency governor, e.g. "performance"
+  std::string boost;     // turbo or boost state: "on", "off" or empty
+  bool pinned = false;   // the measuring process was bound to one CPU
+  std::string cpus;      // the CPUs measured on, e.g. "3" or "3,7"
+};
 
 struct Context {
   std::string version;
@@ -23,6 +36,7 @@ struct Context {
   std::string host;        // may be empty
   std::string measured;    // one sentence on what the times are
   int warmup = 0;
+  MachineState machine_state;
 };
 
 struct Series {

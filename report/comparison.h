@@ -1,0 +1,48 @@
+#pragma once
+// The comparison of two builds, or of two saved exports: for each series
+// the two medians, the ratio new / old with its 95 % confidence interval,
+// the p-value of the Mann-Whitney U test and a verdict corrected for testing
+// all series at once; and the geometric mean of the ratios over all series.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/benchmarks.h"
+#include "report/results.h"
+
+namespace zembench::report {
+
+enum class Verdict { kFaster, kSlower, kNoDifference };
+
+struct SeriesComparison {
+  Benchmark benchmark{};
+  int edition = 1;
+  double old_median = 0;  // seconds
+  double new_median = 0;  // seconds
+  double ratio = 0;       // new / old
+  double ci_low = 0;      // 95 % confidence interval of the ratio
+  double ci_high = 0;
+  double p_value = 1;
+  Verdict verdict = Verdict::kNoDifference;
+};
+
+struct Geomean {
+  double ratio = 0;
+  double ci_low = 0;
+  double ci_high = 0;
+};
+
+struct Comparison {
+  Report older;  // "old": the other build, or the first saved export
+  Report newer;  // "new": this build, or the second saved export
+  std::vector<SeriesComparison> series;
+  std::optional<Geomean> geomean;
+  // Both sides measured in one session, their runs paired in time; false
+  // for two exports saved at different times, whose drift the intervals
+  // do not hold.
+  bool one_session = false;
+  std::string method;  // how the runs were paired, for the header and the export
+};
+
+}  // namespace zembench::report
