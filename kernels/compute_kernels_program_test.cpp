@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"
@@ -16,6 +17,18 @@
 
 namespace zembench {
 namespace {
+
+// The program's kernels with the computation benchmarks probed.
+const basic::KernelTable& probed_kernels() {
+  static const basic::KernelTable table = [] {
+    basic::KernelTable t = basic::standard_kernels();
+    t[0] = basic::probed::IntegerKernel;
+    t[1] = basic::probed::RealKernel;
+    t[2] = basic::probed::TrigonometricKernel;
+    return t;
+  }();
+  return table;
+}
 
 struct FaultInProgramCase {
   const char* what;
@@ -46,14 +59,14 @@ TEST(ComputationKernelsInTheProgram, AFaultEndsTheProgramWithItsReportAndStatus)
     probe.after_pass = [&c](std::int32_t passes) {
       if (passes == c.fault_after) std::feraiseexcept(c.exception);
     };
-    numeric::pass_probe = &probe;
+    numeric::InstalledProbe::installed = &probe;
     int exit_code = -1;
     try {
-      basic::run_edition1(fake.pc());
+      basic::run_edition1(fake.pc(), probed_kernels());
     } catch (const ProgramTerminated& end) {
       exit_code = end.exit_code;
     }
-    numeric::pass_probe = nullptr;
+    numeric::InstalledProbe::installed = nullptr;
     std::feclearexcept(FE_ALL_EXCEPT);
 
     EXPECT_EQ(exit_code, c.exit_code);

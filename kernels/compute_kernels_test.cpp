@@ -33,8 +33,8 @@ std::string padded_row(std::string text) {
 // Installs a pass probe for the life of a test.
 class ProbeScope {
  public:
-  ProbeScope() { numeric::pass_probe = &probe_; }
-  ~ProbeScope() { numeric::pass_probe = nullptr; }
+  ProbeScope() { numeric::InstalledProbe::installed = &probe_; }
+  ~ProbeScope() { numeric::InstalledProbe::installed = nullptr; }
   ProbeScope(const ProbeScope&) = delete;
   ProbeScope& operator=(const ProbeScope&) = delete;
   numeric::PassProbe& probe() { return probe_; }
@@ -195,9 +195,9 @@ struct MidLoopFaultCase {
 
 TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
   const MidLoopFaultCase cases[] = {
-      {"Integer", basic::IntegerKernel, 5000, 10000, 5, basic::stmt::kIntegerKernel + 2},
-      {"Real", basic::RealKernel, 5000, 5000, 11, basic::stmt::kRealKernel + 4},
-      {"Trigonometric", basic::TrigonometricKernel, 500, 500, 5, basic::stmt::kTrigKernel + 4},
+      {"Integer", basic::probed::IntegerKernel, 5000, 10000, 5, basic::stmt::kIntegerKernel + 2},
+      {"Real", basic::probed::RealKernel, 5000, 5000, 11, basic::stmt::kRealKernel + 4},
+      {"Trigonometric", basic::probed::TrigonometricKernel, 500, 500, 5, basic::stmt::kTrigKernel + 4},
   };
   for (const MidLoopFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,43 +271,43 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
   using basic::stmt::kTrigKernel;
   using enum FaultMoment;
   const CheckSiteCase cases[] = {
-      {"Integer first clock", basic::IntegerKernel, kFirstClockRead, FE_DIVBYZERO, 11,
+      {"Integer first clock", basic::probed::IntegerKernel, kFirstClockRead, FE_DIVBYZERO, 11,
        kIntegerKernel + 1, 0, false, 1},
-      {"Integer start line", basic::IntegerKernel, kStartLineEnd, FE_OVERFLOW, 6,
+      {"Integer start line", basic::probed::IntegerKernel, kStartLineEnd, FE_OVERFLOW, 6,
        kIntegerKernel + 2, 10000, true, 2},
-      {"Integer second clock", basic::IntegerKernel, kSecondClockRead, FE_INVALID, 5,
+      {"Integer second clock", basic::probed::IntegerKernel, kSecondClockRead, FE_INVALID, 5,
        kIntegerKernel + 2, 10000, true, 2},
-      {"Real first clock", basic::RealKernel, kFirstClockRead, FE_DIVBYZERO, 11, kRealKernel + 1,
+      {"Real first clock", basic::probed::RealKernel, kFirstClockRead, FE_DIVBYZERO, 11, kRealKernel + 1,
        0, false, 1},
-      {"Real start line, overflow", basic::RealKernel, kStartLineEnd, FE_OVERFLOW, 6,
+      {"Real start line, overflow", basic::probed::RealKernel, kStartLineEnd, FE_OVERFLOW, 6,
        kRealKernel + 2, 0, false, 1},
-      {"Real start line, invalid", basic::RealKernel, kStartLineEnd, FE_INVALID, 5,
+      {"Real start line, invalid", basic::probed::RealKernel, kStartLineEnd, FE_INVALID, 5,
        kRealKernel + 2, 0, false, 1},
-      {"Real first pass, division by zero", basic::RealKernel, kAfterFirstPass, FE_DIVBYZERO, 11,
+      {"Real first pass, division by zero", basic::probed::RealKernel, kAfterFirstPass, FE_DIVBYZERO, 11,
        kRealKernel + 4, 1, false, 1},
-      {"Real first pass, overflow", basic::RealKernel, kAfterFirstPass, FE_OVERFLOW, 6,
+      {"Real first pass, overflow", basic::probed::RealKernel, kAfterFirstPass, FE_OVERFLOW, 6,
        kRealKernel + 4, 1, false, 1},
-      {"Real last pass", basic::RealKernel, kAfterLastPass, FE_DIVBYZERO, 11, kRealKernel + 4,
+      {"Real last pass", basic::probed::RealKernel, kAfterLastPass, FE_DIVBYZERO, 11, kRealKernel + 4,
        10000, false, 1},
-      {"Real finish line, overflow", basic::RealKernel, kFinishLineEnd, FE_OVERFLOW, 6,
+      {"Real finish line, overflow", basic::probed::RealKernel, kFinishLineEnd, FE_OVERFLOW, 6,
        kRealKernel + 5, 10000, true, 1},
-      {"Real finish line, invalid", basic::RealKernel, kFinishLineEnd, FE_INVALID, 5,
+      {"Real finish line, invalid", basic::probed::RealKernel, kFinishLineEnd, FE_INVALID, 5,
        kRealKernel + 5, 10000, true, 1},
-      {"Real second clock", basic::RealKernel, kSecondClockRead, FE_DIVBYZERO, 11,
+      {"Real second clock", basic::probed::RealKernel, kSecondClockRead, FE_DIVBYZERO, 11,
        kRealKernel + 6, 10000, true, 2},
-      {"Trigonometric first clock", basic::TrigonometricKernel, kFirstClockRead, FE_OVERFLOW, 6,
+      {"Trigonometric first clock", basic::probed::TrigonometricKernel, kFirstClockRead, FE_OVERFLOW, 6,
        kTrigKernel + 1, 0, false, 1},
-      {"Trigonometric start line", basic::TrigonometricKernel, kStartLineEnd, FE_DIVBYZERO, 11,
+      {"Trigonometric start line", basic::probed::TrigonometricKernel, kStartLineEnd, FE_DIVBYZERO, 11,
        kTrigKernel + 2, 0, false, 1},
-      {"Trigonometric first pass, division by zero", basic::TrigonometricKernel, kAfterFirstPass,
+      {"Trigonometric first pass, division by zero", basic::probed::TrigonometricKernel, kAfterFirstPass,
        FE_DIVBYZERO, 11, kTrigKernel + 4, 1, false, 1},
-      {"Trigonometric first pass, overflow", basic::TrigonometricKernel, kAfterFirstPass,
+      {"Trigonometric first pass, overflow", basic::probed::TrigonometricKernel, kAfterFirstPass,
        FE_OVERFLOW, 6, kTrigKernel + 4, 1, false, 1},
-      {"Trigonometric last pass", basic::TrigonometricKernel, kAfterLastPass, FE_INVALID, 5,
+      {"Trigonometric last pass", basic::probed::TrigonometricKernel, kAfterLastPass, FE_INVALID, 5,
        kTrigKernel + 4, 1000, false, 1},
-      {"Trigonometric finish line", basic::TrigonometricKernel, kFinishLineEnd, FE_DIVBYZERO, 11,
+      {"Trigonometric finish line", basic::probed::TrigonometricKernel, kFinishLineEnd, FE_DIVBYZERO, 11,
        kTrigKernel + 5, 1000, true, 1},
-      {"Trigonometric second clock", basic::TrigonometricKernel, kSecondClockRead, FE_OVERFLOW,
+      {"Trigonometric second clock", basic::probed::TrigonometricKernel, kSecondClockRead, FE_OVERFLOW,
        6, kTrigKernel + 6, 1000, true, 2},
   };
   for (const CheckSiteCase& c : cases) {
@@ -335,7 +335,7 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
     printer.clear_screen();
 
     ProbeScope probe;
-    const std::int32_t last_pass = c.kernel == basic::TrigonometricKernel ? 1000 : 10000;
+    const std::int32_t last_pass = c.kernel == basic::probed::TrigonometricKernel ? 1000 : 10000;
     probe.probe().after_pass = [&](std::int32_t passes) {
       if ((passes == 1 && c.moment == kAfterFirstPass) ||
           (passes == last_pass && c.moment == kAfterLastPass)) {
@@ -361,11 +361,11 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
 INSTANTIATE_TEST_SUITE_P(
     Compute, Edition1Kernel,
     ::testing::Values(
-        Edition1Case{"Integer", basic::IntegerKernel, basic::stmt::kIntegerKernel + 1,
+        Edition1Case{"Integer", basic::probed::IntegerKernel, basic::stmt::kIntegerKernel + 1,
                      "Finish 20000 ", 10000, 20000.0f},
-        Edition1Case{"Real", basic::RealKernel, basic::stmt::kRealKernel + 1,
+        Edition1Case{"Real", basic::probed::RealKernel, basic::stmt::kRealKernel + 1,
                      "Finish         88991.140625 ", 10000, 88991.140625f},
-        Edition1Case{"Trigonometric", basic::TrigonometricKernel, basic::stmt::kTrigKernel + 1,
+        Edition1Case{"Trigonometric", basic::probed::TrigonometricKernel, basic::stmt::kTrigKernel + 1,
                      "Finish        -551.2425537109375 ", 1000, -551.2425537109375f}),
     [](const ::testing::TestParamInfo<Edition1Case>& info) { return info.param.name; });
 
@@ -428,11 +428,11 @@ TEST_P(Edition2Kernel, ReadsNoClock) {
 // and sin give.
 INSTANTIATE_TEST_SUITE_P(
     Compute, Edition2Kernel,
-    ::testing::Values(Edition2Case{"Integer", crt::IntegerKernel, "Start\r\nFinish 20000", 10000,
+    ::testing::Values(Edition2Case{"Integer", crt::probed::IntegerKernel, "Start\r\nFinish 20000", 10000,
                                    20000.0},
-                      Edition2Case{"Real", crt::RealKernel, "Start\r\nFinish 89000.000000", 10000,
+                      Edition2Case{"Real", crt::probed::RealKernel, "Start\r\nFinish 89000.000000", 10000,
                                    88999.99999999221},
-                      Edition2Case{"Trigonometric", crt::TrigonometricKernel,
+                      Edition2Case{"Trigonometric", crt::probed::TrigonometricKernel,
                                    "Start\r\nFinish -551.243530", 1000, -551.2435300904493}),
     [](const ::testing::TestParamInfo<Edition2Case>& info) { return info.param.name; });
 

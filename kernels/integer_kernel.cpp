@@ -22,11 +22,12 @@ inline constexpr std::int16_t kOperand = 3;
 inline constexpr std::int16_t kPasses = 10000;
 
 // One pass of the expression on the stored operand and sum.
+template <class Probe>
 inline void integer_pass(const volatile std::int16_t& operand, volatile std::int16_t& sum) {
   using namespace zembench::numeric;
   const std::int16_t a = operand;
   sum = add16(sum, div16(sub16(mul16(a, a), a), a));
-  report_pass(sum);
+  Probe::report_pass(sum);
 }
 
 }  // namespace
@@ -43,9 +44,8 @@ volatile std::int16_t operand;
 volatile std::int16_t sum;
 volatile std::int16_t counter;
 
-}  // namespace
-
-void IntegerKernel(Basic& basic, float& start_time, float& finish_time) {
+template <class Probe>
+void integer_kernel(Basic& basic, float& start_time, float& finish_time) {
   start_time = static_cast<float>(seconds_since_midnight(basic));
   check_fp(basic, kStartClockStmt);
   StatementPrinter& printer = basic.printer;
@@ -56,7 +56,7 @@ void IntegerKernel(Basic& basic, float& start_time, float& finish_time) {
   // The counter runs from 1 up to kPasses, tested before each pass.
   counter = 1;
   while (counter <= kPasses) {
-    integer_pass(operand, sum);
+    integer_pass<Probe>(operand, sum);
     counter = numeric::add16(counter, 1);
   }
   printer.print_string_item("Finish");
@@ -66,17 +66,35 @@ void IntegerKernel(Basic& basic, float& start_time, float& finish_time) {
   check_fp(basic, kFinishClockStmt);
 }
 
+}  // namespace
+
+void IntegerKernel(Basic& basic, float& start_time, float& finish_time) {
+  integer_kernel<numeric::NoProbe>(basic, start_time, finish_time);
+}
+
+void probed::IntegerKernel(Basic& basic, float& start_time, float& finish_time) {
+  integer_kernel<numeric::InstalledProbe>(basic, start_time, finish_time);
+}
+
 }  // namespace zembench::basic
 
 namespace zembench::crt {
 
-void IntegerKernel(CRuntime& rt) {
+namespace {
+
+template <class Probe>
+void integer_kernel(CRuntime& rt) {
   volatile std::int16_t operand = kOperand;
   volatile std::int16_t sum = 0;
   std::int16_t counter = 0;
   rt.out.printf("Start\n");
-  while (counter++ < kPasses) integer_pass(operand, sum);
+  while (counter++ < kPasses) integer_pass<Probe>(operand, sum);
   rt.out.printf("Finish %d", static_cast<int>(sum));
 }
+
+}  // namespace
+
+void IntegerKernel(CRuntime& rt) { integer_kernel<numeric::NoProbe>(rt); }
+void probed::IntegerKernel(CRuntime& rt) { integer_kernel<numeric::InstalledProbe>(rt); }
 
 }  // namespace zembench::crt

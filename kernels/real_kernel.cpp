@@ -23,7 +23,7 @@ inline constexpr std::int16_t kPasses = 10000;
 // One pass: each step rounds to the evaluation type, the store to the sum's
 // own type.  The steps are separate statements so that no multiply-add is
 // contracted out of them.
-template <class Stored>
+template <class Probe, class Stored>
 inline void real_pass(const volatile Stored& x, volatile Stored& y) {
   using zembench::numeric::Extended;
   const Extended operand = x;
@@ -32,7 +32,7 @@ inline void real_pass(const volatile Stored& x, volatile Stored& y) {
   t = t / operand;
   t = t + static_cast<Extended>(y);
   y = static_cast<Stored>(t);
-  zembench::numeric::report_pass(y);
+  Probe::report_pass(y);
 }
 
 }  // namespace
@@ -41,21 +41,37 @@ namespace zembench::basic {
 
 namespace {
 BasicFloatVariables variables;
+
+template <class Probe>
+void real_kernel(Basic& basic, float& start_time, float& finish_time) {
+  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kRealKernel, kOperand,
+                         kPasses, FpContext::kDivision,
+                         [](const volatile float& x, volatile float& y) { real_pass<Probe>(x, y); });
+}
 }  // namespace
 
 void RealKernel(Basic& basic, float& start_time, float& finish_time) {
-  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kRealKernel, kOperand,
-                         kPasses, FpContext::kDivision,
-                         [](const volatile float& x, volatile float& y) { real_pass(x, y); });
+  real_kernel<numeric::NoProbe>(basic, start_time, finish_time);
+}
+
+void probed::RealKernel(Basic& basic, float& start_time, float& finish_time) {
+  real_kernel<numeric::InstalledProbe>(basic, start_time, finish_time);
 }
 
 }  // namespace zembench::basic
 
 namespace zembench::crt {
 
-void RealKernel(CRuntime& rt) {
-  run_crt_float_kernel(rt, kOperand, kPasses,
-                       [](const volatile double& x, volatile double& y) { real_pass(x, y); });
+namespace {
+template <class Probe>
+void real_kernel(CRuntime& rt) {
+  run_crt_float_kernel(rt, kOperand, kPasses, [](const volatile double& x, volatile double& y) {
+    real_pass<Probe>(x, y);
+  });
 }
+}  // namespace
+
+void RealKernel(CRuntime& rt) { real_kernel<numeric::NoProbe>(rt); }
+void probed::RealKernel(CRuntime& rt) { real_kernel<numeric::InstalledProbe>(rt); }
 
 }  // namespace zembench::crt

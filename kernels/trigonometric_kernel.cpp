@@ -22,20 +22,22 @@ inline constexpr std::int16_t kPasses = 1000;
 
 using zembench::numeric::Extended;
 
+template <class Probe>
 inline void basic_pass(const volatile float& x, volatile float& y) {
   using namespace zembench::numeric;
   const Extended d = ext_sin(ext_atan(ext_cos(ext_log(static_cast<Extended>(x)))));
   y = static_cast<float>(d + static_cast<Extended>(y));
-  report_pass(y);
+  Probe::report_pass(y);
 }
 
+template <class Probe>
 inline void crt_pass(const volatile double& x, volatile double& y) {
   const double a = std::log(static_cast<double>(x));
   const double b = std::cos(a);
   const double c = std::atan(b);
   const Extended d = zembench::numeric::ext_sin(static_cast<Extended>(c));
   y = static_cast<double>(d + static_cast<Extended>(y));
-  zembench::numeric::report_pass(y);
+  Probe::report_pass(y);
 }
 
 }  // namespace
@@ -44,21 +46,39 @@ namespace zembench::basic {
 
 namespace {
 BasicFloatVariables variables;
+
+template <class Probe>
+void trigonometric_kernel(Basic& basic, float& start_time, float& finish_time) {
+  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kTrigKernel, kOperand,
+                         kPasses, FpContext::kOther,
+                         [](const volatile float& x, volatile float& y) { basic_pass<Probe>(x, y); });
+}
 }  // namespace
 
 void TrigonometricKernel(Basic& basic, float& start_time, float& finish_time) {
-  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kTrigKernel, kOperand,
-                         kPasses, FpContext::kOther,
-                         [](const volatile float& x, volatile float& y) { basic_pass(x, y); });
+  trigonometric_kernel<numeric::NoProbe>(basic, start_time, finish_time);
+}
+
+void probed::TrigonometricKernel(Basic& basic, float& start_time, float& finish_time) {
+  trigonometric_kernel<numeric::InstalledProbe>(basic, start_time, finish_time);
 }
 
 }  // namespace zembench::basic
 
 namespace zembench::crt {
 
-void TrigonometricKernel(CRuntime& rt) {
-  run_crt_float_kernel(rt, kOperand, kPasses,
-                       [](const volatile double& x, volatile double& y) { crt_pass(x, y); });
+namespace {
+template <class Probe>
+void trigonometric_kernel(CRuntime& rt) {
+  run_crt_float_kernel(rt, kOperand, kPasses, [](const volatile double& x, volatile double& y) {
+    crt_pass<Probe>(x, y);
+  });
+}
+}  // namespace
+
+void TrigonometricKernel(CRuntime& rt) { trigonometric_kernel<numeric::NoProbe>(rt); }
+void probed::TrigonometricKernel(CRuntime& rt) {
+  trigonometric_kernel<numeric::InstalledProbe>(rt);
 }
 
 }  // namespace zembench::crt
