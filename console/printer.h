@@ -66,20 +66,4 @@ class StatementPrinter {
   bool stored_ = false;
 };
 
-// Whether the printer times its cell accesses to the horizontal retrace:
-// the CGASNOW variable decides when its value begins with T, Y (on) or F
-// (off), in either case; otherwise it is on for a colour text mode when
-// neither an enhanced adapter (function 12h, BL = 10h) nor a display
-// combination (function 1Ah) answers.  The answers are the request blocks
-// as the BIOS returned them.
-enum class SnowSetting { kOn, kOff, kAdapterDecides };
-// Whether function 12h with BL = 10h, sent with BH = FFh and CL = 0Fh, was
-// answered by an enhanced adapter: a switch setting below 0Ch in CL, a
-// display type of 0 (colour) or 1 (monochrome) in BH and a memory size of
-// at most 3 in BL.  A BIOS without the function leaves the block as sent.
-bool enhanced_adapter_present(const Regs& answer);
-SnowSetting cgasnow_setting(const std::vector<std::string>& environment);
-bool snow_wait_needed(SnowSetting setting, std::uint8_t video_mode, const Regs& ega_answer,
-                      const Regs& display_combination_answer);
-
 }  // namespace zembench::basic

@@ -17,6 +17,7 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/regs.h"
+#include "platform/video_services.h"
 #include "shell/basic_runtime.h"
 #include "shell/crt_runtime.h"
 #include "shell/fp_check.h"
@@ -43,20 +44,6 @@ inline constexpr std::uint8_t kHighestColour = 1;
 std::int16_t column_counter;
 std::int16_t row_counter;
 
-std::uint8_t current_bios_mode(Pc& pc) {
-  Regs regs;
-  regs.set_ah(0x0F);
-  pc.video.int10(regs);
-  return static_cast<std::uint8_t>(regs.al() & ~video_mode::kNoClear);
-}
-
-void set_bios_mode(Pc& pc, std::uint8_t mode) {
-  Regs regs;
-  regs.set_ah(0x00);
-  regs.set_al(mode);
-  pc.video.int10(regs);
-}
-
 // After a real mode change: page 0, print position (0, 0), the width of the
 // new mode.  The attribute is always 7.
 void reset_text_state(Basic& basic, std::uint8_t mode) {
@@ -79,14 +66,14 @@ void set_graphics_state(GraphicsState& graphics) {
 // Screen mode 2: BIOS mode 6.  When it is already active nothing is set and
 // nothing cleared; otherwise the start-up decision must have allowed it.
 void select_graphics_screen(Basic& basic) {
-  if (current_bios_mode(basic.pc) == video_mode::kGraphics640) {
+  if (int10::get_mode(basic.pc.video).mode == video_mode::kGraphics640) {
     if (!basic.graphics.active) set_graphics_state(basic.graphics);
     return;
   }
   if (!basic.startup.graphics_allowed) {
     raise_runtime_error(error::kIllegalFunctionCall, kGraphicsScreenStmt);
   }
-  set_bios_mode(basic.pc, video_mode::kGraphics640);
+  int10::set_mode(basic.pc.video, video_mode::kGraphics640);
   reset_text_state(basic, video_mode::kGraphics640);
   set_graphics_state(basic.graphics);
 }
@@ -101,7 +88,7 @@ void select_text_screen(Basic& basic) {
   } else if (basic.printer.width() == 40) {
     mode = video_mode::kText40Mono;
   }
-  set_bios_mode(basic.pc, mode);
+  int10::set_mode(basic.pc.video, mode);
   reset_text_state(basic, mode);
   basic.graphics.active = false;
 }
@@ -158,42 +145,31 @@ void PixelGraphicsKernel(Basic& basic, float& start_time, float& finish_time) {
   check_fp(basic, kFinishClockStmt);
 }
 
-// Mode 6 may be used unless the display was found in the monochrome mode 7,
-// or an enhanced adapter reports a monochrome display, or, without an
-// enhanced adapter, the start-up mode lies above 7.
-bool graphics_mode_allowed(std::uint8_t startup_mode, const Regs& ega_answer) {
-  if (startup_mode == video_mode::kMonochrome) return false;
-  if (enhanced_adapter_present(ega_answer)) return ega_answer.bh() == 0;
-  return startup_mode < video_mode::kMonochrome;
-}
-
 }  // namespace zembench::basic
 
 namespace zembench::crt {
 
 void PixelGraphicsKernel(CRuntime& rt) {
   rt.out.printf("Start\n");
+  Video& video = rt.pc.video;
   Regs regs;
-  regs.set_ah(0x00);
+  regs.set_ah(int10::kSetMode);
   regs.set_al(video_mode::kGraphics640);
-  rt.pc.video.int10(regs);
+  video.int10(regs);
   regs.set_dh(0);
   regs.set_ch(0);
   regs.set_cl(1);
   while (regs.cl() <= 100) {
     regs.set_dl(1);
     while (regs.dl() <= 100) {
-      regs.set_ah(0x0C);
-      regs.set_al(1);
-      regs.set_bh(0);
-      rt.pc.video.int10(regs);
+      int10::write_pixel(video, regs, int10::kPixelColour, 0);
       regs.set_dl(static_cast<std::uint8_t>(regs.dl() + 1));
     }
     regs.set_cl(static_cast<std::uint8_t>(regs.cl() + 1));
   }
-  regs.set_ah(0x00);
+  regs.set_ah(int10::kSetMode);
   regs.set_al(video_mode::kText80);
-  rt.pc.video.int10(regs);
+  video.int10(regs);
   rt.out.printf("Finish\n");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/display_identification.h"
 #include "console/printer.h"
 #include "kernels/kernels.h"
 #include "platform/bios.h"
@@ -102,8 +103,7 @@ class PlotOrderChecker final : public DisplayMemory {
 };
 
 // Edition 1 on the double, with start-up facts found the way the program
-// finds them: function 0Fh for the mode, function 12h with BL = 10h for the
-// enhanced adapter.
+// finds them.
 struct Edition1 {
   explicit Edition1(FakePcConfig config, int print_row = 0)
       : fake(config),
@@ -112,21 +112,8 @@ struct Edition1 {
         pc{fake.pc().dos, fake.pc().clock, fake.pc().keyboard, watcher, checker},
         printer(checker),
         basic{pc, printer, {}, {}, {}, false, 0} {
-    Regs mode;
-    mode.set_ah(0x0F);
-    fake.pc().video.int10(mode);
-    Regs ega;
-    ega.set_ah(0x12);
-    ega.set_bl(0x10);
-    ega.set_bh(0xFF);
-    ega.set_cl(0x0F);
-    fake.pc().video.int10(ega);
-    basic.startup.mode = mode.al();
-    basic.startup.graphics_allowed = basic::graphics_mode_allowed(mode.al(), ega);
-    basic.startup.monochrome_display = mode.al() == video_mode::kMonochrome ||
-                                       (basic::enhanced_adapter_present(ega) && ega.bh() == 1);
-    const bool mono = mode.al() == video_mode::kMonochrome;
-    printer.attach(mode.ah(), mono ? kMonoVideoSegment : kVideoSegment, 0);
+    basic.startup = basic::identify_display(fake.pc().video, basic::SnowSetting::kOff);
+    basic::attach_to_text_page(printer, basic.startup);
     printer.set_position(print_row, 0);
     start_up_calls = fake.video_calls().size();
   }

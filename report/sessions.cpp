@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "console/display_identification.h"
 #include "kernels/kernels.h"
+#include "platform/video_services.h"
 #include "report/report_machine.h"
 #include "shell/basic_files.h"
 #include "shell/basic_runtime.h"
@@ -21,13 +23,6 @@ constexpr std::array<crt::Kernel, 6> kEdition2Kernels{
 
 double seconds_of(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void set_text_mode(ReportMachine& m) {
-  Regs regs;
-  regs.set_ah(0x00);
-  regs.set_al(video_mode::kText80);
-  m.video.int10(regs);
-}
-
 // Edition 1 as its program leaves it after start-up: the display asked
 // once, the printer on the 80-column page, the critical-error handler in
 // place.  Before each run the screen is blank and the print position on
@@ -36,22 +31,10 @@ class Edition1Session final : public Session {
  public:
   explicit Edition1Session(int dir_fd)
       : machine_(dir_fd), printer_(machine_.video), basic_{machine_.pc(), printer_} {
-    set_text_mode(machine_);
-    Regs mode;
-    mode.set_ah(0x0F);
-    machine_.video.int10(mode);
-    Regs ega;
-    ega.set_ah(0x12);
-    ega.set_bl(0x10);
-    ega.set_bh(0xFF);
-    ega.set_cl(0x0F);
-    machine_.video.int10(ega);
-    basic_.startup.mode = mode.al();
-    basic_.startup.page = mode.bh();
-    basic_.startup.graphics_allowed = basic::graphics_mode_allowed(mode.al(), ega);
-    basic_.startup.monochrome_display = false;
-    basic_.startup.snow_wait = false;
-    printer_.attach(mode.ah(), kVideoSegment, 0);
+    int10::set_mode(machine_.video, video_mode::kText80);
+    // The report's screen goes nowhere: the retrace wait is off.
+    basic_.startup = basic::identify_display(machine_.video, basic::SnowSetting::kOff);
+    basic::attach_to_text_page(printer_, basic_.startup);
     previous_handler_ = basic::install_critical_handler(basic_);
     basic::reset_fp_state();
   }
@@ -110,7 +93,7 @@ class Edition1Session final : public Session {
 class Edition2Session final : public Session {
  public:
   explicit Edition2Session(int dir_fd) : machine_(dir_fd), runtime_(machine_.pc()) {
-    set_text_mode(machine_);
+    int10::set_mode(machine_.video, video_mode::kText80);
   }
 
   int edition() const override { return 2; }

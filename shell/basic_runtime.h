@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/display_identification.h"
 #include "console/printer.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -43,16 +44,6 @@ inline constexpr std::uint16_t kFileAlreadyExists = 58;
 inline constexpr std::uint16_t kDiskFull = 61;
 inline constexpr std::uint16_t kPermissionDenied = 70;
 }  // namespace error
-
-// What start-up found out about the display.
-struct StartupDisplay {
-  std::uint8_t mode = 3;
-  std::uint8_t page = 0;
-  std::uint8_t cursor_start = 6, cursor_end = 7;
-  bool graphics_allowed = true;   // mode 6 may be selected
-  bool monochrome_display = false;
-  bool snow_wait = false;
-};
 
 // The plot statement's state (screen mode 2).
 struct GraphicsState {
@@ -95,11 +86,4 @@ struct Basic {
   std::uint8_t critical_code = 0;
 };
 
-}  // namespace zembench::basic
-
-namespace zembench::basic {
-// Start-up decision: may screen mode 2 (BIOS mode 6) be selected, given the
-// video mode found at start-up and the request block as function 12h with
-// BL = 10h answered it (sent with BH = FFh, CL = 0Fh)?
-bool graphics_mode_allowed(std::uint8_t startup_mode, const Regs& ega_answer);
 }  // namespace zembench::basic

@@ -1,7 +1,7 @@
 #include "shell/line_editor.h"
 
 #include "console/printer.h"
-#include "shell/basic_video.h"
+#include "platform/video_services.h"
 #include "shell/selection.h"
 
 namespace zembench::basic {
@@ -47,19 +47,19 @@ LineRead read_line(Basic& basic, std::string_view prompt) {
   Video& video = basic.pc.video;
   printer.write_console_bytes(prompt);
 
-  const std::uint8_t page = get_video_mode(video).page;
-  const auto shown = static_cast<std::uint8_t>(basic.startup.cursor_start & ~kCursorOffBit);
-  set_cursor_shape(video, shown, basic.startup.cursor_end);
-  set_cursor_position(video, page, printer.row(), printer.column());
+  const std::uint8_t page = int10::get_mode(video).page;
+  const auto shown = static_cast<std::uint8_t>(basic.startup.cursor_start & ~int10::kCursorOffBit);
+  int10::set_cursor_shape(video, shown, basic.startup.cursor_end);
+  int10::set_cursor_position(video, page, printer.row(), printer.column());
 
   LineEditor editor(basic);
   while (!editor.handle(basic.pc.keyboard.read_key())) {
-    set_cursor_position(video, page, printer.row(), printer.column());
+    int10::set_cursor_position(video, page, printer.row(), printer.column());
   }
 
   printer.end_print_line();
-  const auto hidden = static_cast<std::uint8_t>(basic.startup.cursor_start | kCursorOffBit);
-  set_cursor_shape(video, hidden, basic.startup.cursor_end);
+  const auto hidden = static_cast<std::uint8_t>(basic.startup.cursor_start | int10::kCursorOffBit);
+  int10::set_cursor_shape(video, hidden, basic.startup.cursor_end);
   return {editor.line(), editor.end_of_input()};
 }
 

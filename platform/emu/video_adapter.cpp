@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/video_services.h"
+
 namespace zembench {
 
 namespace {
@@ -15,22 +17,6 @@ constexpr std::size_t kBytesPerCell = 2;
 constexpr int kPages = 8;
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kModeNumberMask = 0x7F;
-
-// int 10h function numbers (AH).
-constexpr std::uint8_t kSetMode = 0x00;
-constexpr std::uint8_t kSetCursorShape = 0x01;
-constexpr std::uint8_t kSetCursorPosition = 0x02;
-constexpr std::uint8_t kReadCursor = 0x03;
-constexpr std::uint8_t kWritePixel = 0x0C;
-constexpr std::uint8_t kGetMode = 0x0F;
-constexpr std::uint8_t kAlternateSelect = 0x12;
-constexpr std::uint8_t kEgaInformation = 0x10;  // BL of function 12h
-constexpr std::uint8_t kDisplayCombination = 0x1A;
-
-// Write pixel: AL bit 0 is the colour of the two-colour mode, bit 7 asks
-// for XOR with the pixel instead of replacing it.
-constexpr std::uint8_t kPixelColour = 0x01;
-constexpr std::uint8_t kPixelXor = 0x80;
 
 bool is_text_mode(std::uint8_t mode) {
   return mode <= video_mode::kText80 || mode == video_mode::kMonochrome;
@@ -119,10 +105,10 @@ void VideoAdapter::set_mode(std::uint8_t mode_byte) {
 
 void VideoAdapter::int10(Regs& regs) {
   switch (regs.ah()) {
-    case kSetMode:
+    case int10::kSetMode:
       set_mode(regs.al());
       return;
-    case kSetCursorShape: {
+    case int10::kSetCursorShape: {
       // One cursor shape serves every page, as on the adapter's controller.
       for (CursorState& c : cursor_) {
         c.start_line = regs.ch();
@@ -131,14 +117,14 @@ void VideoAdapter::int10(Regs& regs) {
       if (presenter_ != nullptr) presenter_->cursor_changed(*this);
       return;
     }
-    case kSetCursorPosition: {
+    case int10::kSetCursorPosition: {
       CursorState& c = cursor_[regs.bh() % kPages];
       c.row = regs.dh();
       c.column = regs.dl();
       if (presenter_ != nullptr) presenter_->cursor_changed(*this);
       return;
     }
-    case kReadCursor: {
+    case int10::kReadCursor: {
       const CursorState& c = cursor_[regs.bh() % kPages];
       regs.set_dh(static_cast<std::uint8_t>(c.row));
       regs.set_dl(static_cast<std::uint8_t>(c.column));
@@ -146,13 +132,13 @@ void VideoAdapter::int10(Regs& regs) {
       regs.set_cl(c.end_line);
       return;
     }
-    case kWritePixel: {
+    case int10::kWritePixel: {
       if (!graphics() || regs.cx >= kGraphicsWidth || regs.dx >= kGraphicsHeight) return;
       const int x = regs.cx, y = regs.dx;
       std::uint8_t& cell = colour_memory_[pixel_offset(x, y)];
       const std::uint8_t mask = pixel_mask(x);
-      const bool on = (regs.al() & kPixelColour) != 0;
-      if ((regs.al() & kPixelXor) != 0) {
+      const bool on = (regs.al() & int10::kPixelColour) != 0;
+      if ((regs.al() & int10::kPixelXor) != 0) {
         if (on) cell ^= mask;
       } else {
         cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
@@ -160,21 +146,21 @@ void VideoAdapter::int10(Regs& regs) {
       if (presenter_ != nullptr) presenter_->memory_written(*this);
       return;
     }
-    case kGetMode:
+    case int10::kGetMode:
       regs.set_al(mode_);
       regs.set_ah(static_cast<std::uint8_t>(columns()));
       regs.set_bh(static_cast<std::uint8_t>(page_));
       return;
-    case kAlternateSelect:
-      if (regs.bl() == kEgaInformation && answers_.has_ega_info) {
+    case int10::kAlternateSelect:
+      if (regs.bl() == int10::kEgaInformation && answers_.has_ega_info) {
         regs.set_bh(answers_.ega_bh);
         regs.set_bl(answers_.ega_bl);
         regs.set_cl(answers_.ega_cl);
       }
       return;
-    case kDisplayCombination:
-      if (regs.al() == 0x00 && answers_.has_display_combination) {
-        regs.set_al(kDisplayCombination);
+    case int10::kDisplayCombination:
+      if (regs.al() == int10::kReadDisplayCombination && answers_.has_display_combination) {
+        regs.set_al(int10::kDisplayCombination);
         regs.set_bl(answers_.display_code);
         regs.set_bh(0);
       }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
+#include "console/display_identification.h"
 #include "platform/fake/fake_pc.h"
 
 namespace zembench {
