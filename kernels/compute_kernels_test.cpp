@@ -15,10 +15,10 @@
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "platform/fake/fake_pc.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
-#include "shell/stopwatch.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench {
 namespace {

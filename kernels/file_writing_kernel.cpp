@@ -10,11 +10,11 @@
 #include "console/dos_stream.h"
 #include "console/printer.h"
 #include "kernels/kernels.h"
-#include "shell/basic_files.h"
-#include "shell/basic_runtime.h"
-#include "shell/fp_check.h"
-#include "shell/crt_runtime.h"
-#include "shell/stopwatch.h"
+#include "runtime/basic_files.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/fp_check.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::basic {
 

@@ -10,9 +10,9 @@
 #include "kernels/kernels.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
-#include "shell/basic_files.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
+#include "runtime/basic_files.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
 
 namespace zembench {
 namespace {

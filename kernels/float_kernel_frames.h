@@ -13,10 +13,10 @@
 #include "console/dos_stream.h"
 #include "console/printer.h"
 #include "kernels/numeric.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
-#include "shell/stopwatch.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::basic {
 

@@ -18,10 +18,10 @@
 #include "platform/display.h"
 #include "platform/regs.h"
 #include "platform/video_services.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
-#include "shell/stopwatch.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::basic {
 

@@ -6,10 +6,10 @@
 #include "kernels/kernels.h"
 #include "platform/video_services.h"
 #include "report/report_machine.h"
-#include "shell/basic_files.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
+#include "runtime/basic_files.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
 
 namespace zembench::report {
 namespace {

@@ -7,11 +7,11 @@
 #include "console/display_identification.h"
 #include "console/printer.h"
 #include "platform/video_services.h"
-#include "shell/basic_files.h"
-#include "shell/fp_check.h"
+#include "runtime/basic_files.h"
+#include "runtime/fp_check.h"
 #include "shell/line_editor.h"
 #include "shell/selection.h"
-#include "shell/stopwatch.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::basic {
 

@@ -7,7 +7,7 @@
 #include "kernels/kernels.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 #include "shell/menu.h"
 
 namespace zembench::basic {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "shell/basic_files.h"
+#include "runtime/basic_files.h"
 #include "shell/shell_test_support.h"
 
 namespace zembench {

@@ -6,7 +6,7 @@
 
 #include "console/dos_stream.h"
 #include "shell/selection.h"
-#include "shell/stopwatch.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::crt {
 

@@ -6,7 +6,7 @@
 
 #include "kernels/kernels.h"
 #include "platform/pc.h"
-#include "shell/crt_runtime.h"
+#include "runtime/crt_runtime.h"
 #include "shell/menu.h"
 
 namespace zembench::crt {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/bios.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
 

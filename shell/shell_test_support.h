@@ -15,7 +15,7 @@
 #include "platform/fake/fake_pc.h"
 #include "shell/basic_shell.h"
 #include "shell/crt_shell.h"
-#include "shell/stopwatch.h"
+#include "runtime/stopwatch.h"
 
 namespace zembench::test {
 

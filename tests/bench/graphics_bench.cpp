@@ -17,8 +17,8 @@
 #include "platform/emu/video_adapter.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/braille.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
 
 namespace zembench {
 namespace {

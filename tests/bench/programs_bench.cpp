@@ -54,8 +54,8 @@
 #include "platform/host/curses_screen.h"
 #include "platform/host/host_test_support.h"
 #include "platform/host/picture_presenter.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "shell/fp_check.h"
+#include "runtime/fp_check.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
 namespace {

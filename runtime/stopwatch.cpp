@@ -1,11 +1,11 @@
-#include "shell/stopwatch.h"
+#include "runtime/stopwatch.h"
 
 #include <cstdlib>
 
 #include "console/printer.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
-#include "shell/fp_check.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
 
 namespace zembench::basic {
 

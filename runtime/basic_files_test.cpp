@@ -1,4 +1,4 @@
-#include "shell/basic_files.h"
+#include "runtime/basic_files.h"
 
 #include <functional>
 #include <optional>

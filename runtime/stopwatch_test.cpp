@@ -1,4 +1,4 @@
-#include "shell/stopwatch.h"
+#include "runtime/stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
-#include "shell/basic_runtime.h"
-#include "shell/crt_runtime.h"
+#include "runtime/basic_runtime.h"
+#include "runtime/crt_runtime.h"
 
 namespace zembench {
 namespace {

@@ -1,5 +1,5 @@
 #include "console/printer.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
 

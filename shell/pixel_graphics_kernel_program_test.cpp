@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/regs.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 #include "shell/basic_shell.h"
 
 namespace zembench {

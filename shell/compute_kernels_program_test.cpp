@@ -12,7 +12,7 @@
 #include "kernels/numeric.h"
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 #include "shell/basic_shell.h"
 
 namespace zembench {

@@ -3,11 +3,11 @@
 // store in the caller, and this function is a call the optimiser cannot see
 // into, so the operations that raise a flag happen before its test; the test
 // itself goes through the library's fetestexcept, never a folded constant.
-#include "shell/fp_check.h"
+#include "runtime/fp_check.h"
 
 #include <cfenv>
 
-#include "shell/basic_runtime.h"
+#include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
 
