@@ -105,8 +105,9 @@ class AlwaysRetrace final : public RetraceSource {
   bool in_retrace() override { return true; }
 };
 
-// Shows nothing.  It notes the column of every line advance and, each time
-// the adapter leaves mode 6, counts the pixels of the picture.
+// Shows nothing.  It notes the column of every line advance, the first
+// kLineColumnsKept of them, and, each time the adapter leaves mode 6, counts
+// the pixels of the picture.
 class CheckingPresenter final : public VideoPresenter {
  public:
   CheckingPresenter(DisplayMemory& display, CheckTime& check_time);
@@ -115,7 +116,9 @@ class CheckingPresenter final : public VideoPresenter {
 
   void reset();
   const PixelObservation& pixels() const { return pixels_; }
+  static constexpr std::size_t kLineColumnsKept = 4096;
   const std::vector<int>& line_columns() const { return columns_; }
+  // More line advances came than were kept: line_columns() is not all.
   bool columns_overflowed() const { return overflowed_; }
 
  private:

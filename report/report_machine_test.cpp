@@ -163,6 +163,17 @@ TEST_F(ReportMachineTest, PresenterKeepsTheColumnOfEachLineAdvance) {
   EXPECT_TRUE(m.presenter.line_columns().empty());
 }
 
+TEST_F(ReportMachineTest, PresenterSaysWhenMoreLineAdvancesCameThanItKeeps) {
+  ReportMachine m(dir_fd_);
+  for (std::size_t i = 0; i < CheckingPresenter::kLineColumnsKept; ++i) m.video.line_advance(0, 1);
+  EXPECT_FALSE(m.presenter.columns_overflowed());
+  m.video.line_advance(0, 1);
+  EXPECT_TRUE(m.presenter.columns_overflowed());
+  EXPECT_EQ(m.presenter.line_columns().size(), CheckingPresenter::kLineColumnsKept);
+  m.reset_observations();
+  EXPECT_FALSE(m.presenter.columns_overflowed());
+}
+
 TEST_F(ReportMachineTest, ScreenRowsAreTheTextPageTrimmed) {
   ReportMachine m(dir_fd_);
   set_mode(m.video, video_mode::kText80);

@@ -79,6 +79,10 @@ class Edition1Session final : public Session {
     seen.file = machine_.dos.file();
     seen.file.left_behind = machine_.dos.file_present(kEdition1TestFile);
     result.problems = check_edition1(b, seen);
+    if (machine_.presenter.columns_overflowed()) {
+      result.problems.push_back("the kernel printed more than " +
+                                std::to_string(CheckingPresenter::kLineColumnsKept) + " lines");
+    }
     return result;
   }
 
