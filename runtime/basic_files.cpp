@@ -63,9 +63,6 @@ constexpr std::array<std::uint16_t, 16> kCriticalErrorTable = {
     kInternalError,            // 15 invalid disk change
 };
 
-// The program keeps one transfer area for its searches.
-DiskTransferArea search_area;
-
 // Ends the program for a failed DOS call.  A critical error that the int
 // 24h handler recorded during the call decides the number; otherwise the
 // DOS error code does.
@@ -192,14 +189,14 @@ void close_file(Basic& basic, int file_number, std::uint16_t pgm_ctr) {
 void kill_file(Basic& basic, std::string_view name, std::uint16_t pgm_ctr) {
   if (name.empty()) raise_runtime_error(error::kIllegalFunctionCall, pgm_ctr);
   Dos& dos = basic.pc.dos;
-  dos.set_transfer_address(&search_area);
+  dos.set_transfer_address(&basic.search_area);
   arm(basic);
   // No matching file is DOS error 18 (or 2), which the table turns into 53.
   DosResult<std::uint16_t> found = dos.find_first(name, 0);
   if (!found.ok()) raise_dos_failure(basic, found.error, pgm_ctr);
   for (;;) {
     arm(basic);
-    DosResult<std::uint16_t> removed = dos.remove(search_area.found_name());
+    DosResult<std::uint16_t> removed = dos.remove(basic.search_area.found_name());
     if (!removed.ok()) raise_dos_failure(basic, removed.error, pgm_ctr);
     arm(basic);
     DosResult<std::uint16_t> next = dos.find_next();

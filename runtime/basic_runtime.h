@@ -84,6 +84,8 @@ struct Basic {
   // The last critical error that the int 24h handler recorded, if any.
   bool critical_pending = false;
   std::uint8_t critical_code = 0;
+  // The one transfer area the program keeps for its file searches.
+  DiskTransferArea search_area{};
 };
 
 }  // namespace zembench::basic

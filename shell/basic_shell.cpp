@@ -28,6 +28,7 @@ CriticalErrorHandler start_program(Basic& basic) {
   basic.open_files.clear();
   basic.critical_pending = false;
   basic.critical_code = 0;
+  basic.search_area = DiskTransferArea{};
 
   StatementPrinter& printer = basic.printer;
   attach_to_text_page(printer, startup);
