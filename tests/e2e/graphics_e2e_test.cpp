@@ -129,11 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
 
 // Edition 1's text output in an 80 x 25 terminal.  The printer writes only
-// the cells and the terminal follows at its frame rate, so the kernel
-// measures at most one clock tick, the terminal is sent far less than the
-// 26 KB of text the kernel printed, and afterwards it shows the last
-// numbered lines and "Finish" as the emulated screen holds them.
-TEST(TextOutputInTerminal, Edition1TakesAtMostOneTickAndShowsTheLastLines) {
+// the cells and the terminal follows at its frame rate, so the terminal is
+// sent far less than the 26 KB of text the kernel printed, and afterwards it
+// shows the last numbered lines and "Finish" as the emulated screen holds
+// them.  (The time the kernel prints there is measured by programs_bench,
+// KernelOnTerminal/edition1_X, not here: a loaded machine must not fail a
+// test.)
+TEST(TextOutputInTerminal, Edition1ShowsTheLastLinesAndSendsLittle) {
   const std::string program = program_from_environment("ZEMBENCH1");
   ASSERT_FALSE(program.empty()) << "ZEMBENCH1 is not set";
   TempDir directory;
@@ -182,13 +184,6 @@ TEST(TextOutputInTerminal, Edition1TakesAtMostOneTickAndShowsTheLastLines) {
   const std::string& time_row = rows[static_cast<std::size_t>(f + 2)];
   ASSERT_TRUE(row_matches(time_row, R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekunden)"))
       << pane.dump();
-#if !ZEMBENCH_E2E_SANITIZED
-  // (Instrumented programs run the kernel many times slower; the bound is
-  // one of the optimised program.)
-  const double seconds = std::stod(time_row.substr(0, time_row.find("Sekunden")));
-  constexpr double kTick = 65536.0 / 1193180.0;
-  EXPECT_LE(seconds, kTick * 1.001) << time_row;
-#endif
 
   // A redraw per line would send each new line's text at least once.
   std::size_t after = static_cast<std::size_t>(-1);
