@@ -10,41 +10,12 @@
 #include <vector>
 
 #include "platform/fake/fake_pc.h"
+#include "platform/fake/transcript_recorder.h"
 
 namespace zembench {
 namespace {
 
 using basic::StatementPrinter;
-
-// Stands between the printer and the double's display.  At every line
-// advance it notes the finished line as the raw bytes of the cells the
-// printer leaves (row, up to its column), trailing blanks included.
-class Transcript final : public DisplayMemory {
- public:
-  explicit Transcript(FakePc& fake) : fake_(fake) {}
-  std::span<std::uint8_t> segment(std::uint16_t seg) override {
-    return fake_.pc().display.segment(seg);
-  }
-  std::uint8_t read_crt_status() override { return fake_.pc().display.read_crt_status(); }
-  void memory_written() override { fake_.pc().display.memory_written(); }
-  void line_advance(int row, int column) override {
-    const int width = fake_.video.columns();
-    auto cells = segment(kVideoSegment);
-    std::string line;
-    for (int c = 0; c < column; ++c) {
-      line += static_cast<char>(cells[static_cast<std::size_t>(row * width + c) * 2]);
-    }
-    lines.push_back(line);
-    advances.push_back({row, column});
-    fake_.pc().display.line_advance(row, column);
-  }
-
-  std::vector<std::string> lines;
-  std::vector<std::pair<int, int>> advances;
-
- private:
-  FakePc& fake_;
-};
 
 // One printer operation of a statement.
 struct Str {
@@ -77,12 +48,12 @@ struct Machine {
   explicit Machine(int columns)
       : fake({columns == 40 ? video_mode::kText40 : video_mode::kText80, AdapterAnswers::cga()}),
         transcript(fake),
-        printer(transcript) {
+        printer(fake.pc().display) {
     printer.attach(columns, kVideoSegment, 0);
     printer.clear_screen();
   }
   FakePc fake;
-  Transcript transcript;
+  TranscriptRecorder transcript;
   StatementPrinter printer;
 };
 
@@ -100,7 +71,7 @@ TEST_P(PrinterLines, ProduceTheseLines) {
   const LinesCase& c = GetParam();
   Machine m(c.columns);
   run(m.printer, c.ops);
-  EXPECT_EQ(m.transcript.lines, c.lines);
+  EXPECT_EQ(m.transcript.cells(), c.lines);
   EXPECT_EQ(m.printer.row(), c.row);
   EXPECT_EQ(m.printer.column(), c.column);
 }
@@ -244,7 +215,7 @@ TEST(StatementPrinter, ScrollingKeepsRow24) {
   EXPECT_EQ(cells[row24 + 1], 0x1F) << "row 24 keeps its attribute";
   EXPECT_EQ(cells[static_cast<std::size_t>(23 * 80 * 2 + 1)], kNormalAttribute);
   // The advances on the last window row: each one reports row 23.
-  EXPECT_EQ(m.transcript.advances.back(), std::make_pair(23, 8));
+  EXPECT_EQ(m.transcript.advances().back(), std::make_pair(23, 8));
 }
 
 TEST(StatementPrinter, AStartOnRow24ScrollsOnItsFirstLineAdvance) {
@@ -294,7 +265,7 @@ TEST(StatementPrinter, LineAdvancesReportTheRowAndColumnTheyLeave) {
   Machine m(80);
   run(m.printer, {Str{"ab"}, End{}, Str{a_run(80)}, Zone{}, End{}});
   const std::vector<std::pair<int, int>> expected = {{0, 2}, {1, 80}, {2, 14}};
-  EXPECT_EQ(m.transcript.advances, expected);
+  EXPECT_EQ(m.transcript.advances(), expected);
 }
 
 TEST(StatementPrinter, PrintsOnTheAttachedPageAndSegment) {
@@ -350,13 +321,27 @@ TEST(StatementPrinter, SetPositionStaysOnTheScreen) {
 // and checks at every status read and every notice that the printer
 // changed at most one cell since the last check, and only right after it
 // saw a retrace begin (a set bit after a clear one).
-class RetraceChecker final : public DisplayMemory {
+class RetraceChecker {
  public:
-  explicit RetraceChecker(FakePc& fake) : fake_(fake) { snapshot(); }
-  std::span<std::uint8_t> segment(std::uint16_t seg) override {
-    return fake_.pc().display.segment(seg);
+  explicit RetraceChecker(FakePc& fake) : fake_(fake) {
+    snapshot();
+    fake.answer_crt_status([this] { return read_crt_status(); });
+    fake.on_memory_written([this] { check(); });
   }
-  std::uint8_t read_crt_status() override {
+  ~RetraceChecker() {
+    fake_.answer_crt_status({});
+    fake_.on_memory_written({});
+  }
+  RetraceChecker(const RetraceChecker&) = delete;
+  RetraceChecker& operator=(const RetraceChecker&) = delete;
+
+  int reads = 0;
+  int unsynchronised = 0;  // cells changed without a fresh retrace
+  int batched = 0;         // checks that found more than one changed cell
+  int changed = 0;
+
+ private:
+  std::uint8_t read_crt_status() {
     check();
     ++reads;
     static constexpr std::uint8_t kCycle[] = {1, 1, 0, 0, 0, 1};
@@ -366,18 +351,6 @@ class RetraceChecker final : public DisplayMemory {
     previous_ = bit;
     return static_cast<std::uint8_t>(0xF0 | bit);
   }
-  void memory_written() override {
-    check();
-    fake_.pc().display.memory_written();
-  }
-  void line_advance(int row, int column) override { fake_.pc().display.line_advance(row, column); }
-
-  int reads = 0;
-  int unsynchronised = 0;  // cells changed without a fresh retrace
-  int batched = 0;         // checks that found more than one changed cell
-  int changed = 0;
-
- private:
   void snapshot() {
     auto cells = fake_.pc().display.segment(kVideoSegment);
     last_.assign(cells.begin(), cells.begin() + kTextCells * 2);
@@ -416,7 +389,7 @@ TEST(StatementPrinter, RetraceWaitStoresEveryCellAtTheStartOfARetrace) {
   std::span<std::uint8_t> cells = fake.video.segment(kVideoSegment);
   std::fill(cells.begin(), cells.begin() + kTextCells * 2, std::uint8_t{'#'});
   RetraceChecker checker(fake);
-  StatementPrinter printer(checker);
+  StatementPrinter printer(fake.pc().display);
   printer.set_snow_wait(true);
   printer.clear_screen();
   run(printer, scrolling_statements());
@@ -437,7 +410,7 @@ TEST(StatementPrinter, RetraceWaitStoresEveryCellAtTheStartOfARetrace) {
 TEST(StatementPrinter, WithoutTheRetraceWaitTheStatusIsNeverRead) {
   FakePc fake({video_mode::kText80, AdapterAnswers::cga()});
   RetraceChecker checker(fake);
-  StatementPrinter printer(checker);
+  StatementPrinter printer(fake.pc().display);
   printer.clear_screen();
   run(printer, scrolling_statements());
   EXPECT_EQ(checker.reads, 0);

@@ -7,6 +7,7 @@
 #include "kernels/kernels.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "shell/menu.h"
 
@@ -27,23 +28,9 @@ struct ShellState {
   std::string selection;
 };
 
-// Start-up: asks the BIOS for the mode, page, cursor and adapter, decides
-// whether mode 6 may be used and whether screen writes wait for the retrace,
-// switches the cursor off, attaches the printer to the text page, installs
-// the critical-error handler and clears the screen.  Answers the handler
-// that was installed before, for the end of the program.
-CriticalErrorHandler start_program(Basic& basic);
-
 // The menu loop.  Returns when A is chosen or the keyboard has no more keys;
 // a run-time error leaves it as a RuntimeError.
 void run_shell(Basic& basic, ShellState& state, const KernelTable& kernels);
-
-// End of the program: open files closed, the hardware cursor at the print
-// position with its start-up shape, the start-up video mode set again when
-// another one is active, the critical-error handler put back, and the
-// process ended with the exit code.
-[[noreturn]] void end_program(Basic& basic, CriticalErrorHandler previous_handler,
-                              std::uint8_t exit_code);
 
 // The whole program on a machine: start-up, the loop, the end, also after a
 // run-time error (reported on the screen; its number is the exit status).

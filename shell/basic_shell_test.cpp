@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/printer.h"
+#include "platform/fake/transcript_recorder.h"
 #include "runtime/basic_files.h"
 #include "shell/shell_test_support.h"
 
@@ -97,7 +98,7 @@ class Edition1Selection : public Edition1Shell,
 TEST_P(Edition1Selection, RunsTheMatchingKernelOrNothing) {
   const SelectionCase& c = GetParam();
   FakePc fake;
-  test::LineRecorder recorder(fake);
+  TranscriptRecorder recorder(fake);
   fake.keyboard.type(std::string(c.typed) + "\r");
   EXPECT_EQ(test::run_edition1(fake), 0);
   EXPECT_EQ(kernel_script().ran, c.ran);
@@ -111,7 +112,7 @@ TEST_P(Edition1Selection, RunsTheMatchingKernelOrNothing) {
     expected.insert(expected.end(), {"", " 0  Sekunden", ""});
     expected = concat({expected, kMenuRows, {prompt_row("")}});
   }
-  EXPECT_EQ(recorder.lines, expected);
+  EXPECT_EQ(recorder.text(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Edition1Selection, ::testing::ValuesIn(kSelectionCases));
@@ -144,13 +145,13 @@ TEST_F(Edition1Shell, ResultRowIsTheDifferenceOfTheTwoStoredSingles) {
 
 TEST_F(Edition1Shell, SelectionThatMatchesNothingRepeatsThePreviousTime) {
   FakePc fake;
-  test::LineRecorder recorder(fake);
+  TranscriptRecorder recorder(fake);
   fake.clock.set_ticks(655435);
   kernel_script().ticks = 28;
   fake.keyboard.type("t\rzz\r\r");
   EXPECT_EQ(test::run_edition1(fake), 0);
   EXPECT_EQ(kernel_script().ran, "T");
-  EXPECT_EQ(count_rows(recorder.lines, " 1.5390625  Sekunden"), 3);
+  EXPECT_EQ(count_rows(recorder.text(), " 1.5390625  Sekunden"), 3);
 }
 
 TEST_F(Edition1Shell, KeysTypedWhileAKernelRunsAreTakenAtTheNextPrompt) {
@@ -379,10 +380,10 @@ const RealKernelCase kRealKernelCases[] = {
 TEST_F(Edition1Shell, TheTableCallsTheBenchmarks) {
   for (const RealKernelCase& c : kRealKernelCases) {
     FakePc fake;
-    test::LineRecorder recorder(fake);
+    TranscriptRecorder recorder(fake);
     fake.keyboard.type(std::string(c.typed) + "\r");
     EXPECT_EQ(test::run_edition1(fake, basic::standard_kernels()), 0);
-    const Rows& lines = recorder.lines;
+    const Rows lines = recorder.text();
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[11], "start") << c.typed;
     EXPECT_EQ(lines[12], c.finish_row) << c.typed;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/emu/cp437.h"
 #include "platform/fake/fake_pc.h"
 #include "shell/basic_shell.h"
 #include "shell/crt_shell.h"
@@ -88,29 +87,6 @@ inline std::optional<std::uint8_t> run_edition2(FakePc& fake,
                                                 const crt::KernelTable& kernels = kRecordingKernels2) {
   return run_to_end([&] { crt::run_edition2(fake.pc(), kernels); });
 }
-
-// Every line the statement printer finishes, as it stood when the print
-// position left it (the cells from column 0 to the print column, trailing
-// blanks removed), so that a test sees what scrolled off the screen.
-class LineRecorder final : public VideoPresenter {
- public:
-  explicit LineRecorder(FakePc& fake) : fake_(fake) { fake.video.set_presenter(this); }
-  ~LineRecorder() override { fake_.video.set_presenter(nullptr); }
-  LineRecorder(const LineRecorder&) = delete;
-  LineRecorder& operator=(const LineRecorder&) = delete;
-
-  void line_advance(const VideoAdapter& adapter, int row, int column) override {
-    std::string line;
-    for (int c = 0; c < column; ++c) append_glyph_utf8(line, adapter.char_at(row, c));
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  FakePc& fake_;
-};
 
 // The recorded int 10h calls of one function.
 inline std::vector<Regs> video_calls_of(const FakePc& fake, std::uint8_t function) {

@@ -339,6 +339,7 @@ void FakeDos::critical_next(std::uint8_t function, std::uint8_t critical_code) {
 // FakeClock and FakeKeyboard
 
 std::uint32_t FakeClock::read_tick_count() {
+  if (read_hook_) read_hook_();
   ++reads_;
   const std::uint32_t now = ticks_;
   ticks_ += per_read_;
@@ -407,20 +408,27 @@ std::size_t FakeKeyboard::pending() const { return keys_.size() - next_; }
 // FakePc
 
 void FakePc::Recorder::int10(Regs& regs) {
+  if (owner_.int10_hook_) owner_.int10_hook_(regs);
   owner_.video_calls_.push_back(regs);
   owner_.video.int10(regs);
 }
 
 std::span<std::uint8_t> FakePc::Recorder::segment(std::uint16_t seg) { return owner_.video.segment(seg); }
 
-std::uint8_t FakePc::Recorder::read_crt_status() { return owner_.video.read_crt_status(); }
+std::uint8_t FakePc::Recorder::read_crt_status() {
+  return owner_.crt_status_ ? owner_.crt_status_() : owner_.video.read_crt_status();
+}
 
 void FakePc::Recorder::memory_written() {
+  if (owner_.memory_hook_) owner_.memory_hook_();
   ++owner_.memory_writes_;
   owner_.video.memory_written();
 }
 
-void FakePc::Recorder::line_advance(int row, int column) { owner_.video.line_advance(row, column); }
+void FakePc::Recorder::line_advance(int row, int column) {
+  if (owner_.line_hook_) owner_.line_hook_(row, column);
+  owner_.video.line_advance(row, column);
+}
 
 FakePc::FakePc(FakePcConfig config)
     : video(config.adapter, config.start_mode, retrace),

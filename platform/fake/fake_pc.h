@@ -125,11 +125,15 @@ class FakeClock final : public BiosClock {
   // Each read moves the clock on by this many ticks after answering.
   void advance_per_read(std::uint32_t ticks) { per_read_ = ticks; }
   int reads() const { return reads_; }
+  // Called at each read before it answers, to look at the machine at that
+  // moment.
+  void on_read(std::function<void()> hook) { read_hook_ = std::move(hook); }
 
  private:
   std::uint32_t ticks_ = 0;
   std::uint32_t per_read_ = 0;
   int reads_ = 0;
+  std::function<void()> read_hook_;
 };
 
 // Keys a test scripts.  When the script is used up, read_key answers a key
@@ -192,6 +196,21 @@ class FakePc {
   const std::vector<Regs>& video_calls() const { return video_calls_; }
   int memory_writes() const { return memory_writes_; }
 
+  // Observation hooks: each is called as the program makes the call, before
+  // the double answers it or passes it on to the adapter, so that a test
+  // can look at the machine at that moment or act there.  One hook of a kind
+  // at a time; an empty function removes it.
+  void on_int10(std::function<void(const Regs& sent)> hook) { int10_hook_ = std::move(hook); }
+  // A notice from the program that it stored into display memory.
+  void on_memory_written(std::function<void()> hook) { memory_hook_ = std::move(hook); }
+  // The statement printer's line advance, with the row it leaves and its
+  // print column there.
+  void on_line_advance(std::function<void(int row, int column)> hook) {
+    line_hook_ = std::move(hook);
+  }
+  // Answers reads of the CRT status register in place of the adapter.
+  void answer_crt_status(std::function<std::uint8_t()> source) { crt_status_ = std::move(source); }
+
  private:
   // Stands in front of the adapter: notes every int 10h request block as it
   // was sent and counts the stores the program reports, then passes both on.
@@ -210,6 +229,10 @@ class FakePc {
 
   std::vector<Regs> video_calls_;
   int memory_writes_ = 0;
+  std::function<void(const Regs&)> int10_hook_;
+  std::function<void()> memory_hook_;
+  std::function<void(int, int)> line_hook_;
+  std::function<std::uint8_t()> crt_status_;
   Recorder recorder_{*this};
   Pc pc_;
 };
