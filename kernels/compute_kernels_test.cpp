@@ -15,6 +15,7 @@
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 #include "runtime/fp_check.h"
@@ -44,46 +45,19 @@ class ProbeScope {
   numeric::PassProbe probe_;
 };
 
-// A BIOS clock that lets the test look at the machine at the moment of each
-// read, and then answers from the double's clock.
-class WatchedClock final : public BiosClock {
- public:
-  WatchedClock(BiosClock& inner, std::function<void()> at_read)
-      : inner_(inner), at_read_(std::move(at_read)) {}
-  std::uint32_t read_tick_count() override {
-    at_read_();
-    return inner_.read_tick_count();
-  }
-
- private:
-  BiosClock& inner_;
-  std::function<void()> at_read_;
-};
-
-// Edition 1 on the double, with the screen cleared as the program leaves it
-// before its first menu.
-struct Edition1Machine {
-  FakePc fake;
-  std::vector<std::vector<std::string>> screens_at_reads;
-  WatchedClock clock{fake.clock, [this] { screens_at_reads.push_back(fake.screen_text()); }};
-  Pc pc{fake.dos, clock, fake.keyboard, fake.pc().video, fake.pc().display};
-  basic::StatementPrinter printer{pc.display};
-  basic::Basic basic{pc, printer};
-
+// Edition 1 after its start-up, noting the screen at each clock read.
+struct Edition1Machine : test::Edition1 {
   Edition1Machine() {
-    basic::reset_fp_state();
-    printer.attach(kScreenColumns, kVideoSegment, 0);
-    printer.clear_screen();
+    fake.clock.on_read([this] { screens_at_reads.push_back(fake.screen_text()); });
   }
+  std::vector<std::vector<std::string>> screens_at_reads;
 };
 
 // The single that edition 1 stores for a tick count.
 float stored_time(std::uint32_t ticks) {
-  FakePc other;
-  other.clock.set_ticks(ticks);
-  basic::StatementPrinter printer{other.pc().display};
-  basic::Basic basic{other.pc(), printer};
-  return static_cast<float>(basic::seconds_since_midnight(basic));
+  test::Edition1 other;
+  other.fake.clock.set_ticks(ticks);
+  return static_cast<float>(basic::seconds_since_midnight(other.basic));
 }
 
 struct Edition1Case {
@@ -218,27 +192,6 @@ TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
   }
 }
 
-// A display that lets the test act at each line advance of the printer, and
-// otherwise passes everything on to the double's display.
-class WatchedDisplay final : public DisplayMemory {
- public:
-  WatchedDisplay(DisplayMemory& inner, std::function<void(int row)> at_line_advance)
-      : inner_(inner), at_line_advance_(std::move(at_line_advance)) {}
-  std::span<std::uint8_t> segment(std::uint16_t segment) override {
-    return inner_.segment(segment);
-  }
-  std::uint8_t read_crt_status() override { return inner_.read_crt_status(); }
-  void memory_written() override { inner_.memory_written(); }
-  void line_advance(int row, int column) override {
-    at_line_advance_(row);
-    inner_.line_advance(row, column);
-  }
-
- private:
-  DisplayMemory& inner_;
-  std::function<void(int row)> at_line_advance_;
-};
-
 // Where a test raises a floating-point exception inside a run.
 enum class FaultMoment {
   kFirstClockRead,   // found by the check of the start_time store
@@ -312,27 +265,21 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
   };
   for (const CheckSiteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePc fake;
+    test::Edition1 edition;
+    FakePc& fake = edition.fake;
     int clock_reads = 0;
-    WatchedClock clock{fake.clock, [&] {
-                         ++clock_reads;
-                         if ((clock_reads == 1 && c.moment == kFirstClockRead) ||
-                             (clock_reads == 2 && c.moment == kSecondClockRead)) {
-                           std::feraiseexcept(c.exception);
-                         }
-                       }};
-    WatchedDisplay display{fake.pc().display, [&](int row) {
-                             if ((row == 0 && c.moment == kStartLineEnd) ||
-                                 (row == 1 && c.moment == kFinishLineEnd)) {
-                               std::feraiseexcept(c.exception);
-                             }
-                           }};
-    Pc pc{fake.dos, clock, fake.keyboard, fake.pc().video, display};
-    basic::StatementPrinter printer{pc.display};
-    basic::Basic machine{pc, printer};
-    basic::reset_fp_state();
-    printer.attach(kScreenColumns, kVideoSegment, 0);
-    printer.clear_screen();
+    fake.clock.on_read([&] {
+      ++clock_reads;
+      if ((clock_reads == 1 && c.moment == kFirstClockRead) ||
+          (clock_reads == 2 && c.moment == kSecondClockRead)) {
+        std::feraiseexcept(c.exception);
+      }
+    });
+    fake.on_line_advance([&](int row, int) {
+      if ((row == 0 && c.moment == kStartLineEnd) || (row == 1 && c.moment == kFinishLineEnd)) {
+        std::feraiseexcept(c.exception);
+      }
+    });
 
     ProbeScope probe;
     const std::int32_t last_pass = c.kernel == basic::probed::TrigonometricKernel ? 1000 : 10000;
@@ -344,7 +291,7 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
     };
     float start_time = 0, finish_time = 0;
     try {
-      c.kernel(machine, start_time, finish_time);
+      c.kernel(edition.basic, start_time, finish_time);
       ADD_FAILURE() << "the kernel ran to its end";
     } catch (const basic::RuntimeError& error) {
       EXPECT_EQ(error.number, c.number);
@@ -369,11 +316,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "Finish        -551.2425537109375 ", 1000, -551.2425537109375f}),
     [](const ::testing::TestParamInfo<Edition1Case>& info) { return info.param.name; });
 
-struct Edition2Machine {
-  FakePc fake;
-  crt::CRuntime rt{fake.pc()};
-};
-
 struct Edition2Case {
   const char* name;
   crt::Kernel kernel;
@@ -386,7 +328,7 @@ struct Edition2Case {
 class Edition2Kernel : public ::testing::TestWithParam<Edition2Case> {
  protected:
   void run() { GetParam().kernel(machine.rt); }
-  Edition2Machine machine;
+  test::Edition2 machine;
   ProbeScope probe;
 };
 

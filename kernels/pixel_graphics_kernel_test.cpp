@@ -12,6 +12,7 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "platform/regs.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
@@ -42,10 +43,23 @@ std::vector<std::string> blank_screen_with_top_row(const std::string& top) {
 // mode set is about to replace while mode 6 is active, the text screen and
 // standard output as each mode set found them, and how often the clock had
 // been read at each call.
-class ModeSetWatcher final : public Video {
+class ModeSetWatcher {
  public:
-  explicit ModeSetWatcher(FakePc& fake) : fake_(fake) {}
-  void int10(Regs& regs) override {
+  explicit ModeSetWatcher(FakePc& fake) : fake_(fake) {
+    fake.on_int10([this](const Regs& regs) { watch(regs); });
+  }
+  ~ModeSetWatcher() { fake_.on_int10({}); }
+  ModeSetWatcher(const ModeSetWatcher&) = delete;
+  ModeSetWatcher& operator=(const ModeSetWatcher&) = delete;
+
+  std::optional<std::vector<std::string>> last_picture;
+  std::vector<std::uint8_t> last_bytes;
+  std::vector<int> clock_reads_at_calls;
+  std::vector<std::vector<std::string>> screens_at_mode_sets;
+  std::vector<std::string> output_at_mode_sets;
+
+ private:
+  void watch(const Regs& regs) {
     clock_reads_at_calls.push_back(fake_.clock.reads());
     if (regs.ah() == 0x00) {
       screens_at_mode_sets.push_back(fake_.screen_text());
@@ -56,15 +70,8 @@ class ModeSetWatcher final : public Video {
       last_picture = fake_.pixel_rows();
       last_bytes.assign(buffer.begin(), buffer.end());
     }
-    fake_.pc().video.int10(regs);
   }
-  std::optional<std::vector<std::string>> last_picture;
-  std::vector<std::uint8_t> last_bytes;
-  std::vector<int> clock_reads_at_calls;
-  std::vector<std::vector<std::string>> screens_at_mode_sets;
-  std::vector<std::string> output_at_mode_sets;
 
- private:
   FakePc& fake_;
 };
 
@@ -72,16 +79,21 @@ class ModeSetWatcher final : public Video {
 // the program reports, that the stores set the square's pixels one at a
 // time in drawing order: after the n-th report pixel n is set and pixel
 // n + 1 not yet.
-class PlotOrderChecker final : public DisplayMemory {
+class PlotOrderChecker {
  public:
-  explicit PlotOrderChecker(FakePc& fake) : fake_(fake) {}
-  std::span<std::uint8_t> segment(std::uint16_t segment) override {
-    return fake_.pc().display.segment(segment);
+  explicit PlotOrderChecker(FakePc& fake) : fake_(fake) {
+    fake.on_memory_written([this] { check(); });
   }
-  std::uint8_t read_crt_status() override { return fake_.pc().display.read_crt_status(); }
-  void line_advance(int row, int column) override { fake_.pc().display.line_advance(row, column); }
-  void memory_written() override {
-    fake_.pc().display.memory_written();
+  ~PlotOrderChecker() { fake_.on_memory_written({}); }
+  PlotOrderChecker(const PlotOrderChecker&) = delete;
+  PlotOrderChecker& operator=(const PlotOrderChecker&) = delete;
+
+  int plots = 0;
+  int out_of_order = 0;
+  int invalid_at_plot = 0;
+
+ private:
+  void check() {
     if (!fake_.video.graphics()) return;
     if (plots < kSquarePixels) {
       const bool this_one = fake_.video.pixel(square_x(plots), square_y(plots));
@@ -94,58 +106,28 @@ class PlotOrderChecker final : public DisplayMemory {
     // coordinate that does not convert to an integer would.
     if (plots == invalid_at_plot) std::feraiseexcept(FE_INVALID);
   }
-  int plots = 0;
-  int out_of_order = 0;
-  int invalid_at_plot = 0;
 
- private:
   FakePc& fake_;
 };
 
-// Edition 1 on the double, with start-up facts found the way the program
-// finds them.
-struct Edition1 {
-  explicit Edition1(FakePcConfig config, int print_row = 0)
-      : fake(config),
-        watcher(fake),
-        checker(fake),
-        pc{fake.pc().dos, fake.pc().clock, fake.pc().keyboard, watcher, checker},
-        printer(checker),
-        basic{pc, printer, {}, {}, {}, false, 0} {
-    basic.startup = basic::identify_display(fake.pc().video, basic::SnowSetting::kOff);
-    basic::attach_to_text_page(printer, basic.startup);
+// Edition 1 after its start-up, with the print position on a chosen row;
+// the double's record of int 10h calls holds the kernel's.
+struct Edition1 : test::Edition1 {
+  explicit Edition1(FakePcConfig config, int print_row = 0) : test::Edition1(config) {
     printer.set_position(print_row, 0);
-    start_up_calls = fake.video_calls().size();
   }
-  void run() { basic::PixelGraphicsKernel(basic, start_time, finish_time); }
-  // The int 10h calls the kernel made.
-  std::vector<Regs> kernel_calls() const {
-    return {fake.video_calls().begin() + static_cast<std::ptrdiff_t>(start_up_calls),
-            fake.video_calls().end()};
-  }
+  void run() { test::Edition1::run(basic::PixelGraphicsKernel); }
+  const std::vector<Regs>& kernel_calls() const { return fake.video_calls(); }
 
-  FakePc fake;
-  ModeSetWatcher watcher;
-  PlotOrderChecker checker;
-  Pc pc;
-  basic::StatementPrinter printer;
-  basic::Basic basic;
-  std::size_t start_up_calls = 0;
-  float start_time = 0, finish_time = 0;
+  ModeSetWatcher watcher{fake};
+  PlotOrderChecker checker{fake};
 };
 
-struct Edition2 {
-  explicit Edition2(FakePcConfig config = {})
-      : fake(config),
-        watcher(fake),
-        pc{fake.pc().dos, fake.pc().clock, fake.pc().keyboard, watcher, fake.pc().display},
-        rt(pc) {}
+struct Edition2 : test::Edition2 {
+  using test::Edition2::Edition2;
   void run() { crt::PixelGraphicsKernel(rt); }
 
-  FakePc fake;
-  ModeSetWatcher watcher;
-  Pc pc;
-  crt::CRuntime rt;
+  ModeSetWatcher watcher{fake};
 };
 
 Regs video_request(std::uint8_t ah, std::uint8_t al) {

@@ -7,39 +7,13 @@
 #include "kernels/kernels.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
+#include "platform/fake/transcript_recorder.h"
+#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 
 namespace zembench {
 namespace {
-
-// Keeps a transcript of the printed lines: at each line advance, the cells
-// of the row the printer leaves, up to its column.  It also notes how often
-// the clock had been read by then.
-class TranscriptDisplay final : public DisplayMemory {
- public:
-  TranscriptDisplay(DisplayMemory& inner, FakeClock& clock) : inner_(inner), clock_(clock) {}
-  std::span<std::uint8_t> segment(std::uint16_t seg) override { return inner_.segment(seg); }
-  std::uint8_t read_crt_status() override { return inner_.read_crt_status(); }
-  void memory_written() override { inner_.memory_written(); }
-  void line_advance(int row, int column) override {
-    auto cells = inner_.segment(kVideoSegment);
-    std::string line;
-    for (int c = 0; c < column; ++c) {
-      line += static_cast<char>(cells[static_cast<std::size_t>(row * 80 + c) * 2]);
-    }
-    lines.push_back(line);
-    clock_reads.push_back(clock_.reads());
-    inner_.line_advance(row, column);
-  }
-
-  std::vector<std::string> lines;
-  std::vector<int> clock_reads;
-
- private:
-  DisplayMemory& inner_;
-  FakeClock& clock_;
-};
 
 std::vector<std::string> edition1_lines() {
   std::vector<std::string> lines{"start"};
@@ -49,28 +23,24 @@ std::vector<std::string> edition1_lines() {
 }
 
 TEST(TextOutputKernel1, PrintsThousandNumberedLinesIntoTheCellsOnly) {
-  FakePc machine;
-  TranscriptDisplay display(machine.pc().display, machine.clock);
-  basic::StatementPrinter printer(display);
-  printer.attach(80, kVideoSegment, 0);
-  printer.clear_screen();
-  basic::Basic b{machine.pc(), printer};
+  test::Edition1 edition;
+  FakePc& machine = edition.fake;
+  TranscriptRecorder transcript(machine);
   machine.clock.set_ticks(1000);
   machine.clock.advance_per_read(91);
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    display.lines.clear();
-    display.clock_reads.clear();
+    transcript.clear();
     const int reads_before = machine.clock.reads();
     float start_time = -1, finish_time = -1;
-    basic::TextOutputKernel(b, start_time, finish_time);
+    basic::TextOutputKernel(edition.basic, start_time, finish_time);
 
-    EXPECT_EQ(display.lines, edition1_lines());
+    EXPECT_EQ(transcript.cells(), edition1_lines());
     // The clock is read before the start line and after the finish line.
     EXPECT_EQ(machine.clock.reads(), reads_before + 2);
-    EXPECT_EQ(display.clock_reads.front(), reads_before + 1);
-    EXPECT_EQ(display.clock_reads.back(), reads_before + 1);
+    EXPECT_EQ(transcript.lines().front().clock_reads, reads_before + 1);
+    EXPECT_EQ(transcript.lines().back().clock_reads, reads_before + 1);
     EXPECT_LT(start_time, finish_time);
     EXPECT_NEAR(finish_time - start_time, 91 * 65536.0 / 1193180.0, 1e-4);
   }
@@ -93,8 +63,9 @@ std::string edition2_output() {
 }
 
 TEST(TextOutputKernel2, WritesEveryByteWithARequestOfItsOwn) {
-  FakePc machine;
-  crt::CRuntime rt(machine.pc());
+  test::Edition2 edition;
+  FakePc& machine = edition.fake;
+  crt::CRuntime& rt = edition.rt;
   const std::string expected = edition2_output();
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);

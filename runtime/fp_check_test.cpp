@@ -13,6 +13,7 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 
 namespace zembench::basic {
@@ -20,11 +21,7 @@ namespace {
 
 using namespace fp_flag;
 
-struct Machine {
-  FakePc fake;
-  StatementPrinter printer{fake.pc().display};
-  Basic basic{fake.pc(), printer};
-};
+using Machine = test::Edition1;
 
 // The error number that check_fp raised, or nothing when it returned.
 std::optional<RuntimeError> run_check(Basic& basic, std::uint16_t pgm_ctr, FpContext context) {

@@ -8,6 +8,7 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 
@@ -35,10 +36,10 @@ const TickCase kTickCases[] = {
 
 class BasicStopwatch : public ::testing::Test {
  protected:
-  BasicStopwatch() { printer.attach(80, kVideoSegment, 0); }
-  FakePc fake;
-  basic::StatementPrinter printer{fake.pc().display};
-  basic::Basic basic{fake.pc(), printer};
+  test::Edition1 edition;
+  FakePc& fake = edition.fake;
+  basic::StatementPrinter& printer = edition.printer;
+  basic::Basic& basic = edition.basic;
 };
 
 TEST_F(BasicStopwatch, TickCountToStoredSingle) {

@@ -7,6 +7,7 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "shell/basic_shell.h"
 
 namespace zembench {
@@ -21,10 +22,7 @@ constexpr Key kEnter{13, scan::kEnter};
 
 class LineEditorTest : public ::testing::Test {
  protected:
-  LineEditorTest() {
-    basic::start_program(basic);
-    printer.write_console_bytes(kPrompt);
-  }
+  LineEditorTest() { printer.write_console_bytes(kPrompt); }
 
   void type(std::string_view text) {
     for (char c : text) editor.handle(Key{static_cast<std::uint8_t>(c), 0});
@@ -34,9 +32,10 @@ class LineEditorTest : public ::testing::Test {
     EXPECT_EQ(printer.column(), column);
   }
 
-  FakePc fake;
-  basic::StatementPrinter printer{fake.pc().display};
-  basic::Basic basic{fake.pc(), printer};
+  test::Edition1 edition;
+  FakePc& fake = edition.fake;
+  basic::StatementPrinter& printer = edition.printer;
+  basic::Basic& basic = edition.basic;
   basic::LineEditor editor{basic};
 };
 
@@ -134,10 +133,10 @@ TEST_F(LineEditorTest, EnterAndTheEndOfInputCompleteTheLine) {
 }
 
 TEST(ReadLine, ShowsAndPlacesTheCursorWhileTypingAndHidesItAfter) {
-  FakePc fake;
-  basic::StatementPrinter printer(fake.pc().display);
-  basic::Basic basic{fake.pc(), printer};
-  basic::start_program(basic);
+  test::Edition1 edition;
+  FakePc& fake = edition.fake;
+  basic::StatementPrinter& printer = edition.printer;
+  basic::Basic& basic = edition.basic;
   printer.end_print_line();
   fake.keyboard.type("ab\r");
   const std::size_t before = fake.video_calls().size();

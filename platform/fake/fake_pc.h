@@ -194,6 +194,7 @@ class FakePc {
   std::vector<std::string> pixel_rows() const;
   // Every int 10h request block as the program sent it, in order.
   const std::vector<Regs>& video_calls() const { return video_calls_; }
+  void clear_video_calls() { video_calls_.clear(); }
   int memory_writes() const { return memory_writes_; }
 
   // Observation hooks: each is called as the program makes the call, before

@@ -12,6 +12,7 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 #include "shell/basic_shell.h"
 #include "shell/line_editor.h"
 #include "shell/selection.h"
@@ -47,10 +48,10 @@ void check_screen(zembench::FakePc& fake, const zembench::basic::StatementPrinte
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zembench;
-  FakePc fake;
-  basic::StatementPrinter printer(fake.pc().display);
-  basic::Basic basic{fake.pc(), printer};
-  basic::start_program(basic);
+  test::Edition1 edition;
+  FakePc& fake = edition.fake;
+  basic::StatementPrinter& printer = edition.printer;
+  basic::Basic& basic = edition.basic;
   printer.write_console_bytes(kPrompt);
 
   basic::LineEditor editor(basic);
