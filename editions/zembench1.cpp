@@ -22,8 +22,8 @@ constexpr zembench::ProgramTexts kTexts = {
     "Environment: CGASNOW=Y or T makes screen writes wait for the retrace, F never.\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n",
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n",
     ZEMBENCH_VERSION,
     ZEMBENCH_COMPILER,
 };

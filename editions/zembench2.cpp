@@ -21,8 +21,8 @@ constexpr zembench::ProgramTexts kTexts = {
     "unchanged, with CR LF line ends.  The end of standard input quits.\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n",
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n",
     ZEMBENCH_VERSION,
     ZEMBENCH_COMPILER,
 };

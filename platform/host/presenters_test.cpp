@@ -88,6 +88,59 @@ TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
   EXPECT_EQ(take_available(t.out.r()), "");
 }
 
+// A person types while the transcript goes to a pipe: the prompt and the
+// typed letters show on the person's terminal before each wait for a key
+// and are wiped when the line is finished; the transcript's bytes are those
+// of a run without it.
+void type_a_line(TranscriptFixture& t, bool show) {
+  const std::string prompt = "Kennbuchstaben des Benchmarks eingeben: ";
+  store_text(t.adapter, 10, 0, prompt);
+  set_cursor(t.adapter, 10, 40);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, "x");
+  set_cursor(t.adapter, 10, 41);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, " ");
+  set_cursor(t.adapter, 10, 40);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, "i");
+  set_cursor(t.adapter, 10, 41);
+  t.adapter.line_advance(10, 41);
+}
+
+TEST(TranscriptPresenter, TheTypedRowShowsOnTheTerminalAndNotInTheTranscript) {
+  TranscriptFixture plain;
+  type_a_line(plain, false);
+  const std::string transcript = take_available(plain.out.r());
+  ASSERT_EQ(transcript, "Kennbuchstaben des Benchmarks eingeben: i\n");
+
+  TranscriptFixture t;
+  Pipe terminal;
+  t.presenter.show_typed_row_on(terminal.w());
+  type_a_line(t, true);
+  EXPECT_EQ(take_available(t.out.r()), transcript);
+  EXPECT_EQ(take_available(terminal.r()),
+            "Kennbuchstaben des Benchmarks eingeben: x\b \b" + std::string(40, '\b') +
+                std::string(40, ' ') + std::string(40, '\b'));
+}
+
+TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
+  TranscriptFixture t;
+  t.presenter.show_typed_row_on(t.out.w());
+  store_text(t.adapter, 0, 0, " (A)ufh\x94ren");
+  t.adapter.line_advance(0, 11);
+  type_a_line(t, true);
+  EXPECT_EQ(take_available(t.out.r()),
+            " (A)ufh\xc3\xb6ren\nKennbuchstaben des Benchmarks eingeben: x\b \bi\n");
+
+  // The input ends at the next prompt: the row stays as the transcript has it.
+  store_text(t.adapter, 11, 0, "Wahl: ");
+  set_cursor(t.adapter, 11, 6);
+  t.presenter.before_key_wait(t.adapter);
+  t.presenter.finish(t.adapter);
+  EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
+}
+
 // The picture presenter's clock, moved by the tests.
 std::int64_t g_now_ns = 0;
 std::int64_t test_now() { return g_now_ns; }
