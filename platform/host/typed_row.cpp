@@ -42,7 +42,7 @@ bool take_terminal_keys(int fd, UndoStack& undo) {
   struct termios mode {};
   if (::tcgetattr(fd, &mode) != 0) return false;
   const struct termios saved = mode;
-  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   if (::tcsetattr(fd, TCSANOW, &mode) != 0) return false;

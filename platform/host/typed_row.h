@@ -20,8 +20,9 @@ std::string typed_row_update(std::string_view shown, std::string_view now);
 
 // Puts the terminal behind `fd` into character mode without echo: each key
 // reaches the program at once and the program's own echo is the only one.
-// Signals from the keyboard (Ctrl+C) stay on.  The old mode goes back when
-// the stack runs.  Answers whether the terminal took the mode.
+// Ctrl+C, Ctrl+Z and Ctrl+\ arrive as keys, as they do on the full screen.
+// The old mode goes back when the stack runs.  Answers whether the terminal
+// took the mode.
 bool take_terminal_keys(int fd, UndoStack& undo);
 
 // Waits a moment until a reader has taken what was written into the pipe
