@@ -1,11 +1,6 @@
 #include "platform/host/curses_presenter.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <vector>
 
 #include "platform/display.h"
@@ -24,19 +19,6 @@ constexpr std::size_t kBytesPerCell = 2;
 constexpr int kLowestRow = kTextRows - 1;
 // A terminal shows at least the print window, the rows above the 25th.
 constexpr int kMinimumLines = kTextRows - 1;
-constexpr std::int64_t kMaximumPictureHold_ms = 10'000;
-constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
-
-void real_sleep(std::int64_t duration_ns) {
-  struct timespec left {
-    static_cast<time_t>(duration_ns / kNanosecondsPerSecond),
-        static_cast<long>(duration_ns % kNanosecondsPerSecond)
-  };
-  const SignalWait waiting;
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
 
 // Attribute bits of a text cell: foreground in bits 0 to 2 with intensity in
 // bit 3, background in bits 4 to 6.  Light grey on black (7) is the
@@ -65,24 +47,13 @@ int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool las
   return last_row_has_text ? kTextRows - shown_rows : 0;
 }
 
-std::int64_t picture_hold_ns(const char* variable_value) {
-  if (variable_value == nullptr) return kPictureHold_ns;
-  const char* const end = variable_value + std::strlen(variable_value);
-  std::int64_t ms = -1;
-  const auto [stop, error] = std::from_chars(variable_value, end, ms);
-  if (error != std::errc() || stop != end || ms < 0 || ms > kMaximumPictureHold_ms) {
-    return kPictureHold_ns;
-  }
-  return ms * kNanosecondsPerMillisecond;
-}
-
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter,
                                  TerminalGlyphs glyphs, Options options)
     : screen_(screen),
       adapter_(adapter),
       glyphs_(std::move(glyphs)),
       now_(options.now != nullptr ? options.now : monotonic_ns),
-      sleep_(options.sleep != nullptr ? options.sleep : real_sleep),
+      sleep_(options.sleep != nullptr ? options.sleep : sleep_ns),
       picture_hold_ns_(options.picture_hold_ns) {}
 
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)

@@ -21,6 +21,7 @@
 #include "platform/emu/video_adapter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/frame_throttle.h"
+#include "platform/host/picture_hold.h"
 #include "platform/host/terminal_glyphs.h"
 
 namespace zembench {
@@ -34,15 +35,6 @@ std::string too_small_message(int terminal_columns, int terminal_lines, int scre
 // without one it shows the lowest rows when the last row holds text.
 int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool last_row_has_text);
 
-// How long a picture stays, by default and as the environment variable
-// ZEMBENCH_PICTURE_MS sets it: milliseconds, 0 for no hold; a value that is
-// not a number of milliseconds up to 10 s keeps the default.
-inline constexpr std::int64_t kPictureHold_ns = 500'000'000;
-inline constexpr const char* kPictureHoldVariable = "ZEMBENCH_PICTURE_MS";
-std::int64_t picture_hold_ns(const char* variable_value);
-
-// Sleeps for a time, or lets a test's clock move.
-using SleepFunction = void (*)(std::int64_t duration_ns);
 
 class CursesPresenter final : public VideoPresenter {
  public:

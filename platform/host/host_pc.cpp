@@ -10,6 +10,7 @@
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/cga_retrace.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/curses_presenter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/exit_guard.h"
@@ -60,6 +61,7 @@ class LinuxPc final : public HostPc {
   VideoAdapter adapter_{AdapterAnswers::vga(), video_mode::kText80, retrace_};
   HostFiles files_;
   HostDos dos_{files_, undo_};
+  ConsoleHold console_hold_{kStdoutFd};
   std::unique_ptr<CursesScreen> curses_;
   std::unique_ptr<VideoPresenter> presenter_;
   std::unique_ptr<Keyboard> keyboard_;
@@ -160,7 +162,14 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
 // its line editing and echo); only its mode sets show, on a terminal.
 void LinuxPc::start_edition2() {
   if (dos_.console(kStdOut).terminal) {
-    presenter_ = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
+    auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
+    presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
+    presenter_ = std::move(presenter);
+    dos_.set_console_hold(&console_hold_);
+    undo_.push([this] {
+      dos_.set_console_hold(nullptr);
+      console_hold_.flush();
+    });
   }
   keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
 }

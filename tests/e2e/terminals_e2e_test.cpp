@@ -232,30 +232,49 @@ TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
   quit(terminal);
 }
 
-// The picture of G stays on the screen for the hold, and the time printed
-// after it does not contain the hold: at most one clock tick.
+// The picture of G stays on the screen for the hold (2 s here), and the
+// time printed after it does not contain the hold: edition 1 measures at
+// most one clock tick, and neither edition anything near the hold.
+struct PictureCase {
+  const char* name;
+  const char* variable;
+  const char* time_row;
+};
+
 TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
-  TmuxTerminal terminal(command("ZEMBENCH_PICTURE_MS=2000 " + shell_quote(zembench1()),
-                                dir_.path() / "stty"));
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
-      << terminal.dump();
-  terminal.type("g");
-  terminal.send_keys({"Enter"});
-  // The inside of the square: braille cells with all eight dots.
-  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
-      << terminal.dump();
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-    return row_is(r, 0, "Finish") && row_index(r, kPromptShown) > 0;
-  }, 15s)) << terminal.dump();
-  const Rows rows = terminal.screen();
-  ASSERT_TRUE(row_matches(rows[2], kTimeRow)) << terminal.dump();
+  const PictureCase cases[] = {
+      {"edition 1", "ZEMBENCH1", kTimeRow},
+      {"edition 2", "ZEMBENCH2", R"( -?[0-9]+\.[0-9]{2} Sekunden)"},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string program = program_from_environment(c.variable);
+    ASSERT_FALSE(program.empty()) << c.variable;
+    TmuxTerminal terminal(
+        command("ZEMBENCH_PICTURE_MS=2000 " + shell_quote(program), dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+        << terminal.dump();
+    terminal.type("g");
+    terminal.send_keys({"Enter"});
+    // The inside of the square: braille cells with all eight dots.
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
+        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_is(r, 0, "Finish") && shows(r, kPromptShown) && !shows(r, "\u28ff");
+    }, 15s)) << terminal.dump();
+    const Rows rows = terminal.screen();
+    ASSERT_TRUE(row_matches(rows[2], c.time_row)) << terminal.dump();
+    const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));
+    EXPECT_LT(seconds, 1.0) << rows[2];
 #if !ZEMBENCH_E2E_SANITIZED
-  const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));
-  constexpr double kTick = 65536.0 / 1193180.0;
-  EXPECT_LE(seconds, kTick * 1.001) << rows[2];
+    constexpr double kTick = 65536.0 / 1193180.0;
+    if (c.time_row == kTimeRow) {
+      EXPECT_LE(seconds, kTick * 1.001) << rows[2];
+    }
 #endif
-  quit(terminal);
+    quit(terminal);
+  }
 }
 
 }  // namespace
