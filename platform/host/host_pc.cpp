@@ -122,8 +122,9 @@ std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
     if (!terminal_type_known(candidate)) continue;
     screen = CursesScreen::open(stdout, stdin, candidate.c_str(), take_keyboard);
     if (!screen) continue;
-    write_fully(kStderrFd, std::string(kEdition1Name) + ": no terminal description for TERM=" +
-                               type + " here; using " + candidate + "\n");
+    const std::string why =
+        type.empty() ? "TERM is not set" : "no terminal description for TERM=" + type + " here";
+    write_fully(kStderrFd, std::string(kEdition1Name) + ": " + why + "; using " + candidate + "\n");
     return screen;
   }
   return nullptr;
