@@ -6,7 +6,9 @@
 namespace zembench {
 
 ConsoleHold::ConsoleHold(int fd, NowFunction now, SleepFunction sleep)
-    : fd_(fd), now_(now != nullptr ? now : monotonic_ns), sleep_(sleep != nullptr ? sleep : sleep_ns) {}
+    : fd_(fd),
+      now_(now != nullptr ? now : monotonic_ns),
+      sleep_(sleep != nullptr ? sleep : sleep_ns) {}
 
 void ConsoleHold::start(std::int64_t end_ns, std::string first) {
   flush();
