@@ -676,7 +676,10 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
     return;
   }
   PresenterMachine machine;
-  CursesPresenter presenter(terminal.screen(), machine.adapter);
+  // Without the picture's hold, which would leave out the frames that
+  // follow a picture while the kernel runs.
+  CursesPresenter presenter(terminal.screen(), machine.adapter, TerminalGlyphs::for_current_locale(),
+                            CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
   basic::StatementPrinter printer(machine.adapter);
   printer.attach(kTerminalColumns, kVideoSegment, 0);
