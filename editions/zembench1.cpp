@@ -19,11 +19,12 @@ constexpr zembench::ProgramTexts kTexts = {
     "redirected it writes each finished screen line.  With standard input\n"
     "redirected the keys are the bytes of the input, and its end quits.\n"
     "\n"
-    "Environment: CGASNOW=Y or T makes screen writes wait for the retrace, F never.\n"
+    "Environment: CGASNOW=Y or T makes screen writes wait for the retrace, F never;\n"
+    "ZEMBENCH_PICTURE_MS is how long the graphics picture stays (500 ms; 0 none).\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n",
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n",
     ZEMBENCH_VERSION,
     ZEMBENCH_COMPILER,
 };

@@ -20,9 +20,12 @@ constexpr zembench::ProgramTexts kTexts = {
     "code page 437 text is shown as its glyphs; to pipes and files the bytes go\n"
     "unchanged, with CR LF line ends.  The end of standard input quits.\n"
     "\n"
+    "Environment: ZEMBENCH_PICTURE_MS is how long the graphics picture stays\n"
+    "(500 ms; 0 none).\n"
+    "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n",
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n",
     ZEMBENCH_VERSION,
     ZEMBENCH_COMPILER,
 };

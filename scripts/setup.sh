@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building and testing zembench needs on Debian, where it is
-# missing.  Needs root (or sudo) only when something has to be installed.
+# Installs on Debian what the command at hand needs, where it is missing:
+#   setup.sh play     building and running the three programs (the default)
+#   setup.sh package  the same, and making their Debian package
+#   setup.sh test     everything the test command builds and runs
+# Needs root (or sudo) only when something has to be installed.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev
-  libclang-rt-14-dev
-  tmux util-linux
-)
+play=(cmake ninja-build g++ libncurses-dev)
+case "${1:-play}" in
+  play) packages=("${play[@]}") ;;
+  package) packages=("${play[@]}" dpkg-dev file) ;;
+  test)
+    packages=("${play[@]}" clang libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
+              tmux util-linux)
+    ;;
+  *)
+    echo "Usage: setup.sh [play | package | test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,21 +4,20 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and short libFuzzer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 
 jobs=$(nproc)
 step() {
   local preset=$1
-  shift
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" "$@"
+  ctest --preset "$preset" -j "$jobs"
 }
 
 step ci-gcc
 step ci-clang
-step ci-double -L unit
+step ci-double
 step sanitize
-step fuzz -L fuzz
+step fuzz
 echo "all test runs passed"

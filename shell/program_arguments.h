@@ -1,6 +1,6 @@
 #pragma once
-// The command line of the two programs: none to run, --help or --version to
-// print a text and stop, anything else is a usage error.
+// The command line of the two programs: none to run, -h/--help or
+// -V/--version to print a text and stop, anything else is a usage error.
 #include <span>
 #include <string>
 #include <string_view>

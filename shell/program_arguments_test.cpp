@@ -22,28 +22,43 @@ const ArgumentCase kCases[] = {
     {{"--help"},
      ProgramAction::kHelp,
      0,
-     "Usage: zembench9 [--help | --version]\n\nA summary.\n\nDetails.\n"},
+     "Usage: zembench9 [-h | --help | -V | --version]\n\nA summary.\n\nDetails.\n"},
     {{"--version"}, ProgramAction::kVersion, 0, "zembench9 1.2.3 (built with cc 1)\n"},
     {{"-h"},
+     ProgramAction::kHelp,
+     0,
+     "Usage: zembench9 [-h | --help | -V | --version]\n\nA summary.\n\nDetails.\n"},
+    {{"-V"}, ProgramAction::kVersion, 0, "zembench9 1.2.3 (built with cc 1)\n"},
+    {{"-v"},
      ProgramAction::kUsageError,
      2,
-     "zembench9: unknown argument '-h'\nUsage: zembench9 [--help | --version]\n"},
+     "zembench9: unknown argument '-v'\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
+    {{"-h", "-V"},
+     ProgramAction::kUsageError,
+     2,
+     "zembench9: unexpected argument '-V'\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
     {{""},
      ProgramAction::kUsageError,
      2,
-     "zembench9: unknown argument ''\nUsage: zembench9 [--help | --version]\n"},
+     "zembench9: unknown argument ''\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
     {{"--help", "x"},
      ProgramAction::kUsageError,
      2,
-     "zembench9: unexpected argument 'x'\nUsage: zembench9 [--help | --version]\n"},
+     "zembench9: unexpected argument 'x'\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
     {{"--version", "--help"},
      ProgramAction::kUsageError,
      2,
-     "zembench9: unexpected argument '--help'\nUsage: zembench9 [--help | --version]\n"},
+     "zembench9: unexpected argument '--help'\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
     {{"x", "--help"},
      ProgramAction::kUsageError,
      2,
-     "zembench9: unknown argument 'x'\nUsage: zembench9 [--help | --version]\n"},
+     "zembench9: unknown argument 'x'\nUsage: zembench9 [-h | --help | -V | --version]\n"
+     "Try 'zembench9 --help' for more information.\n"},
 };
 
 TEST(DecideArguments, EachCommandLine) {

@@ -28,6 +28,12 @@ using testing::take_available;
 
 std::int64_t g_now_ns = 0;
 std::int64_t test_now() { return g_now_ns; }
+// A sleep that moves the test's clock, and how often it was asked for.
+int g_sleeps = 0;
+void test_sleep(std::int64_t duration_ns) {
+  ++g_sleeps;
+  g_now_ns += duration_ns;
+}
 
 void set_size(int fd, int lines, int columns) {
   winsize size{};
@@ -51,7 +57,14 @@ class CursesHost : public ::testing::Test {
     screen_ = CursesScreen::open(out_, in_, "xterm", true);
     if (!screen_) GTEST_SKIP() << "no terminal description for xterm";
     g_now_ns = 1'000'000'000;
-    presenter_ = std::make_unique<CursesPresenter>(*screen_, adapter_, test_now);
+    g_sleeps = 0;
+    use_presenter(TerminalGlyphs::for_current_locale(), kPictureHold_ns);
+  }
+  void use_presenter(TerminalGlyphs glyphs, std::int64_t picture_hold_ns) {
+    adapter_.set_presenter(nullptr);
+    presenter_ = std::make_unique<CursesPresenter>(
+        *screen_, adapter_, std::move(glyphs),
+        CursesPresenter::Options{test_now, test_sleep, picture_hold_ns});
     adapter_.set_presenter(presenter_.get());
   }
   void TearDown() override {
@@ -147,19 +160,54 @@ TEST_F(CursesHost, ABurstOfStoresCostsOneFrameUntilTheIntervalHasPassed) {
 }
 
 TEST_F(CursesHost, ASmallTerminalAsksForTheScreenSizeAndLosesNothing) {
+  store_text(21, 0, "row 21");
   store_text(22, 0, "row 22");
-  store_text(23, 0, "row 23");
-  set_size(pty_.m(), 24, 80);
+  set_size(pty_.m(), 23, 80);
   presenter_->redraw();
-  EXPECT_EQ(screen_->lines(), 24);
-  EXPECT_EQ(row_text(22, 6), L"row 22");
-  const std::wstring message = row_text(23, 80);
-  EXPECT_NE(message.find(L"80x25"), std::wstring::npos);
+  EXPECT_EQ(screen_->lines(), 23);
+  EXPECT_EQ(row_text(21, 6), L"row 21");
+  const std::wstring message = row_text(22, 80);
+  EXPECT_NE(message.find(L"80x24"), std::wstring::npos);
 
   set_size(pty_.m(), 25, 80);
   presenter_->redraw();
-  EXPECT_EQ(row_text(23, 6), L"row 23");
-  EXPECT_EQ(row_text(24, 80).find(L"80x25"), std::wstring::npos);
+  EXPECT_EQ(row_text(22, 6), L"row 22");
+  EXPECT_EQ(row_text(24, 80).find(L"80x24"), std::wstring::npos);
+}
+
+// 24 lines hold the print window: no message covers the prompt, and the
+// view moves down only when the cursor, or text with the cursor off, is in
+// the 25th row.
+TEST_F(CursesHost, TwentyFourLinesShowThePrintWindowAndFollowTheCursor) {
+  store_text(0, 0, "row 0");
+  store_text(23, 0, "Kennbuchstaben des Benchmarks eingeben: ");
+  int10(0x01, 0, 0x0607);
+  int10(0x02, 0, 0, (23 << 8) | 40);
+  set_size(pty_.m(), 24, 80);
+  presenter_->redraw();
+  // Reading the cells moves curses' cursor: the cursor first.
+  EXPECT_EQ(getcury(stdscr), 23);
+  EXPECT_EQ(getcurx(stdscr), 40);
+  EXPECT_EQ(screen_->lines(), 24);
+  EXPECT_EQ(row_text(0, 5), L"row 0");
+  EXPECT_EQ(row_text(23, 40), L"Kennbuchstaben des Benchmarks eingeben: ");
+
+  store_text(24, 0, "row 24");
+  int10(0x02, 0, 0, (24 << 8) | 6);
+  presenter_->present();
+  EXPECT_EQ(getcury(stdscr), 23);
+  EXPECT_EQ(getcurx(stdscr), 6);
+  EXPECT_EQ(row_text(0, 5), L"     ") << "row 1 at the top";
+  EXPECT_EQ(row_text(22, 14), L"Kennbuchstaben");
+  EXPECT_EQ(row_text(23, 6), L"row 24");
+
+  int10(0x02, 0, 0, (0 << 8) | 3);
+  presenter_->present();
+  EXPECT_EQ(row_text(0, 5), L"row 0") << "back with the cursor";
+
+  int10(0x01, 0, 0x2607);
+  presenter_->present();
+  EXPECT_EQ(row_text(23, 6), L"row 24") << "text in row 24 and the cursor off";
 }
 
 TEST_F(CursesHost, ModeSixShowsAsBraille) {
@@ -185,11 +233,67 @@ TEST_F(CursesHost, AStayInModeSixShorterThanAFrameIsStillShown) {
   EXPECT_EQ(cell(0, 0), L'\u2847') << "the left column of dots of the first cell";
   EXPECT_EQ(cell(0, 1), L'\u2800');
 
-  g_now_ns += kFrameInterval_ns;
+  g_now_ns += kPictureHold_ns;
   store_text(0, 0, "Finish");
   EXPECT_EQ(presenter_->frames(), first + 2);
   EXPECT_EQ(row_text(0, 6), L"Finish");
   EXPECT_EQ(cell(1, 0), L' ');
+}
+
+// The picture stays for the hold after its first frame: the text screen
+// after it waits, while the program runs on without waiting, and is drawn
+// before the program waits for a key, after the rest of the hold.  The
+// frame log of the fake clock shows it; no sleep happens outside the wait
+// for a key, so the measured run is not lengthened.
+struct HoldCase {
+  const char* name;
+  std::int64_t hold_ns;
+  std::int64_t running_ns;  // how long the program runs on after the mode set
+};
+
+TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
+  const HoldCase cases[] = {
+      {"the program is at the prompt within the hold", kPictureHold_ns, 1'000'000},
+      {"the program runs on beyond the hold", kPictureHold_ns, kPictureHold_ns + 1},
+      {"a longer hold", 2'000'000'000, 3 * kFrameInterval_ns},
+      {"no hold", 0, kFrameInterval_ns},
+  };
+  for (const HoldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_presenter(TerminalGlyphs::for_current_locale(), c.hold_ns);
+    g_sleeps = 0;
+    int10(0x00, video_mode::kText80);
+    presenter_->present();
+    int10(0x00, video_mode::kGraphics640);
+    for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 10);
+    g_now_ns += kFrameInterval_ns;
+    int10(0x0C, 1, 100, 10);
+    ASSERT_TRUE(presenter_->last_frame_was_picture());
+    const std::int64_t picture_ns = presenter_->last_frame_ns();
+
+    int10(0x00, video_mode::kText80);
+    g_now_ns += c.running_ns;
+    store_text(0, 0, "Finish");
+    adapter_.line_advance(0, 6);
+    store_text(2, 0, " .0546875  Sekunden");
+    EXPECT_EQ(g_sleeps, 0) << "no wait while the program runs";
+    const bool held = c.hold_ns > 0 && picture_ns + c.hold_ns > g_now_ns;
+    EXPECT_EQ(presenter_->last_frame_was_picture(), held);
+
+    presenter_->before_key_wait();
+    EXPECT_FALSE(presenter_->last_frame_was_picture());
+    EXPECT_EQ(row_text(0, 6), L"Finish");
+    EXPECT_GE(presenter_->last_frame_ns() - picture_ns, c.hold_ns);
+    EXPECT_EQ(g_sleeps, held ? 1 : 0);
+  }
+}
+
+TEST_F(CursesHost, WithoutUnicodeEveryCellKeepsItsColumn) {
+  use_presenter(TerminalGlyphs([](char32_t code_point) { return code_point < 0x80; }),
+                kPictureHold_ns);
+  store_text(8, 0, " (A)ufh\x94ren \xc9\xcd\xbb x");
+  presenter_->present();
+  EXPECT_EQ(row_text(8, 17), L" (A)ufhoren ??? x");
 }
 
 TEST_F(CursesHost, TheLastScreenIsPrintedAgainAfterCursesEnds) {

@@ -16,6 +16,9 @@ namespace zembench {
 namespace {
 
 constexpr std::size_t kBytesPerCell = 2;
+constexpr int kLowestRow = kTextRows - 1;
+// A terminal shows at least the print window, the rows above the 25th.
+constexpr int kMinimumLines = kTextRows - 1;
 
 // Attribute bits of a text cell: foreground in bits 0 to 2 with intensity in
 // bit 3, background in bits 4 to 6.  Light grey on black (7) is the
@@ -32,18 +35,39 @@ attr_t curses_attributes(std::uint8_t attribute) {
 }  // namespace
 
 std::string too_small_message(int terminal_columns, int terminal_lines, int screen_columns) {
-  if (terminal_columns >= screen_columns && terminal_lines >= kTextRows) return {};
+  if (terminal_columns >= screen_columns && terminal_lines >= kMinimumLines) return {};
   return "Terminal " + std::to_string(terminal_columns) + "x" + std::to_string(terminal_lines) +
          " is too small: please enlarge it to " + std::to_string(screen_columns) + "x" +
-         std::to_string(kTextRows);
+         std::to_string(kMinimumLines);
 }
 
+int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool last_row_has_text) {
+  if (shown_rows >= kTextRows || shown_rows <= 0) return 0;
+  if (!cursor_hidden) return std::clamp(cursor_row - shown_rows + 1, 0, kTextRows - shown_rows);
+  return last_row_has_text ? kTextRows - shown_rows : 0;
+}
+
+CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter,
+                                 TerminalGlyphs glyphs, Options options)
+    : screen_(screen),
+      adapter_(adapter),
+      glyphs_(std::move(glyphs)),
+      now_(options.now != nullptr ? options.now : monotonic_ns),
+      sleep_(options.sleep != nullptr ? options.sleep : sleep_ns),
+      picture_hold_ns_(options.picture_hold_ns) {}
+
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
-    : screen_(screen), adapter_(adapter), now_(now != nullptr ? now : monotonic_ns) {}
+    : CursesPresenter(screen, adapter, TerminalGlyphs::for_current_locale(),
+                      Options{now, nullptr, kPictureHold_ns}) {}
 
 void CursesPresenter::changed() {
   signal_safe_point();
-  if (throttle_.change(now_())) present();
+  const bool due = throttle_.change(now_());
+  if (holding_) {
+    if (now_() < hold_end_ns_) return;
+    holding_ = false;
+  }
+  if (due) present();
 }
 
 void CursesPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
@@ -51,7 +75,12 @@ void CursesPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t 
   if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
 }
 
-void CursesPresenter::after_mode_set(const VideoAdapter&) {
+void CursesPresenter::after_mode_set(const VideoAdapter& adapter) {
+  if (!adapter.graphics() && picture_shown_ && picture_hold_ns_ > 0) {
+    holding_ = true;
+    hold_end_ns_ = picture_shown_ns_ + picture_hold_ns_;
+  }
+  picture_shown_ = false;
   clear_first_ = true;
   changed();
 }
@@ -64,8 +93,23 @@ void CursesPresenter::present() {
   if (screen_.ended()) return;
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
-  throttle_.shown(now_());
+  last_frame_ns_ = now_();
+  last_frame_was_picture_ = adapter_.graphics();
+  if (last_frame_was_picture_ && !picture_shown_) {
+    picture_shown_ = true;
+    picture_shown_ns_ = last_frame_ns_;
+  }
+  throttle_.shown(last_frame_ns_);
   ++frames_;
+}
+
+void CursesPresenter::before_key_wait() {
+  if (holding_) {
+    const std::int64_t rest_ns = hold_end_ns_ - now_();
+    if (rest_ns > 0) sleep_(rest_ns);
+    holding_ = false;
+  }
+  present();
 }
 
 void CursesPresenter::redraw() {
@@ -96,19 +140,25 @@ void CursesPresenter::draw_text() {
   const int shown_columns = std::min(columns, screen_.columns());
   const std::string message = too_small_message(screen_.columns(), lines, columns);
   const int shown_rows = std::min(kTextRows, message.empty() ? lines : lines - 1);
+  auto cell = [&](int row, int column, std::size_t byte) -> std::uint8_t {
+    const std::size_t offset =
+        (static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+         static_cast<std::size_t>(column)) * kBytesPerCell + byte;
+    return offset < page.size() ? page[offset] : (byte == 0 ? ' ' : kNormalAttribute);
+  };
+  bool last_row_has_text = false;
+  for (int c = 0; c < columns && !last_row_has_text; ++c) {
+    last_row_has_text = cell(kLowestRow, c, 0) != ' ' && cell(kLowestRow, c, 0) != 0;
+  }
+  const CursorState& cursor = adapter_.cursor();
+  const int first_row = first_shown_row(shown_rows, cursor.row, cursor.hidden(), last_row_has_text);
 
   std::vector<cchar_t> row_cells(static_cast<std::size_t>(std::max(shown_columns, 0)) + 1);
   for (int row = 0; row < shown_rows; ++row) {
     for (int c = 0; c < shown_columns; ++c) {
-      const std::size_t offset =
-          (static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-           static_cast<std::size_t>(c)) *
-          kBytesPerCell;
-      const std::uint8_t ch = offset < page.size() ? page[offset] : ' ';
-      const std::uint8_t attribute = offset + 1 < page.size() ? page[offset + 1] : kNormalAttribute;
-      wchar_t glyph[2] = {ch == 0 ? L' ' : static_cast<wchar_t>(kCp437[ch]), 0};
-      ::setcchar(&row_cells[static_cast<std::size_t>(c)], glyph, curses_attributes(attribute), 0,
-                 nullptr);
+      wchar_t glyph[2] = {glyphs_.glyph(cell(first_row + row, c, 0)), 0};
+      ::setcchar(&row_cells[static_cast<std::size_t>(c)], glyph,
+                 curses_attributes(cell(first_row + row, c, 1)), 0, nullptr);
     }
     ::mvwadd_wchnstr(stdscr, row, 0, row_cells.data(), shown_columns);
   }
@@ -119,10 +169,11 @@ void CursesPresenter::draw_text() {
     ::wclrtoeol(stdscr);
   }
 
-  const CursorState& cursor = adapter_.cursor();
-  const bool visible = !cursor.hidden() && cursor.row < shown_rows && cursor.column < shown_columns;
+  const int cursor_row = cursor.row - first_row;
+  const bool visible = !cursor.hidden() && cursor_row >= 0 && cursor_row < shown_rows &&
+                       cursor.column < shown_columns;
   ::curs_set(visible ? 1 : 0);
-  if (visible) ::wmove(stdscr, cursor.row, cursor.column);
+  if (visible) ::wmove(stdscr, cursor_row, cursor.column);
 }
 
 void CursesPresenter::draw_picture() {
@@ -139,7 +190,12 @@ void CursesPresenter::finish(int output_fd) {
   if (screen_.ended()) return;
   if (throttle_.pending()) present();
   const std::string last_screen =
-      adapter_.graphics() ? std::string() : plain_screen_text(adapter_.text_page(), adapter_.columns());
+      adapter_.graphics()
+          ? std::string()
+          : plain_screen_text(adapter_.text_page(), adapter_.columns(),
+                              [this](std::string& out, std::uint8_t byte) {
+                                glyphs_.append(out, byte);
+                              });
   screen_.end();
   write_fully(output_fd, last_screen);
 }

@@ -5,12 +5,24 @@
 // shows the display at most once per frame interval while the program
 // stores into it, and always before the program waits for a key and before
 // a mode set leaves the picture.
+//
+// A terminal of 24 lines shows 24 of the 25 rows: the print window (rows 0
+// to 23), or the rows down to the cursor when the cursor stands in row 24,
+// or the lowest 24 rows when the cursor is off and row 24 holds text.
+//
+// A picture stays in the terminal for a moment after the program has left
+// mode 6 (the hold), so that a person can see it: the text screen that
+// follows is drawn at the first change once the hold is over, or, at the
+// latest, before the program waits for a key, after sleeping out the rest
+// of the hold.  The program never waits for the terminal while it runs.
 #include <cstdint>
 #include <string>
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/frame_throttle.h"
+#include "platform/host/picture_hold.h"
+#include "platform/host/terminal_glyphs.h"
 
 namespace zembench {
 
@@ -18,8 +30,21 @@ namespace zembench {
 // screen; empty when it is large enough.
 std::string too_small_message(int terminal_columns, int terminal_lines, int screen_columns);
 
+// The first of the 25 rows that a terminal showing `shown_rows` of them
+// shows: 0 while all fit; else the view follows a visible cursor, and
+// without one it shows the lowest rows when the last row holds text.
+int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool last_row_has_text);
+
+
 class CursesPresenter final : public VideoPresenter {
  public:
+  struct Options {
+    NowFunction now = nullptr;      // the monotonic clock when null
+    SleepFunction sleep = nullptr;  // a real sleep when null
+    std::int64_t picture_hold_ns = kPictureHold_ns;
+  };
+  CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, TerminalGlyphs glyphs,
+                  Options options);
   CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now = nullptr);
 
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
@@ -30,6 +55,9 @@ class CursesPresenter final : public VideoPresenter {
 
   // Shows what changed since the last frame, now.
   void present();
+  // The program is about to wait for a key: the rest of a picture's hold,
+  // then the display as it is.
+  void before_key_wait();
   // Draws everything again (after a resize).
   void redraw();
   // The program ends: the last frame, curses ended, and the last text screen
@@ -38,6 +66,9 @@ class CursesPresenter final : public VideoPresenter {
   void finish(int output_fd);
 
   long frames() const { return frames_; }
+  // When the last frame was drawn, and whether it showed a picture.
+  std::int64_t last_frame_ns() const { return last_frame_ns_; }
+  bool last_frame_was_picture() const { return last_frame_was_picture_; }
 
  private:
   void changed();
@@ -47,10 +78,21 @@ class CursesPresenter final : public VideoPresenter {
 
   CursesScreen& screen_;
   VideoAdapter& adapter_;
+  TerminalGlyphs glyphs_;
   NowFunction now_;
+  SleepFunction sleep_;
+  std::int64_t picture_hold_ns_;
   FrameThrottle throttle_;
   bool clear_first_ = true;
   long frames_ = 0;
+  std::int64_t last_frame_ns_ = 0;
+  bool last_frame_was_picture_ = false;
+  // The first frame of the present stay in mode 6, and the end of the hold
+  // after it while the text screen waits.
+  bool picture_shown_ = false;
+  std::int64_t picture_shown_ns_ = 0;
+  bool holding_ = false;
+  std::int64_t hold_end_ns_ = 0;
 };
 
 }  // namespace zembench

@@ -109,6 +109,7 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
   if (!c.open) return {0, dos_error::kInvalidHandle};
   buffer = buffer.first(std::min<std::size_t>(buffer.size(), UINT16_MAX));
   if (buffer.empty()) return {0};
+  if (hold_ != nullptr && input_left_.empty()) hold_->before_input();
 
   // Bytes from a terminal that give nothing yet (the start of a letter cut
   // off by a short buffer, a letter code page 437 lacks) are not the end of
@@ -162,6 +163,7 @@ DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::u
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (c.terminal) {
     const std::string shown = console_bytes_for_terminal(raw);
+    if (hold_ != nullptr && hold_->keep(shown)) return {static_cast<std::uint16_t>(bytes.size())};
     const WriteOutcome out = write_all(c.fd, shown.data(), shown.size());
     if (out.error != 0) return {0, kWriteFault};
     return {static_cast<std::uint16_t>(bytes.size())};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/console_text.h"
 #include "platform/host/host_files.h"
 #include "platform/host/undo_stack.h"
@@ -53,6 +54,8 @@ class HostDos final : public Dos {
   CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
 
   const ConsoleHandle& console(DosHandle handle) const { return console_[handle]; }
+  // Output to a terminal console goes through the hold (edition 2's picture).
+  void set_console_hold(ConsoleHold* hold) { hold_ = hold; }
 
  private:
   static constexpr DosHandle kConsoleHandles = 3;
@@ -63,6 +66,7 @@ class HostDos final : public Dos {
   std::array<ConsoleHandle, kConsoleHandles> console_{};
   TerminalInput terminal_input_;
   std::string input_left_;  // converted bytes a short buffer could not take
+  ConsoleHold* hold_ = nullptr;
 };
 
 }  // namespace zembench

@@ -1,19 +1,29 @@
 #include "platform/host/host_pc.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/cga_retrace.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/curses_presenter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/exit_guard.h"
+#include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/host/picture_presenter.h"
+#include "platform/host/terminal_glyphs.h"
+#include "platform/host/terminal_types.h"
 #include "platform/host/transcript_presenter.h"
+#include "platform/host/typed_row.h"
 #include "platform/host/undo_stack.h"
 
 namespace zembench {
@@ -22,6 +32,8 @@ namespace {
 
 constexpr int kStdinFd = 0;
 constexpr int kStdoutFd = 1;
+constexpr int kStderrFd = 2;
+constexpr const char* kEdition1Name = "zembench1";
 
 // The machine: an enhanced-class colour adapter in 80-column text mode, the
 // real clock, files in the current directory, and the terminal or the
@@ -39,7 +51,9 @@ class LinuxPc final : public HostPc {
  private:
   void start_edition1();
   void start_edition2();
-  void use_transcript();
+  std::unique_ptr<CursesScreen> open_curses(bool take_keyboard);
+  void use_transcript(bool keys_from_terminal);
+  int typed_row_terminal();
 
   UndoStack undo_;
   HostBiosClock clock_;
@@ -47,6 +61,7 @@ class LinuxPc final : public HostPc {
   VideoAdapter adapter_{AdapterAnswers::vga(), video_mode::kText80, retrace_};
   HostFiles files_;
   HostDos dos_{files_, undo_};
+  ConsoleHold console_hold_{kStdoutFd};
   std::unique_ptr<CursesScreen> curses_;
   std::unique_ptr<VideoPresenter> presenter_;
   std::unique_ptr<Keyboard> keyboard_;
@@ -72,38 +87,90 @@ LinuxPc::LinuxPc(Edition edition) {
 // mode, or from the bytes of a redirected standard input.
 void LinuxPc::start_edition1() {
   const bool keys_from_terminal = dos_.console(kStdIn).terminal;
-  if (dos_.console(kStdOut).terminal) {
-    curses_ = CursesScreen::open(stdout, stdin, nullptr, keys_from_terminal);
-  }
+  if (dos_.console(kStdOut).terminal) curses_ = open_curses(keys_from_terminal);
   if (!curses_) {
-    use_transcript();
+    use_transcript(keys_from_terminal);
     return;
   }
-  auto presenter = std::make_unique<CursesPresenter>(*curses_, adapter_);
+  auto presenter = std::make_unique<CursesPresenter>(
+      *curses_, adapter_, TerminalGlyphs::for_current_locale(),
+      CursesPresenter::Options{nullptr, nullptr,
+                               picture_hold_ns(std::getenv(kPictureHoldVariable))});
   CursesPresenter* shown = presenter.get();
   presenter_ = std::move(presenter);
   undo_.push([shown] { shown->finish(kStdoutFd); });
   if (keys_from_terminal) {
     keyboard_ = std::make_unique<CursesKeyboard>(
-        *curses_, [shown] { shown->present(); }, [shown] { shown->redraw(); });
+        *curses_, [shown] { shown->before_key_wait(); }, [shown] { shown->redraw(); });
   } else {
-    keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, [shown] { shown->present(); });
+    keyboard_ =
+        std::make_unique<ByteStreamKeyboard>(kStdinFd, [shown] { shown->before_key_wait(); });
   }
 }
 
-void LinuxPc::use_transcript() {
+// The terminal type from TERM, or, when the machine has no entry for it, the
+// first standard type compatible with it that the machine has; which one is
+// said once on standard error.  Nothing for a type that is known but cannot
+// place the cursor (dumb).
+std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
+  std::unique_ptr<CursesScreen> screen = CursesScreen::open(stdout, stdin, nullptr, take_keyboard);
+  if (screen) return screen;
+  const char* const variable = std::getenv("TERM");
+  const std::string type = variable != nullptr ? variable : "";
+  if (!type.empty() && terminal_type_known(type)) return nullptr;
+  for (const std::string& candidate : compatible_terminal_types(type)) {
+    if (!terminal_type_known(candidate)) continue;
+    screen = CursesScreen::open(stdout, stdin, candidate.c_str(), take_keyboard);
+    if (!screen) continue;
+    const std::string why =
+        type.empty() ? "TERM is not set" : "no terminal description for TERM=" + type + " here";
+    write_fully(kStderrFd, std::string(kEdition1Name) + ": " + why + "; using " + candidate + "\n");
+    return screen;
+  }
+  return nullptr;
+}
+
+// Where a person typing sees the row being typed while the screen goes to a
+// transcript: the terminal of standard output, of standard error, or the
+// process's controlling terminal; -1 when there is none.
+int LinuxPc::typed_row_terminal() {
+  if (dos_.console(kStdOut).terminal) return kStdoutFd;
+  if (::isatty(kStderrFd) == 1) return kStderrFd;
+  const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) undo_.push([fd] { ::close(fd); });
+  return fd;
+}
+
+void LinuxPc::use_transcript(bool keys_from_terminal) {
   auto presenter = std::make_unique<TranscriptPresenter>(kStdoutFd);
   TranscriptPresenter* transcript = presenter.get();
   presenter_ = std::move(presenter);
+  int typed_fd = keys_from_terminal ? typed_row_terminal() : -1;
+  if (typed_fd >= 0 && !take_terminal_keys(kStdinFd, undo_)) typed_fd = -1;
+  // Pushed after the terminal's changes, so that it runs before they are
+  // undone: the last row goes out while its terminal is still there.
   undo_.push([this, transcript] { transcript->finish(adapter_); });
-  keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
+  if (typed_fd < 0) {
+    keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
+    return;
+  }
+  transcript->show_typed_row_on(typed_fd);
+  keyboard_ = std::make_unique<ByteStreamKeyboard>(
+      kStdinFd, [this, transcript] { transcript->before_key_wait(adapter_); });
 }
 
 // Edition 2 leaves standard input and output as they are (a terminal keeps
 // its line editing and echo); only its mode sets show, on a terminal.
 void LinuxPc::start_edition2() {
   if (dos_.console(kStdOut).terminal) {
-    presenter_ = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
+    auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
+    presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
+    presenter_ = std::move(presenter);
+    dos_.set_console_hold(&console_hold_);
+    undo_.push([this] {
+      dos_.set_console_hold(nullptr);
+      console_hold_.flush();
+    });
   }
   keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
 }

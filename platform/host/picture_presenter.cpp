@@ -34,7 +34,14 @@ void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t
 
 void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
   signal_safe_point();
-  if (!failed_) failed_ = !write_fully(fd_, kClearTerminal);
+  const bool leaves_picture = picture_shown_;
+  picture_shown_ = false;
+  if (leaves_picture && hold_ != nullptr && hold_ns_ > 0 && !adapter.graphics()) {
+    hold_->start(picture_shown_ns_ + hold_ns_, std::string(kClearTerminal));
+  } else if (!failed_) {
+    if (hold_ != nullptr) hold_->flush();
+    failed_ = !write_fully(fd_, kClearTerminal);
+  }
   if (adapter.graphics()) {
     throttle_.mark_pending();
     present();
@@ -56,7 +63,12 @@ void PicturePresenter::present() {
   const std::string frame =
       picture_frame(braille_picture(adapter_.segment(kVideoSegment), columns, lines));
   if (!failed_) failed_ = !write_fully(fd_, frame);
-  throttle_.shown(now_());
+  const std::int64_t shown_ns = now_();
+  if (!picture_shown_) {
+    picture_shown_ = true;
+    picture_shown_ns_ = shown_ns;
+  }
+  throttle_.shown(shown_ns);
   ++frames_;
 }
 

@@ -3,12 +3,14 @@
 // plain console: a mode set clears the terminal and puts the cursor in the
 // top-left corner, as the PC's mode set clears its screen, and while mode 6
 // is on its picture is shown in braille, at most once per frame interval
-// and once more before the mode is left.
+// and once more before the mode is left.  With a console hold the clear
+// that leaves a picture, and the console output after it, wait for the hold.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/frame_throttle.h"
 
 namespace zembench {
@@ -22,6 +24,10 @@ inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 class PicturePresenter final : public VideoPresenter {
  public:
   PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now = nullptr);
+  void hold_pictures(ConsoleHold* hold, std::int64_t hold_ns) {
+    hold_ = hold;
+    hold_ns_ = hold_ns;
+  }
 
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
   void after_mode_set(const VideoAdapter& adapter) override;
@@ -38,6 +44,10 @@ class PicturePresenter final : public VideoPresenter {
   FrameThrottle throttle_;
   bool failed_ = false;
   long frames_ = 0;
+  ConsoleHold* hold_ = nullptr;
+  std::int64_t hold_ns_ = 0;
+  bool picture_shown_ = false;  // in the present stay in mode 6
+  std::int64_t picture_shown_ns_ = 0;
 };
 
 }  // namespace zembench

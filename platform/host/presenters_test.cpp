@@ -6,6 +6,7 @@
 #include "platform/fake/fake_pc.h"
 #include "platform/host/frame_throttle.h"
 #include "platform/host/host_test_support.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/picture_presenter.h"
 #include "platform/host/transcript_presenter.h"
 
@@ -13,6 +14,7 @@ namespace zembench {
 namespace {
 
 using testing::Pipe;
+using testing::put;
 using testing::take_available;
 
 void store_text(VideoAdapter& adapter, int row, int column, std::string_view text) {
@@ -86,6 +88,59 @@ TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
   t.presenter.finish(t.adapter);
   set_mode(t.adapter, video_mode::kText80);
   EXPECT_EQ(take_available(t.out.r()), "");
+}
+
+// A person types while the transcript goes to a pipe: the prompt and the
+// typed letters show on the person's terminal before each wait for a key
+// and are wiped when the line is finished; the transcript's bytes are those
+// of a run without it.
+void type_a_line(TranscriptFixture& t, bool show) {
+  const std::string prompt = "Kennbuchstaben des Benchmarks eingeben: ";
+  store_text(t.adapter, 10, 0, prompt);
+  set_cursor(t.adapter, 10, 40);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, "x");
+  set_cursor(t.adapter, 10, 41);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, " ");
+  set_cursor(t.adapter, 10, 40);
+  if (show) t.presenter.before_key_wait(t.adapter);
+  store_text(t.adapter, 10, 40, "i");
+  set_cursor(t.adapter, 10, 41);
+  t.adapter.line_advance(10, 41);
+}
+
+TEST(TranscriptPresenter, TheTypedRowShowsOnTheTerminalAndNotInTheTranscript) {
+  TranscriptFixture plain;
+  type_a_line(plain, false);
+  const std::string transcript = take_available(plain.out.r());
+  ASSERT_EQ(transcript, "Kennbuchstaben des Benchmarks eingeben: i\n");
+
+  TranscriptFixture t;
+  Pipe terminal;
+  t.presenter.show_typed_row_on(terminal.w());
+  type_a_line(t, true);
+  EXPECT_EQ(take_available(t.out.r()), transcript);
+  EXPECT_EQ(take_available(terminal.r()),
+            "Kennbuchstaben des Benchmarks eingeben: x\b \b" + std::string(40, '\b') +
+                std::string(40, ' ') + std::string(40, '\b'));
+}
+
+TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
+  TranscriptFixture t;
+  t.presenter.show_typed_row_on(t.out.w());
+  store_text(t.adapter, 0, 0, " (A)ufh\x94ren");
+  t.adapter.line_advance(0, 11);
+  type_a_line(t, true);
+  EXPECT_EQ(take_available(t.out.r()),
+            " (A)ufh\xc3\xb6ren\nKennbuchstaben des Benchmarks eingeben: x\b \bi\n");
+
+  // The input ends at the next prompt: the row stays as the transcript has it.
+  store_text(t.adapter, 11, 0, "Wahl: ");
+  set_cursor(t.adapter, 11, 6);
+  t.presenter.before_key_wait(t.adapter);
+  t.presenter.finish(t.adapter);
+  EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
 }
 
 // The picture presenter's clock, moved by the tests.
@@ -162,6 +217,66 @@ TEST(PicturePresenter, TextModesShowNothingButTheClear) {
   set_mode(p.adapter, video_mode::kText80);
   EXPECT_EQ(take_available(p.out.r()), kClearTerminal);
   EXPECT_EQ(p.presenter.frames(), 0);
+}
+
+// Edition 2's console output after a picture is kept back for the hold:
+// output within the hold goes out when the program next reads its input,
+// after the rest of the hold; output after it goes out as it comes.  The
+// program is never made to wait while it prints.
+int g_sleeps = 0;
+void test_sleep(std::int64_t duration_ns) {
+  ++g_sleeps;
+  g_now_ns += duration_ns;
+}
+
+struct ConsoleHoldCase {
+  const char* name;
+  std::int64_t hold_ns;
+  std::int64_t printing_ns;  // from the picture to the finish line
+  bool kept;                 // the finish line waits for the input
+};
+
+TEST(PicturePresenter, WithAHoldTheTextAfterAPictureWaitsForTheNextInput) {
+  const ConsoleHoldCase cases[] = {
+      {"printed within the hold", kPictureHold_ns, 1'000'000, true},
+      {"printed after the hold", kPictureHold_ns, kPictureHold_ns, false},
+      {"no hold", 0, 0, false},
+  };
+  for (const ConsoleHoldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureFixture p;
+    ConsoleHold hold(p.out.w(), test_now, test_sleep);
+    p.presenter.hold_pictures(&hold, c.hold_ns);
+    g_sleeps = 0;
+    set_mode(p.adapter, video_mode::kGraphics640);
+    int10(p.adapter, 0x0C, 1, 0, 0);
+    const std::int64_t picture_ns = g_now_ns;
+    set_mode(p.adapter, video_mode::kText80);
+    g_now_ns += c.printing_ns;
+    const std::string picture = take_available(p.out.r());
+    EXPECT_NE(picture.find(kTopLeftDot), std::string::npos);
+
+    const bool kept = hold.keep("Finish\r\n");
+    EXPECT_EQ(kept, c.kept);
+    if (!kept) put(p.out.w(), "Finish\r\n");
+    const std::string printed = take_available(p.out.r());
+    EXPECT_EQ(g_sleeps, 0) << "no wait while the program prints";
+    if (c.kept) {
+      EXPECT_EQ(printed, "");
+    } else if (c.hold_ns > 0) {
+      EXPECT_EQ(printed, std::string(kClearTerminal) + "Finish\r\n") << "the kept clear first";
+    } else {
+      EXPECT_EQ(printed, "Finish\r\n");
+      EXPECT_EQ(picture.substr(picture.size() - kClearTerminal.size()), kClearTerminal);
+    }
+
+    hold.before_input();
+    EXPECT_EQ(take_available(p.out.r()),
+              c.kept ? std::string(kClearTerminal) + "Finish\r\n" : std::string());
+    EXPECT_EQ(g_sleeps, c.kept ? 1 : 0);
+    EXPECT_GE(g_now_ns - picture_ns, c.hold_ns);
+    EXPECT_FALSE(hold.holding());
+  }
 }
 
 }  // namespace

@@ -32,13 +32,14 @@ std::string transcript_line(std::span<const std::uint8_t> text_page, int columns
   return line;
 }
 
-std::string plain_screen_text(std::span<const std::uint8_t> text_page, int columns) {
+std::string plain_screen_text(std::span<const std::uint8_t> text_page, int columns,
+                              const GlyphAppender& append) {
   std::string text;
   std::size_t kept = 0;  // the length of text up to the last line with content
   for (int row = 0; row < kTextRows; ++row) {
     int end = columns;
     while (end > 0 && is_blank(char_at(text_page, columns, row, end - 1))) --end;
-    for (int c = 0; c < end; ++c) append_glyph_utf8(text, char_at(text_page, columns, row, c));
+    for (int c = 0; c < end; ++c) append(text, char_at(text_page, columns, row, c));
     text.push_back('\n');
     if (end > 0) kept = text.size();
   }

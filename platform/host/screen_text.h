@@ -2,8 +2,11 @@
 // Text of the emulated screen for places without curses: the finished lines
 // of a transcript and the last screen left in the terminal at the end.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+
+#include "platform/emu/cp437.h"
 
 namespace zembench {
 
@@ -14,8 +17,13 @@ namespace zembench {
 std::string transcript_line(std::span<const std::uint8_t> text_page, int columns, int row,
                             int column);
 
-// The whole text page as lines of UTF-8 without their trailing blanks, each
-// ended by "\n", up to the last line that holds anything but blanks.
-std::string plain_screen_text(std::span<const std::uint8_t> text_page, int columns);
+// Appends the text of one cell's byte.
+using GlyphAppender = std::function<void(std::string&, std::uint8_t)>;
+
+// The whole text page as lines without their trailing blanks, each ended by
+// "\n", up to the last line that holds anything but blanks; each cell as
+// its glyph in UTF-8, or as `append` writes it.
+std::string plain_screen_text(std::span<const std::uint8_t> text_page, int columns,
+                              const GlyphAppender& append = append_glyph_utf8);
 
 }  // namespace zembench

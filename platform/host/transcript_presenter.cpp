@@ -1,15 +1,44 @@
 #include "platform/host/transcript_presenter.h"
 
+#include <algorithm>
+
+#include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/screen_text.h"
-#include "platform/host/exit_guard.h"
+#include "platform/host/typed_row.h"
 
 namespace zembench {
 
+namespace {
+
+// The cells of a row from column 0 up to (not including) `column`.
+std::string row_cells(const VideoAdapter& adapter, int row, int column) {
+  std::string cells;
+  const int end = std::clamp(column, 0, adapter.columns());
+  for (int c = 0; c < end; ++c) cells.push_back(static_cast<char>(adapter.char_at(row, c)));
+  return cells;
+}
+
+}  // namespace
+
 void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int column) {
   if (failed_ || adapter.graphics()) return;
+  if (typed_row_ >= 0) {
+    if (typed_row_shared() && typed_row_ == row) {
+      // The terminal shows the start of the line already: complete it.
+      const std::string cells = row_cells(adapter, row, column);
+      failed_ = !write_fully(fd_, typed_row_update(typed_shown_, cells) + "\n");
+      typed_row_ = -1;
+      typed_shown_.clear();
+      return;
+    }
+    write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
+    typed_row_ = -1;
+    typed_shown_.clear();
+  }
   const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
   failed_ = !write_fully(fd_, line);
+  written_since_shown_ = true;
 }
 
 void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
@@ -19,7 +48,27 @@ void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int
 
 void TranscriptPresenter::finish(const VideoAdapter& adapter) {
   const CursorState& cursor = adapter.cursor();
-  if (cursor.column > 0) put_line(adapter, cursor.row, cursor.column);
+  if (cursor.column > 0) {
+    put_line(adapter, cursor.row, cursor.column);
+  } else if (typed_row_ >= 0) {
+    write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
+    typed_row_ = -1;
+    typed_shown_.clear();
+  }
+}
+
+void TranscriptPresenter::before_key_wait(const VideoAdapter& adapter) {
+  if (typed_fd_ < 0 || adapter.graphics()) return;
+  const CursorState& cursor = adapter.cursor();
+  if (typed_row_ != cursor.row) {
+    typed_row_ = cursor.row;
+    typed_shown_.clear();
+  }
+  if (!typed_row_shared() && written_since_shown_) let_pipe_reader_catch_up(fd_);
+  written_since_shown_ = false;
+  const std::string cells = row_cells(adapter, cursor.row, cursor.column);
+  write_fully(typed_fd_, typed_row_update(typed_shown_, cells));
+  typed_shown_ = cells;
 }
 
 }  // namespace zembench

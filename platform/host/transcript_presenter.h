@@ -3,6 +3,17 @@
 // line of the statement printer goes out as one line of UTF-8 text, and
 // nothing else does (no picture, no cursor, no blank rows of a cleared
 // screen).
+//
+// When a person types at a terminal meanwhile, the row with the cursor (the
+// prompt and what has been typed) is shown on that terminal before each
+// wait for a key.  On a terminal of its own (standard output a pipe or a
+// file) the shown row is wiped again when it is finished, and the
+// transcript's bytes stay exactly as they are without it; when the
+// transcript itself goes to the terminal (one that cannot place its cursor)
+// the finished row is completed in place, so that the terminal ends up
+// showing the transcript.
+#include <string>
+
 #include "platform/emu/video_adapter.h"
 
 namespace zembench {
@@ -16,11 +27,22 @@ class TranscriptPresenter final : public VideoPresenter {
   // its first column (a report printed without a line end).
   void finish(const VideoAdapter& adapter);
 
+  // Shows the row being typed on the terminal behind `fd` from now on; `fd`
+  // may be the transcript's own.
+  void show_typed_row_on(int fd) { typed_fd_ = fd; }
+  // The program is about to wait for a key.
+  void before_key_wait(const VideoAdapter& adapter);
+
  private:
   void put_line(const VideoAdapter& adapter, int row, int column);
+  bool typed_row_shared() const { return typed_fd_ == fd_; }
 
   int fd_;
   bool failed_ = false;
+  int typed_fd_ = -1;
+  int typed_row_ = -1;       // the row shown on the terminal, or -1
+  std::string typed_shown_;  // its cells as the terminal shows them
+  bool written_since_shown_ = true;
 };
 
 }  // namespace zembench

@@ -113,8 +113,9 @@ class ScratchDir {
 };
 
 // The environment of the programs: the benchmark's own, without anything
-// that chooses the terminal, the locale or the retrace wait, and then the
-// terminal and locale of the benchmark.
+// that chooses the terminal, the locale, the retrace wait or the picture's
+// hold, and then the terminal and locale of the benchmark, and no hold (it
+// would keep the text after a picture back for a person to see it).
 class ChildEnvironment {
  public:
   ChildEnvironment() {
@@ -122,13 +123,15 @@ class ChildEnvironment {
       const std::string_view entry(*e);
       if (entry.starts_with("TERM=") || entry.starts_with("LANG=") || entry.starts_with("LC_") ||
           entry.starts_with("LINES=") || entry.starts_with("COLUMNS=") ||
-          entry.starts_with("CGASNOW=") || entry.starts_with("TERMINFO")) {
+          entry.starts_with("CGASNOW=") || entry.starts_with("TERMINFO") ||
+          entry.starts_with("ZEMBENCH_PICTURE_MS=")) {
         continue;
       }
       strings_.emplace_back(entry);
     }
     strings_.emplace_back("TERM=xterm-256color");
     strings_.emplace_back("LANG=C.UTF-8");
+    strings_.emplace_back("ZEMBENCH_PICTURE_MS=0");
     for (std::string& s : strings_) pointers_.push_back(s.data());
     pointers_.push_back(nullptr);
   }
@@ -673,7 +676,10 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
     return;
   }
   PresenterMachine machine;
-  CursesPresenter presenter(terminal.screen(), machine.adapter);
+  // Without the picture's hold, which would leave out the frames that
+  // follow a picture while the kernel runs.
+  CursesPresenter presenter(terminal.screen(), machine.adapter, TerminalGlyphs::for_current_locale(),
+                            CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
   basic::StatementPrinter printer(machine.adapter);
   printer.attach(kTerminalColumns, kVideoSegment, 0);

@@ -216,9 +216,15 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {{"--help"}, 0, "Usage: @ [--help | --version]\n", ""},
+    {{"--help"}, 0, "Usage: @ [-h | --help | -V | --version]\n", ""},
+    {{"-h"}, 0, "Usage: @ [-h | --help | -V | --version]\n", ""},
     {{"--version"}, 0, "@ 1.0.0 (built with ", ""},
-    {{"--bogus"}, 2, "", "@: unknown argument '--bogus'\nUsage: @ [--help | --version]\n"},
+    {{"-V"}, 0, "@ 1.0.0 (built with ", ""},
+    {{"--bogus"},
+     2,
+     "",
+     "@: unknown argument '--bogus'\nUsage: @ [-h | --help | -V | --version]\n"
+     "Try '@ --help' for more information.\n"},
     {{"i"}, 2, "", "@: unknown argument 'i'\n"},
     {{"--help", "x"}, 2, "", "@: unexpected argument 'x'\n"},
 };
@@ -410,7 +416,7 @@ TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
   terminal.resize(80, 20);
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     for (const std::string& row : r) {
-      if (row.find("80x25") != std::string::npos) return true;
+      if (row.find("80x24") != std::string::npos) return true;
     }
     return false;
   })) << terminal.dump();
@@ -422,7 +428,7 @@ TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
   terminal.resize(100, 30);
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     for (const std::string& row : r) {
-      if (row.find("80x25") != std::string::npos) return false;
+      if (row.find("80x24") != std::string::npos) return false;
     }
     return row_is(r, 10, kBasicPrompt + "xyz");
   })) << terminal.dump();

@@ -1,0 +1,44 @@
+#include "platform/host/console_hold.h"
+
+#include "platform/host/fd_output.h"
+#include "platform/host/host_clock.h"
+
+namespace zembench {
+
+ConsoleHold::ConsoleHold(int fd, NowFunction now, SleepFunction sleep)
+    : fd_(fd),
+      now_(now != nullptr ? now : monotonic_ns),
+      sleep_(sleep != nullptr ? sleep : sleep_ns) {}
+
+void ConsoleHold::start(std::int64_t end_ns, std::string first) {
+  flush();
+  holding_ = true;
+  end_ns_ = end_ns;
+  kept_ = std::move(first);
+}
+
+bool ConsoleHold::keep(std::string_view bytes) {
+  if (!holding_) return false;
+  if (now_() < end_ns_) {
+    kept_.append(bytes);
+    return true;
+  }
+  flush();
+  return false;
+}
+
+void ConsoleHold::before_input() {
+  if (!holding_) return;
+  const std::int64_t rest_ns = end_ns_ - now_();
+  if (rest_ns > 0) sleep_(rest_ns);
+  flush();
+}
+
+void ConsoleHold::flush() {
+  if (!holding_) return;
+  holding_ = false;
+  write_fully(fd_, kept_);
+  kept_.clear();
+}
+
+}  // namespace zembench

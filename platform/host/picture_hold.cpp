@@ -1,0 +1,41 @@
+#include "platform/host/picture_hold.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/host/exit_guard.h"
+
+namespace zembench {
+
+namespace {
+constexpr std::int64_t kMaximumPictureHold_ms = 10'000;
+constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+}  // namespace
+
+std::int64_t picture_hold_ns(const char* variable_value) {
+  if (variable_value == nullptr) return kPictureHold_ns;
+  const char* const end = variable_value + std::strlen(variable_value);
+  std::int64_t ms = -1;
+  const auto [stop, error] = std::from_chars(variable_value, end, ms);
+  if (error != std::errc() || stop != end || ms < 0 || ms > kMaximumPictureHold_ms) {
+    return kPictureHold_ns;
+  }
+  return ms * kNanosecondsPerMillisecond;
+}
+
+void sleep_ns(std::int64_t duration_ns) {
+  if (duration_ns <= 0) return;
+  struct timespec left {
+    static_cast<time_t>(duration_ns / kNanosecondsPerSecond),
+        static_cast<long>(duration_ns % kNanosecondsPerSecond)
+  };
+  const SignalWait waiting;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace zembench

@@ -1,0 +1,64 @@
+#include "platform/host/terminal_glyphs.h"
+
+#include <climits>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/emu/cp437.h"
+
+namespace zembench {
+
+namespace {
+
+// U+00C0 to U+00FF, the accented Latin letters of Latin-1, without their
+// accents; the signs among them (multiplication, division, thorn) have none.
+constexpr std::string_view kLatin1Letters =
+    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?s"
+    "aaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+constexpr char32_t kLatin1LettersFirst = 0xC0;
+constexpr char32_t kSmallFWithHook = 0x0192;  // code page 437's florin sign
+
+}  // namespace
+
+char ascii_stand_in(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<char>(code_point);
+  if (code_point >= kLatin1LettersFirst &&
+      code_point < kLatin1LettersFirst + kLatin1Letters.size()) {
+    return kLatin1Letters[code_point - kLatin1LettersFirst];
+  }
+  if (code_point == kSmallFWithHook) return 'f';
+  return '?';
+}
+
+TerminalGlyphs::TerminalGlyphs(const CanShow& can_show) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t code_point = byte == 0 ? U' ' : kCp437[static_cast<std::size_t>(byte)];
+    glyphs_[static_cast<std::size_t>(byte)] =
+        can_show(code_point) ? static_cast<wchar_t>(code_point)
+                             : static_cast<wchar_t>(ascii_stand_in(code_point));
+  }
+}
+
+TerminalGlyphs TerminalGlyphs::for_current_locale() {
+  return TerminalGlyphs([](char32_t code_point) {
+    if (code_point < 0x80) return true;
+    const auto wide = static_cast<wchar_t>(code_point);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) &&
+           ::wcwidth(wide) == 1;
+  });
+}
+
+void TerminalGlyphs::append(std::string& out, std::uint8_t byte) const {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(bytes, glyphs_[byte], &state);
+  if (n == static_cast<std::size_t>(-1)) {
+    out.push_back('?');
+  } else {
+    out.append(bytes, n);
+  }
+}
+
+}  // namespace zembench

@@ -1,0 +1,44 @@
+#include "platform/host/terminal_types.h"
+
+#include <algorithm>
+
+#include "platform/host/curses_wide.h"
+// term.h defines the capability names as macros; nothing may follow it.
+#include <term.h>
+
+namespace zembench {
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::vector<std::string> compatible_terminal_types(std::string_view type) {
+  std::vector<std::string> types;
+  if (starts_with(type, "tmux")) {
+    types = {"tmux-256color", "screen-256color", "screen"};
+  } else if (starts_with(type, "screen")) {
+    types = {"screen-256color", "screen"};
+  } else if (starts_with(type, "rxvt")) {
+    types = {"rxvt-unicode-256color", "rxvt-unicode", "rxvt"};
+  }
+  for (const char* common : {"xterm-256color", "xterm", "vt100"}) {
+    if (std::find(types.begin(), types.end(), common) == types.end()) types.push_back(common);
+  }
+  types.erase(std::remove(types.begin(), types.end(), std::string(type)), types.end());
+  return types;
+}
+
+bool terminal_type_known(const std::string& type) {
+  TERMINAL* const before = cur_term;
+  int status = 0;
+  const bool found = ::setupterm(type.c_str(), -1, &status) == OK && status == 1;
+  if (cur_term != before && cur_term != nullptr) ::del_curterm(cur_term);
+  ::set_curterm(before);
+  return found;
+}
+
+}  // namespace zembench

@@ -1,0 +1,22 @@
+#pragma once
+// Terminal types without a terminfo entry on this machine.  A terminal
+// emulator often names a type of its own (xterm-kitty, alacritty, foot)
+// that only newer terminfo collections know; such terminals understand the
+// common xterm, screen or VT100 controls, so a standard entry that is
+// installed does the work.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembench {
+
+// The standard types to try, in order, for a type that has no entry: the
+// entries of its family first (xterm-256color and xterm for xterm-*, the
+// screen and tmux entries for those multiplexers), then xterm-256color and
+// vt100 for any type.
+std::vector<std::string> compatible_terminal_types(std::string_view type);
+
+// Whether the terminfo collection has an entry for the type.
+bool terminal_type_known(const std::string& type);
+
+}  // namespace zembench

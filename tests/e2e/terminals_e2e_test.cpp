@@ -1,0 +1,281 @@
+// Edition 1 in the terminals people have: a window of 80 x 24, a terminal
+// type this machine has no description for, a dumb terminal, output to a
+// pipe or a file while the keys come from the terminal, a locale without
+// UTF-8, and the picture of the graphics benchmark.  Each runs in a tmux
+// pane; the screen is read after each step.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace zembench::e2e {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
+// The prompt row as the terminal shows it, without its trailing blank.
+const std::string kPromptShown = "Kennbuchstaben des Benchmarks eingeben:";
+const char* const kTimeRow = R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekunden)";
+
+std::string zembench1() { return program_from_environment("ZEMBENCH1"); }
+
+int row_index(const Rows& rows, const std::string& text) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == text) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool row_is(const Rows& rows, std::size_t index, const std::string& text) {
+  return rows.size() > index && rows[index] == text;
+}
+
+bool shows(const Rows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool cursor_comes_to(TmuxTerminal& terminal, int column, int row) {
+  return wait_until([&] {
+    const CursorPosition c = terminal.cursor();
+    return c.column == column && c.row == row;
+  }, 5s);
+}
+
+// The program in the pane's shell, then its exit status and the terminal's
+// modes written to a file, and the pane stays.
+std::string command(const std::string& run, const std::filesystem::path& stty_file) {
+  return run + "; status=$?; stty -a > " + shell_quote(stty_file.string()) +
+         "; echo \"[exit $status]\"; exec sleep 600";
+}
+
+bool line_mode_is_back(const std::filesystem::path& stty_file) {
+  const std::string settings = file_text(stty_file);
+  return std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))")) &&
+         std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))"));
+}
+
+// The time rows of a transcript replaced, so that two runs compare.
+std::string without_times(const std::string& transcript) {
+  return std::regex_replace(transcript, std::regex(std::string(kTimeRow) + "\n"), "<time>\n");
+}
+
+class Terminals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (zembench1().empty()) GTEST_SKIP() << "ZEMBENCH1 names the program under test";
+    RunOptions probe;
+    probe.argv = {"tmux", "-V"};
+    probe.timeout = 10s;
+    if (!run_program(probe).exited) GTEST_SKIP() << "tmux is not available";
+  }
+  void quit(TmuxTerminal& terminal) {
+    terminal.type("a");
+    terminal.send_keys({"Enter"});
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "[exit 0]"); }))
+        << terminal.dump();
+  }
+  TempDir dir_;
+};
+
+// 24 lines show the whole print window: the prompt after the start and
+// after the 1000 lines of X, with the cursor behind it, and no message.
+TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
+  TmuxTerminal terminal(command(shell_quote(zembench1()), dir_.path() / "stty"), 80, 24);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
+      << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+
+  terminal.type("x");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 23, kPromptShown) && shows(r, "Sekunden");
+  })) << terminal.dump();
+  const Rows rows = terminal.screen();
+  EXPECT_EQ(rows[8], "1234567890qwertyuiop 1000") << terminal.dump();
+  EXPECT_EQ(rows[9], "Finish") << terminal.dump();
+  EXPECT_TRUE(row_matches(rows[11], kTimeRow)) << terminal.dump();
+  EXPECT_EQ(rows[21], " (A)ufh\xC3\xB6ren") << terminal.dump();
+  EXPECT_EQ(rows[22], "") << terminal.dump();
+  EXPECT_FALSE(shows(rows, "too small")) << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 23)) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor_visible());
+
+  terminal.type("i");
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 23, kPrompt + "i"); }))
+      << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 41, 23)) << terminal.dump();
+  terminal.send_keys({"BSpace"});
+  quit(terminal);
+}
+
+// A terminal type without a description here: the program names the type
+// it uses instead on standard error, once, and runs full-screen.
+TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
+  const std::filesystem::path err = dir_.path() / "err";
+  TmuxTerminal terminal(command("TERM=xterm-kitty " + shell_quote(zembench1()) + " 2> " +
+                                    shell_quote(err.string()),
+                                dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 0, "ZEM-Benchmarks in Turbo-BASIC") && row_is(r, 10, kPromptShown);
+  })) << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+  EXPECT_TRUE(terminal.cursor_visible());
+  quit(terminal);
+  EXPECT_EQ(file_text(err),
+            "zembench1: no terminal description for TERM=xterm-kitty here; using "
+            "xterm-256color\n");
+  EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
+}
+
+// Where no full screen is possible, the prompt still shows before the
+// program waits, with what is typed behind it.
+struct LineModeCase {
+  const char* name;
+  std::string run;  // "@" stands for the program
+  bool transcript_shown;  // the transcript reaches the terminal too
+};
+
+TEST_F(Terminals, WithoutFullScreenThePromptShowsBeforeTheFirstKey) {
+  const std::string transcript = (dir_.path() / "transcript").string();
+  const LineModeCase cases[] = {
+      {"a dumb terminal", "TERM=dumb @", true},
+      {"output to tee", "@ | tee " + shell_quote(transcript), true},
+      {"output to a file", "@ > " + shell_quote(transcript), false},
+  };
+  for (const LineModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string run = c.run;
+    run.replace(run.find('@'), 1, shell_quote(zembench1()));
+    TmuxTerminal terminal(command(run, dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_index(r, kPromptShown) >= 0;
+    })) << terminal.dump();
+    const int prompt_row = row_index(terminal.screen(), kPromptShown);
+    EXPECT_TRUE(cursor_comes_to(terminal, 40, prompt_row)) << terminal.dump();
+
+    terminal.type("xi");
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_index(r, kPrompt + "xi") >= 0;
+    })) << terminal.dump();
+    terminal.send_keys({"BSpace", "BSpace"});
+    terminal.type("i");
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_index(r, kPrompt + "i") >= 0;
+    })) << terminal.dump();
+    terminal.send_keys({"Enter"});
+    // The next prompt: below the result, or in the place of the typed row
+    // when the terminal shows nothing else.
+    EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+      const int at = row_index(r, kPromptShown);
+      if (!c.transcript_shown) return at == prompt_row && row_index(r, kPrompt + "i") < 0;
+      return at > prompt_row && shows(r, "Sekunden");
+    })) << terminal.dump();
+    quit(terminal);
+    EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
+  }
+}
+
+// The transcript in the file is the one the same keys from a pipe give:
+// nothing of the row shown on the terminal is in it.
+TEST_F(Terminals, TheTranscriptKeepsItsBytesWhileThePromptShowsOnTheTerminal) {
+  const std::filesystem::path transcript = dir_.path() / "transcript";
+  TmuxTerminal terminal(command(shell_quote(zembench1()) + " > " +
+                                    shell_quote(transcript.string()),
+                                dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 0, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("xy");
+  terminal.send_keys({"BSpace", "BSpace"});
+  terminal.type("i");
+  terminal.send_keys({"Enter"});
+  quit(terminal);
+
+  RunOptions piped;
+  piped.argv = {zembench1()};
+  piped.input = "i\na\n";
+  piped.cwd = dir_.path();
+  const RunResult reference = run_program(piped);
+  ASSERT_TRUE(reference.exited);
+  const std::string written = file_text(transcript);
+  EXPECT_EQ(without_times(written), without_times(reference.out));
+  EXPECT_EQ(written.find('\b'), std::string::npos);
+}
+
+// In the C locale the menu's "ö" shows as "o", and every row keeps its
+// columns: the prompt still ends in column 40.
+TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
+  TmuxTerminal terminal(
+      command("LANG=C LC_ALL=C " + shell_quote(zembench1()), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
+      << terminal.dump();
+  const Rows rows = terminal.screen();
+  EXPECT_EQ(rows[8], " (A)ufhoren") << terminal.dump();
+  EXPECT_EQ(rows[2], " (I)nteger-Rechnung") << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+  terminal.type("i");
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPrompt + "i"); }))
+      << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 41, 10)) << terminal.dump();
+  terminal.send_keys({"BSpace"});
+  quit(terminal);
+}
+
+// The picture of G stays on the screen for the hold (2 s here), and the
+// time printed after it does not contain the hold: edition 1 measures at
+// most one clock tick, and neither edition anything near the hold.
+struct PictureCase {
+  const char* name;
+  const char* variable;
+  const char* time_row;
+};
+
+TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
+  const PictureCase cases[] = {
+      {"edition 1", "ZEMBENCH1", kTimeRow},
+      {"edition 2", "ZEMBENCH2", R"( -?[0-9]+\.[0-9]{2} Sekunden)"},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string program = program_from_environment(c.variable);
+    ASSERT_FALSE(program.empty()) << c.variable;
+    TmuxTerminal terminal(
+        command("ZEMBENCH_PICTURE_MS=2000 " + shell_quote(program), dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+        << terminal.dump();
+    terminal.type("g");
+    terminal.send_keys({"Enter"});
+    // The inside of the square: braille cells with all eight dots.
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
+        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_is(r, 0, "Finish") && shows(r, kPromptShown) && !shows(r, "\u28ff");
+    }, 15s)) << terminal.dump();
+    const Rows rows = terminal.screen();
+    ASSERT_TRUE(row_matches(rows[2], c.time_row)) << terminal.dump();
+    const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));
+    EXPECT_LT(seconds, 1.0) << rows[2];
+#if !ZEMBENCH_E2E_SANITIZED
+    constexpr double kTick = 65536.0 / 1193180.0;
+    if (c.time_row == kTimeRow) {
+      EXPECT_LE(seconds, kTick * 1.001) << rows[2];
+    }
+#endif
+    quit(terminal);
+  }
+}
+
+}  // namespace
+}  // namespace zembench::e2e
