@@ -19,6 +19,7 @@
 #include "report/export_files.h"
 #include "report/exports.h"
 #include "report/options.h"
+#include "report/run_directory_fault.h"
 #include "report/runner.h"
 #include "report/standard_output.h"
 #include "report/svg.h"
@@ -283,7 +284,13 @@ int report_main(const std::vector<std::string>& args) {
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
-    series = run_plan(plan, sessions, progress, error);
+    try {
+      series = run_plan(plan, sessions, progress, error);
+    } catch (const RunDirectoryFault& fault) {
+      progress.finish();
+      complain(describe(fault, dir.path()));
+      return kExitFailure;
+    }
     progress.finish();
   }
   if (!series && stop_signal == SIGPIPE) {
