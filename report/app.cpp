@@ -63,7 +63,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
@@ -292,10 +292,6 @@ int report_main(const std::vector<std::string>& args) {
       return kExitFailure;
     }
     progress.finish();
-  }
-  if (!series && stop_signal == SIGPIPE) {
-    note_reader_gone();
-    return kExitFailure;
   }
   if (!series && stop_signal != 0) {
     complain("interrupted; no figures");

@@ -224,7 +224,11 @@ std::optional<bool> Reader::member(std::string& name) {
   if (!key) return std::nullopt;
   std::set<std::string, std::less<>>& names = levels_.back().names;
   if (names.size() >= kMostMembers) return fail("more than " + std::to_string(kMostMembers) + " members in an object");
-  if (!names.insert(*key).second) return fail("member \"" + *key + "\" given twice");
+  if (!names.insert(*key).second) {
+    constexpr std::size_t kShownName_bytes = 64;
+    return fail("member \"" + key->substr(0, kShownName_bytes) + (key->size() > kShownName_bytes ? "..." : "") +
+                "\" given twice");
+  }
   skip_space();
   if (pos_ >= text_.size() || text_[pos_] != ':') return fail("expected ':' after a member name");
   ++pos_;

@@ -41,7 +41,6 @@ bool gone = false;
 }  // namespace
 
 bool reader_gone() { return gone; }
-void note_reader_gone() { gone = true; }
 
 bool put_out(std::string_view text) {
   static bool said = false;

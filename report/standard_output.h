@@ -20,10 +20,8 @@ void occupy_standard_descriptors();
 // cause, once for the whole program.
 bool put_out(std::string_view text);
 
-// Whether standard output's reader has gone, as put_out found or as a
-// caught SIGPIPE told (note_reader_gone).
+// Whether standard output's reader has gone, as put_out found.
 bool reader_gone();
-void note_reader_gone();
 
 // Ends the program killed by SIGPIPE, also where SIGPIPE was ignored or
 // caught, as a program that writes to a pipe without a reader ends.

@@ -336,5 +336,25 @@ TEST_F(ReportFilesE2e, AFullOrReadOnlyRunDirectoryIsReportedAndCleanedUp) {
   }
 }
 
+// Each ending signal in the middle of the file benchmark stops the report
+// before its next run: status 128 plus the signal, and neither the test
+// file nor the temporary directory is left.
+TEST_F(ReportFilesE2e, EachEndingSignalDuringTheFileBenchmarkLeavesNothing) {
+  for (const auto& [name, number] : {std::pair{"INT", SIGINT}, std::pair{"TERM", SIGTERM}, std::pair{"HUP", SIGHUP},
+                                     std::pair{"QUIT", SIGQUIT}}) {
+    SCOPED_TRACE(name);
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directory(tmp);
+    const RunResult r = run({"timeout", "--preserve-status", "-k", "30", "-s", name, "0.5", program_, "--runs",
+                             "1000000", "--warmup", "0", "--kernels", "F"},
+                            {{"TMPDIR", tmp.string()}});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exit_status, 128 + number) << r.err;
+    EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(tmp));
+    fs::remove_all(tmp);
+  }
+}
+
 }  // namespace
 }  // namespace zembench::e2e
