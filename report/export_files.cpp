@@ -157,6 +157,11 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
       error = quoted(path) + " is " + kind_of(st.st_mode) + ": an export is written as a regular file";
       return std::nullopt;
     }
+    // A file its owner made read-only is not replaced behind its back.
+    if (::access(path.c_str(), W_OK) != 0) {
+      error = "cannot write " + quoted(path) + ": " + errno_text();
+      return std::nullopt;
+    }
     mode = st.st_mode & 0777;
   } else if (errno != ENOENT) {
     error = "cannot write " + quoted(path) + ": " + errno_text();
