@@ -272,9 +272,11 @@ struct StartCondition {
 // The report started with a standard descriptor closed or failing.
 TEST_F(ReportFilesE2e, StartConditions) {
   const std::string args = "--compare '" + testdata("gcc.json") + "' '" + testdata("clang.json") + "'";
-  // A run long enough that its reader has gone when it writes: the reader
-  // exits before the report starts.
-  const std::string gone = "{ sleep 0.3; \"$0\" --runs 1 --warmup 0 --kernels IX; echo $? > status; } | true";
+  // Standard output a FIFO whose only reader (descriptor 3, opened for
+  // reading and writing so that the writer's open does not wait) is closed
+  // before the report starts: its first write meets no reader.
+  const std::string gone = "rm -f p; mkfifo p && exec 3<>p 4>p 3>&- && \"$0\" " + args +
+                           " >&4 4>&-; echo $? > status";
   const StartCondition cases[] = {
       {"standard input closed", "\"$0\" " + args + " <&- > out", 0, "", true},
       {"standard error closed", "\"$0\" " + args + " 2>&- > out", 0, "", true},
