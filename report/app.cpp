@@ -11,18 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/host/host_files.h"
 #include "report/build_info.h"
 #include "report/compare.h"
+#include "report/export_files.h"
 #include "report/exports.h"
 #include "report/options.h"
+#include "report/run_directory_fault.h"
 #include "report/runner.h"
+#include "report/standard_output.h"
 #include "report/svg.h"
 #include "report/text_report.h"
+#include "report/utf8.h"
 
 #ifndef ZEMBENCH_VERSION
 #define ZEMBENCH_VERSION "0"
@@ -61,7 +63,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
@@ -69,32 +71,20 @@ void complain(const std::string& message) {
   std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
 }
 
-bool read_file(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
-bool write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << text;
-  out.close();
-  return !out.fail();
-}
-
+// An export read back, its context made fit for the terminal.
 std::optional<Report> load_report(const std::string& name) {
-  std::string text;
-  if (!read_file(name, text)) {
-    complain("cannot read '" + name + "': " + std::strerror(errno));
+  std::string error;
+  const std::optional<std::string> text = read_export_file(name, error);
+  if (!text) {
+    complain(error);
     return std::nullopt;
   }
-  std::string error;
-  std::optional<Report> r = report_from_json(text, error);
-  if (!r) complain("'" + name + "' is not a zembench-report JSON export: " + error);
+  std::optional<Report> r = report_from_json(*text, error);
+  if (!r) {
+    complain("'" + printable(name) + "' is not a zembench-report JSON export: " + printable(error));
+    return r;
+  }
+  make_printable(r->context);
   return r;
 }
 
@@ -174,18 +164,54 @@ bool name_in_directory(int dir_fd, const char* name) {
   return files.get_attributes(name).ok();
 }
 
-int export_all(const Options& o, const Report& report) {
+// The exports asked for, each checked and given its temporary file before
+// anything runs.
+struct PreparedExports {
+  std::optional<OutputFile> json, csv, markdown, svg;
+};
+
+// On a failure status is what the program ends with: 2 for two outputs to
+// one file or an output over an input, 1 for a path that cannot be written.
+std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
+  std::vector<std::string> outputs;
+  for (const auto* file : {&o.json_file, &o.csv_file, &o.markdown_file, &o.svg_file}) {
+    if (*file) outputs.push_back(**file);
+  }
+  std::string error;
+  if (!outputs_are_apart(outputs, o.compare_files, error)) {
+    complain(error);
+    std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
+    status = kExitUsage;
+    return std::nullopt;
+  }
+  PreparedExports out;
+  for (const auto& [file, into] : {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
+                                   std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
+    if (!*file) continue;
+    std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
+    if (!prepared) {
+      complain(error);
+      status = kExitFailure;
+      return std::nullopt;
+    }
+    into->emplace(std::move(*prepared));
+  }
+  return out;
+}
+
+int export_all(PreparedExports& files, const Report& report) {
   int status = 0;
-  auto save = [&](const std::optional<std::string>& file, const std::string& text) {
-    if (file && !write_file(*file, text)) {
-      complain("cannot write '" + *file + "': " + std::strerror(errno));
+  auto save = [&](std::optional<OutputFile>& file, const std::string& text) {
+    std::string error;
+    if (file && !file->commit(text, error)) {
+      complain(error);
       status = kExitFailure;
     }
   };
-  save(o.json_file, to_json(report));
-  save(o.csv_file, to_csv(report));
-  save(o.markdown_file, to_markdown(report));
-  save(o.svg_file, to_svg(report));
+  save(files.json, to_json(report));
+  save(files.csv, to_csv(report));
+  save(files.markdown, to_markdown(report));
+  save(files.svg, to_svg(report));
   return status;
 }
 
@@ -200,14 +226,12 @@ int report_main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const Options& o = *parsed;
-  if (o.help) {
-    std::fputs(usage_text().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("zembench-report %s\n", ZEMBENCH_VERSION);
-    return 0;
-  }
+  if (o.help) return put_out(usage_text()) ? 0 : kExitFailure;
+  if (o.version) return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
+
+  int status = 0;
+  std::optional<PreparedExports> exports = prepare_exports(o, status);
+  if (!exports) return status;
 
   std::optional<Report> older;
   if (!o.compare_files.empty()) {
@@ -217,8 +241,9 @@ int report_main(const std::vector<std::string>& args) {
   if (!o.runs_benchmarks()) {
     std::optional<Report> newer = load_report(o.compare_files[1]);
     if (!newer) return kExitFailure;
-    std::fputs(comparison_text(*older, o.compare_files[0], *newer, o.compare_files[1]).c_str(), stdout);
-    return 0;
+    return put_out(comparison_text(*older, printable(o.compare_files[0]), *newer, printable(o.compare_files[1])))
+               ? 0
+               : kExitFailure;
   }
 
   Report report;
@@ -241,8 +266,9 @@ int report_main(const std::vector<std::string>& args) {
     }
 
     report.context = current_context(o.warmup, o.dir);
-    std::fputs(header_text(report.context).c_str(), stdout);
-    std::fflush(stdout);
+    Context shown = report.context;
+    make_printable(shown);
+    if (!put_out(header_text(shown))) return kExitFailure;
 
     std::unique_ptr<Session> one, two;
     std::vector<Session*> sessions;
@@ -258,7 +284,13 @@ int report_main(const std::vector<std::string>& args) {
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
-    series = run_plan(plan, sessions, progress, error);
+    try {
+      series = run_plan(plan, sessions, progress, error);
+    } catch (const RunDirectoryFault& fault) {
+      progress.finish();
+      complain(describe(fault, dir.path()));
+      return kExitFailure;
+    }
     progress.finish();
   }
   if (!series && stop_signal != 0) {
@@ -272,12 +304,11 @@ int report_main(const std::vector<std::string>& args) {
   report.series = std::move(*series);
 
   const bool colour = colours_wanted();
-  std::fputs(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "").c_str(), stdout);
-  if (older) {
-    std::fputs("\n", stdout);
-    std::fputs(comparison_text(*older, o.compare_files[0], report, "this run").c_str(), stdout);
+  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : ""))) return kExitFailure;
+  if (older && !put_out("\n" + comparison_text(*older, printable(o.compare_files[0]), report, "this run"))) {
+    return kExitFailure;
   }
-  return export_all(o, report);
+  return export_all(*exports, report);
 }
 
 }  // namespace zembench::report
