@@ -1,5 +1,7 @@
 #include "platform/host/transcript_presenter.h"
 
+#include <cerrno>
+
 #include "platform/host/fd_output.h"
 #include "platform/host/screen_text.h"
 #include "platform/host/exit_guard.h"
@@ -10,6 +12,8 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
   if (failed_ || adapter.graphics()) return;
   const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
   failed_ = !write_fully(fd_, line);
+  // Standard output that cannot take the transcript ends the program.
+  if (failed_) standard_output_failed(errno);
 }
 
 void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
