@@ -62,6 +62,10 @@ void CursesPresenter::line_advance(const VideoAdapter&, int, int) { changed(); }
 
 void CursesPresenter::present() {
   if (screen_.ended()) return;
+  if (take_continued()) {
+    screen_.resume();
+    clear_first_ = true;
+  }
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
   throttle_.shown(now_());
@@ -86,6 +90,9 @@ void CursesPresenter::draw() {
   } else {
     draw_text();
   }
+  // A terminal that takes no output holds the refresh in its write; an
+  // ending signal must still end the program then.
+  const SignalWait waiting;
   ::wrefresh(stdscr);
 }
 
@@ -137,7 +144,9 @@ void CursesPresenter::draw_picture() {
 
 void CursesPresenter::finish(int output_fd) {
   if (screen_.ended()) return;
-  if (throttle_.pending()) present();
+  // After an ending signal the last frame is not drawn: the terminal may
+  // take no output at all.
+  if (throttle_.pending() && !ending_signal_arrived()) present();
   const std::string last_screen =
       adapter_.graphics() ? std::string() : plain_screen_text(adapter_.text_page(), adapter_.columns());
   screen_.end();
