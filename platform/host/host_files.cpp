@@ -94,7 +94,9 @@ std::uint16_t check_name(std::string_view name) {
 int HostFiles::read_directory(const std::function<bool(std::string_view)>& wanted,
                               std::vector<Entry>& out) {
   int fd = off_the_standard_fds(openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd < 0) return errno;
+  // A directory removed while the program runs is a path that is not
+  // found, not a file.
+  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     int err = errno;
@@ -418,6 +420,22 @@ std::uint16_t HostFiles::fill_transfer_area() {
 CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler handler) {
   std::swap(critical_, handler);
   return handler;
+}
+
+std::optional<NamedEntry> HostFiles::entry_named(std::string_view name) {
+  std::vector<Entry> entries;
+  if (check_name(name) != dos_error::kNone || entries_named(name, entries) != 0 || entries.empty()) {
+    return std::nullopt;
+  }
+  const Entry* found = &entries.front();
+  for (const Entry& e : entries) {
+    if (e.name == name) found = &e;
+  }
+  EntryKind kind = EntryKind::kOther;
+  if (S_ISREG(found->st.st_mode)) kind = EntryKind::kFile;
+  if (S_ISDIR(found->st.st_mode)) kind = EntryKind::kDirectory;
+  if (S_ISLNK(found->st.st_mode)) kind = EntryKind::kSymbolicLink;
+  return NamedEntry{found->name, kind};
 }
 
 void HostFiles::note_created(std::string_view name, int fd) {

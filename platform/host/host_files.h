@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class HostFiles {
   DosResult<std::uint16_t> find_next();
   CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler);
   void close_all();
+  // What answers to the name: the entry of exactly that name, else the
+  // first in another case, with its kind (a symbolic link as such).
+  std::optional<NamedEntry> entry_named(std::string_view name);
 
   // Removes every file that this object created and has not removed, where
   // the name still holds that same file (device and inode); a file put in
