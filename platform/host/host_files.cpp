@@ -94,9 +94,7 @@ std::uint16_t check_name(std::string_view name) {
 int HostFiles::read_directory(const std::function<bool(std::string_view)>& wanted,
                               std::vector<Entry>& out) {
   int fd = off_the_standard_fds(openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // A directory removed while the program runs is a path that is not
-  // found, not a file.
-  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;
+  if (fd < 0) return errno;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     int err = errno;
@@ -202,6 +200,9 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
     }
     int err = errno;
     if (err == EINTR) continue;
+    // A new name in the directory is not found only when the directory
+    // itself has gone (removed while the program runs): a path not found.
+    if (err == ENOENT) err = ENOTDIR;
     std::uint16_t code = fail(err, true);
     if (code != dos_error::kNone) return {0, code};
     if (attempt >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};

@@ -73,6 +73,9 @@ std::string program_from_environment(const char* variable) {
 #ifdef ZEMBENCH_REPORT_DEFAULT
       {"ZEMBENCH_REPORT", ZEMBENCH_REPORT_DEFAULT},
 #endif
+#ifdef ZEMBENCH_STOP_HOOK_DEFAULT
+      {"ZEMBENCH_STOP_HOOK", ZEMBENCH_STOP_HOOK_DEFAULT},
+#endif
 #ifdef ZEMBENCH_SOURCE_DIR_DEFAULT
       {"ZEMBENCH_SOURCE_DIR", ZEMBENCH_SOURCE_DIR_DEFAULT},
 #endif
