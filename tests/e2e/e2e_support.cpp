@@ -322,6 +322,12 @@ bool TmuxTerminal::pane_dead() {
   return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"}).rfind('1', 0) == 0;
 }
 
+std::string TmuxTerminal::pane_tty() {
+  std::string path = tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"});
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path;
+}
+
 bool TmuxTerminal::wait_for_screen(
     const std::function<bool(const std::vector<std::string>&)>& condition,
     std::chrono::milliseconds timeout) {
