@@ -89,6 +89,38 @@ TEST_F(ConditionsE2e, StartConditionsGiveAStatusAndAMessageOfTheirOwn) {
   }
 }
 
+// Through a pipe the bytes 08h, 0Dh, 0Ah, 1Bh and 7Fh keep their meaning;
+// the glyphs code page 437 shows on those positions, written in UTF-8, are
+// no keys at all.
+TEST_F(ConditionsE2e, GlyphsOnControlPositionsInAPipeAreNoKeys) {
+  struct Case {
+    const char* what;
+    const char* input;
+    bool runs_x;  // the text benchmark starts
+  };
+  const Case cases[] = {
+      {"the inverse bullet is no Backspace", "xi\u25D8\na\n", false},
+      {"the byte 08h is Backspace", "xi\x08\na\n", true},
+      {"the note is no Enter", "x\u266A\u25D9a\n", false},
+      {"the left arrow is no Esc", "i\u2190x\na\n", false},
+      {"the byte 1Bh is Esc", "i\x1bx\na\n", true},
+      {"the house is no Backspace", "xi\u2302\na\n", false},
+      {"the byte 7Fh is Backspace", "xi\x7f\na\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunOptions options;
+    options.argv = {program(1)};
+    options.input = c.input;
+    options.cwd = dir.path();
+    const RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out.find("1234567890qwertyuiop 1000") != std::string::npos, c.runs_x) << r.out;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A program stopped by the hook at a point of the file benchmark
 
