@@ -4,7 +4,8 @@
 // outside, and std::terminate.  Each runs the host's undo stack first, so
 // that the terminal is given back as it was found, and then ends the process
 // as the signal or the abort would have.  SIGPIPE is ignored: a write to a
-// closed pipe answers an error instead of killing the program.
+// closed pipe answers an error, and the host decides what follows (for
+// standard output: standard_output_failed()).
 //
 // An ending signal can arrive while the program is inside curses or the
 // allocator, where running the stack from the handler could deadlock.  So

@@ -3,6 +3,10 @@
 // matched without regard to case, as on the PC; create makes a new file and
 // never truncates, follows or replaces an existing name; Linux errors come
 // back as DOS error codes, device failures first through the int 24h handler.
+// A lookup reads the directory's names once and stats only the entries whose
+// name answers.  A name under which this object created a file means that
+// file only (same device and inode) until it is deleted: the delete and the
+// search never reach a file of another case or one that replaced it.
 #include <sys/stat.h>
 
 #include <array>
