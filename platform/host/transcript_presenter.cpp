@@ -1,5 +1,7 @@
 #include "platform/host/transcript_presenter.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/host/fd_output.h"
@@ -13,7 +15,7 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
   const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
   failed_ = !write_fully(fd_, line);
   // Standard output that cannot take the transcript ends the program.
-  if (failed_) standard_output_failed(errno);
+  if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
 }
 
 void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
