@@ -29,6 +29,14 @@ attr_t curses_attributes(std::uint8_t attribute) {
   return a;
 }
 
+// Curses writes the cursor's visibility to the terminal at once.  A terminal
+// that takes no output holds that write, as it holds a refresh: an ending
+// signal must still end the program there.
+void set_cursor_visibility(int visibility) {
+  const SignalWait waiting;
+  ::curs_set(visibility);
+}
+
 }  // namespace
 
 std::string too_small_message(int terminal_columns, int terminal_lines, int screen_columns) {
@@ -128,7 +136,7 @@ void CursesPresenter::draw_text() {
 
   const CursorState& cursor = adapter_.cursor();
   const bool visible = !cursor.hidden() && cursor.row < shown_rows && cursor.column < shown_columns;
-  ::curs_set(visible ? 1 : 0);
+  set_cursor_visibility(visible ? 1 : 0);
   if (visible) ::wmove(stdscr, cursor.row, cursor.column);
 }
 
@@ -139,7 +147,7 @@ void CursesPresenter::draw_picture() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());
   }
-  ::curs_set(0);
+  set_cursor_visibility(0);
 }
 
 void CursesPresenter::finish(int output_fd) {
