@@ -249,7 +249,9 @@ void add_signal_cleanup(UndoStack& undo, SignalCleanup cleanup, void* context) {
 bool ending_signal_arrived() { return g_ending != 0; }
 
 void standard_output_failed(int errno_value) {
-  if (g_output_failure != 0 || !g_installed) return;
+  // After an ending signal the writes give up on purpose; the signal ends
+  // the process.
+  if (g_output_failure != 0 || !g_installed || g_ending != 0) return;
   g_output_failure = errno_value != 0 ? errno_value : EIO;
   // During the normal end the stack is running already; the end then
   // takes the failure.
