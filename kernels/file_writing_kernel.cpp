@@ -70,7 +70,9 @@ void tell_user(CRuntime& rt, const std::string& what) {
 std::string reason(std::uint16_t code) {
   const char* what = nullptr;
   switch (code) {
-    case dos_error::kPathNotFound: what = "path not found"; break;
+    // A bare name in the current directory: only the directory can be
+    // missing.
+    case dos_error::kPathNotFound: what = "the current directory no longer exists"; break;
     case dos_error::kTooManyOpenFiles: what = "too many open files"; break;
     case dos_error::kAccessDenied: what = "access denied"; break;
     case dos_error::kWriteProtected: what = "the disk is write-protected"; break;
@@ -79,6 +81,22 @@ std::string reason(std::uint16_t code) {
     default: what = "the system refused it"; break;
   }
   return std::string(what) + " (DOS error " + std::to_string(code) + ")";
+}
+
+// What stands under the test file's name, named as it is.  A file may be
+// the test file of a run that was killed before it could delete it.
+std::string already_here(Dos& dos) {
+  const std::optional<NamedEntry> entry = dos.entry_named("Test");
+  const std::string name = entry ? entry->name : "Test";
+  std::string what = "a file named " + name;
+  if (entry && entry->kind == EntryKind::kDirectory) what = "a directory named " + name;
+  if (entry && entry->kind == EntryKind::kSymbolicLink) what = "a symbolic link named " + name;
+  if (entry && entry->kind == EntryKind::kOther) what = "an entry named " + name;
+  std::string text = what + " is already here; it was left alone and nothing was written";
+  if (!entry || entry->kind == EntryKind::kFile) {
+    text += " (it may be the test file of an interrupted run, and can then be removed)";
+  }
+  return text;
 }
 
 }  // namespace
@@ -101,10 +119,13 @@ void FileWritingKernel(CRuntime& rt) {
     disk_full = file.short_write();
     if (!disk_full) write_error = file.error();
   }
-  if (!was_there) rt.pc.dos.remove("Test");
+  // The delete removes only the file the create made; when another file
+  // has taken its place meanwhile, that one stays.
+  const bool replaced =
+      !was_there && rt.pc.dos.remove("Test").error == dos_error::kFileNotFound && opened;
 
   if (was_there) {
-    tell_user(rt, "a file named Test is already here; it was left alone and nothing was written");
+    tell_user(rt, already_here(rt.pc.dos));
   } else if (!opened) {
     tell_user(rt, "the test file Test could not be created: " + reason(file.error()) +
                       "; nothing was written");
@@ -113,6 +134,9 @@ void FileWritingKernel(CRuntime& rt) {
   } else if (write_error != dos_error::kNone) {
     tell_user(rt, "the test file Test could not be written: " + reason(write_error) +
                       "; it was not written completely");
+  } else if (replaced) {
+    tell_user(rt, "the test file Test was removed or replaced by another program before it "
+                  "could be deleted; what is there now was left alone");
   }
 
   rt.out.printf("Finish\n");

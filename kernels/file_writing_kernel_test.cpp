@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -360,6 +361,87 @@ TEST(FileWritingKernel2, AFullDiskIsReportedAndTheFileStillDeleted) {
   EXPECT_TRUE(machine.dos.file_names().empty());
   EXPECT_EQ(machine.dos.output(kStdOut), "Start\r\nFinish\r\n");
   expect_one_report(machine.dos, "disk is full");
+}
+
+// What another program does to the directory between the kernel's close and
+// its delete.  The delete removes the kernel's own file only: a file whose
+// name differs in case stays beside it, and a file that took the test
+// file's place is left alone and the delete fails (edition 1: run-time
+// error 53, the file not found; edition 2: a notice).
+struct Race {
+  const char* what;
+  std::function<void(FakeDos&, const std::string& own)> meanwhile;
+  bool own_file_found;
+  std::vector<std::string> left;  // names of the other program's files
+};
+
+std::vector<Race> races(const std::string& variant) {
+  return {
+      {"a case variant appears", [variant](FakeDos& d, const std::string&) {
+         d.place_file(variant, "other");
+       }, true, {variant}},
+      {"the file is replaced", [](FakeDos& d, const std::string& own) {
+         d.place_file(own, "other");
+       }, false, {}},
+      {"the file goes and a case variant comes", [variant](FakeDos& d, const std::string& own) {
+         d.drop_file(own);
+         d.place_file(variant, "other");
+       }, false, {variant}},
+  };
+}
+
+TEST(FileWritingKernel1, TheDeleteRemovesOnlyTheFileTheKernelCreated) {
+  for (const Race& race : races("test.$$$")) {
+    SCOPED_TRACE(race.what);
+    Edition1 e;
+    e.machine.dos.before_next(0x1A, [&race](FakeDos& d) { race.meanwhile(d, "TEST.$$$"); });
+    auto err = runtime_error_of([&] { e.run(); });
+    std::vector<std::string> left = race.left;
+    if (race.own_file_found) {
+      EXPECT_FALSE(err.has_value());
+    } else {
+      ASSERT_TRUE(err.has_value());
+      EXPECT_EQ(err->number, 53);
+      EXPECT_EQ(err->pgm_ctr, basic::stmt::kFileKernel + 40);
+      if (std::string(race.what) == "the file is replaced") left = {"TEST.$$$"};
+    }
+    EXPECT_EQ(e.machine.dos.file_names(), left);
+    for (const std::string& name : left) EXPECT_EQ(e.machine.dos.file(name), "other");
+  }
+}
+
+TEST(FileWritingKernel2, TheDeleteRemovesOnlyTheFileTheKernelCreated) {
+  for (const Race& race : races("TEST")) {
+    SCOPED_TRACE(race.what);
+    FakePc machine;
+    crt::CRuntime rt(machine.pc());
+    machine.dos.before_next(0x41, [&race](FakeDos& d) { race.meanwhile(d, "Test"); });
+    crt::FileWritingKernel(rt);
+    std::vector<std::string> left = race.left;
+    if (race.own_file_found) {
+      EXPECT_EQ(machine.dos.output(kStdErr), "");
+    } else {
+      expect_one_report(machine.dos, "replaced");
+      if (std::string(race.what) == "the file is replaced") left = {"Test"};
+    }
+    EXPECT_EQ(machine.dos.file_names(), left);
+    for (const std::string& name : left) EXPECT_EQ(machine.dos.file(name), "other");
+    EXPECT_EQ(machine.dos.output(kStdOut), "Start\r\nFinish\r\n");
+  }
+}
+
+// Edition 2's notice names what stands under the test file's name, in its
+// own case; a file may be a test file that an interrupted run left.
+TEST(FileWritingKernel2, TheNoticeNamesTheFileThatIsThere) {
+  for (const char* existing : {"Test", "tEsT", "TEST"}) {
+    SCOPED_TRACE(existing);
+    FakePc machine;
+    crt::CRuntime rt(machine.pc());
+    machine.dos.add_file(existing, "data");
+    crt::FileWritingKernel(rt);
+    expect_one_report(machine.dos, std::string("a file named ") + existing + " is already here");
+    expect_one_report(machine.dos, "interrupted run");
+  }
 }
 
 }  // namespace

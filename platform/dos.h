@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,14 @@ inline constexpr bool is_character_device(std::uint16_t info) {
 struct DosTime {
   std::uint8_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
   friend constexpr bool operator==(const DosTime&, const DosTime&) = default;
+};
+
+// An entry of the current directory as the host sees it.
+enum class EntryKind : std::uint8_t { kFile, kDirectory, kSymbolicLink, kOther };
+struct NamedEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+  friend bool operator==(const NamedEntry&, const NamedEntry&) = default;
 };
 
 enum class SeekOrigin : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
@@ -123,7 +132,11 @@ class Dos {
   virtual DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) = 0;
   // 3Eh close.
   virtual DosResult<std::uint16_t> close(DosHandle handle) = 0;
-  // 41h delete.
+  // 41h delete.  A name under which this program created a file means that
+  // file only: a file that answers to the name in another case is never
+  // removed, and one that took the created file's place (another file
+  // under the name) is left alone, the call failing with kFileNotFound.
+  // The search of such a name likewise finds that file only.
   virtual DosResult<std::uint16_t> remove(std::string_view name) = 0;
   // 42h move file pointer; answers the new position.
   virtual DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) = 0;
@@ -133,6 +146,12 @@ class Dos {
   virtual void set_transfer_address(DiskTransferArea* dta) = 0;
   virtual DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) = 0;
   virtual DosResult<std::uint16_t> find_next() = 0;
+
+  // Not a DOS function: what answers to a name in the current directory,
+  // for a message to the user, which DOS's answers cannot tell (the name in
+  // its own case, a directory, a symbolic link).  Nothing when nothing
+  // answers or the system cannot say.
+  virtual std::optional<NamedEntry> entry_named(std::string_view /*name*/) { return std::nullopt; }
 
   // int 24h: installs the handler (an empty one restores the default) and
   // answers the one that was installed.

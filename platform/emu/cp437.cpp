@@ -112,4 +112,13 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t code_point) {
   return find(controls, code_point);
 }
 
+std::optional<std::uint8_t> cp437_from_typed_unicode(char32_t code_point) {
+  constexpr std::uint8_t kFirstGlyphOnly = 0x20;
+  constexpr std::uint8_t kDeleteCode = 0x7F;
+  if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
+  const std::optional<std::uint8_t> byte = cp437_from_unicode(code_point);
+  if (byte && (*byte < kFirstGlyphOnly || *byte == kDeleteCode)) return std::nullopt;
+  return byte;
+}
+
 }  // namespace zembench

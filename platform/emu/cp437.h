@@ -22,5 +22,12 @@ std::string cp437_to_utf8(std::string_view bytes);
 // bytes themselves (letters, digits, and the control codes a keyboard
 // sends); anything else that code page 437 cannot show answers nothing.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t code_point);
+// The byte a typed character gives on the PC: as cp437_from_unicode, except
+// for the glyphs that code page 437 shows on its control positions (01h to
+// 1Fh and 7Fh: "◘" 08h, "◙" 0Ah, "♪" 0Dh, "←" 1Bh, "⌂" 7Fh, ...).  A
+// keyboard types those codes as the control keys themselves (Backspace,
+// Enter, Esc), so a glyph typed there answers nothing, as a character code
+// page 437 lacks.
+std::optional<std::uint8_t> cp437_from_typed_unicode(char32_t code_point);
 
 }  // namespace zembench

@@ -64,3 +64,28 @@ TEST(Cp437, CodePointsWithoutAGlyphAnswerNothing) {
 
 }  // namespace
 }  // namespace zembench
+
+namespace zembench {
+namespace {
+
+// A typed glyph gives its byte, except where the byte is a control code:
+// there the keyboard types the control key, never the glyph.  The control
+// codes themselves, typed as such, stay.
+TEST(Cp437, TypedGlyphsOnControlPositionsGiveNothing) {
+  for (int b = 1; b < 256; ++b) {
+    const char32_t glyph = kCp437[static_cast<std::size_t>(b)];
+    const bool control_position = b < 0x20 || b == 0x7F;
+    const std::optional<std::uint8_t> typed = cp437_from_typed_unicode(glyph);
+    if (control_position) {
+      EXPECT_FALSE(typed.has_value()) << "byte " << b;
+    } else {
+      EXPECT_EQ(typed, static_cast<std::uint8_t>(b)) << "byte " << b;
+    }
+  }
+  for (char32_t code : {U'\b', U'\r', U'\n', U'\x1b', U'\x7f', U'i'}) {
+    EXPECT_EQ(cp437_from_typed_unicode(code), static_cast<std::uint8_t>(code));
+  }
+}
+
+}  // namespace
+}  // namespace zembench

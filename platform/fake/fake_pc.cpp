@@ -204,6 +204,7 @@ DosResult<std::uint16_t> FakeDos::device_info(DosHandle handle) {
 // A name that exists in any case is somebody else's file: it is neither
 // emptied nor replaced.
 DosResult<DosHandle> FakeDos::create(std::string_view name, std::uint16_t /*attributes*/) {
+  run_hook(kCreate);
   const DosRequest request{kCreate, 0, 0, std::string(name), 0};
   if (auto error = injected_failure(kCreate)) return answer<DosHandle>(request, {0, *error});
   if (name.empty()) return answer<DosHandle>(request, {0, dos_error::kPathNotFound});
@@ -213,6 +214,7 @@ DosResult<DosHandle> FakeDos::create(std::string_view name, std::uint16_t /*attr
   if (handle >= kHandleTableSize) return answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
   auto file = std::make_shared<File>(File{std::string(name), {}});
   files_.push_back(file);
+  created_.push_back(file);
   open_[handle] = OpenFile{file, 0};
   DosRequest done = request;
   done.handle = handle;
@@ -220,18 +222,41 @@ DosResult<DosHandle> FakeDos::create(std::string_view name, std::uint16_t /*attr
 }
 
 DosResult<std::uint16_t> FakeDos::close(DosHandle handle) {
+  run_hook(kClose);
   const DosRequest request{kClose, handle, 0, {}, 0};
   if (auto error = injected_failure(kClose)) return answer<std::uint16_t>(request, {0, *error});
   if (open_.erase(handle) == 0) return answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
   return answer<std::uint16_t>(request, {0, dos_error::kNone});
 }
 
+// As on the host: the file a create made under the name, and only while it
+// is still there; for any other name the file of exactly that name, else
+// the one file that answers to it in another case.
 DosResult<std::uint16_t> FakeDos::remove(std::string_view name) {
+  run_hook(kDelete);
   const DosRequest request{kDelete, 0, 0, std::string(name), 0};
   if (auto error = injected_failure(kDelete)) return answer<std::uint16_t>(request, {0, *error});
-  auto file = find_file(name);
-  if (!file) return answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+  std::shared_ptr<File> file = created_under(name);
+  if (file) {
+    if (!in_directory(file)) return answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+  } else {
+    int answering = 0;
+    for (const auto& f : files_) {
+      if (f->name == name) {
+        file = f;
+        answering = 1;
+        break;
+      }
+      if (dos_names_equal(f->name, name)) {
+        file = f;
+        ++answering;
+      }
+    }
+    if (!file) return answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+    if (answering > 1) return answer<std::uint16_t>(request, {0, dos_error::kAccessDenied});
+  }
   files_.erase(std::find(files_.begin(), files_.end(), file));
+  std::erase(created_, file);
   return answer<std::uint16_t>(request, {0, dos_error::kNone});
 }
 
@@ -267,17 +292,24 @@ DosResult<std::uint16_t> FakeDos::get_attributes(std::string_view name) {
 }
 
 void FakeDos::set_transfer_address(DiskTransferArea* dta) {
+  run_hook(kSetDta);
   requests_.push_back(DosRequest{kSetDta, 0, 0, {}, 0});
   dta_ = dta != nullptr ? dta : &default_dta_;
 }
 
 DosResult<std::uint16_t> FakeDos::find_first(std::string_view pattern, std::uint16_t /*attributes*/) {
+  run_hook(kFindFirst);
   const DosRequest request{kFindFirst, 0, 0, std::string(pattern), 0};
   search_results_.clear();
   search_next_ = 0;
   if (auto error = injected_failure(kFindFirst)) return answer<std::uint16_t>(request, {0, *error});
-  for (const auto& f : files_) {
-    if (dos_name_matches(pattern, f->name)) search_results_.push_back(f);
+  const bool wildcard = pattern.find_first_of("*?") != std::string_view::npos;
+  if (auto made = wildcard ? nullptr : created_under(pattern)) {
+    if (in_directory(made)) search_results_.push_back(made);
+  } else {
+    for (const auto& f : files_) {
+      if (dos_name_matches(pattern, f->name)) search_results_.push_back(f);
+    }
   }
   return answer<std::uint16_t>(request, {0, fill_transfer_area()});
 }
@@ -316,6 +348,43 @@ void FakeDos::add_file(std::string name, std::string content) {
     return;
   }
   files_.push_back(std::make_shared<File>(File{std::move(name), std::move(content)}));
+}
+
+void FakeDos::place_file(std::string name, std::string content) {
+  drop_file(name);
+  files_.push_back(std::make_shared<File>(File{std::move(name), std::move(content)}));
+}
+
+void FakeDos::drop_file(std::string_view name) {
+  std::erase_if(files_, [name](const std::shared_ptr<File>& f) { return f->name == name; });
+}
+
+void FakeDos::before_next(std::uint8_t function, std::function<void(FakeDos&)> hook) {
+  hooks_[function] = std::move(hook);
+}
+
+void FakeDos::run_hook(std::uint8_t function) {
+  auto it = hooks_.find(function);
+  if (it == hooks_.end()) return;
+  std::function<void(FakeDos&)> hook = std::move(it->second);
+  hooks_.erase(it);
+  hook(*this);
+}
+
+std::shared_ptr<FakeDos::File> FakeDos::created_under(std::string_view name) const {
+  for (const auto& f : created_) {
+    if (dos_names_equal(f->name, name)) return f;
+  }
+  return nullptr;
+}
+
+bool FakeDos::in_directory(const std::shared_ptr<File>& file) const {
+  return std::find(files_.begin(), files_.end(), file) != files_.end();
+}
+
+std::optional<NamedEntry> FakeDos::entry_named(std::string_view name) {
+  if (auto f = find_file(name)) return NamedEntry{f->name, EntryKind::kFile};
+  return std::nullopt;
 }
 
 std::optional<std::string> FakeDos::file(std::string_view name) const {

@@ -65,7 +65,19 @@ class FakeDos final : public Dos {
   // Files, by the name under which they were created.  Names compare
   // without regard to case, as on the PC.
   void add_file(std::string name, std::string content);
+  // Another process puts a file of exactly this name into the directory, as
+  // a Linux directory allows: beside the files whose names differ from it
+  // only in case, or in the place of a file of exactly this name (a new
+  // file then, not the old one rewritten).
+  void place_file(std::string name, std::string content);
+  // Another process removes the file of exactly this name.
+  void drop_file(std::string_view name);
+  // Runs once, just before the next request of this function is handled:
+  // the moment at which another process changes the directory.
+  void before_next(std::uint8_t function, std::function<void(FakeDos&)> hook);
   std::optional<std::string> file(std::string_view name) const;
+  // What answers to the name: the first file in any case, and its name.
+  std::optional<NamedEntry> entry_named(std::string_view name) override;
   std::vector<std::string> file_names() const;
   // Fault injection: the disk holds at most this many bytes in all files; a
   // write beyond it stores what fits and answers the count stored.
@@ -94,6 +106,11 @@ class FakeDos final : public Dos {
   DosResult<T> answer(DosRequest request, DosResult<T> result);
   std::optional<std::uint16_t> injected_failure(std::uint8_t function);
   std::shared_ptr<File> find_file(std::string_view name) const;
+  // The file a create made under a name that answers to this one and that
+  // was not deleted since, if there is one (see Dos::remove).
+  std::shared_ptr<File> created_under(std::string_view name) const;
+  bool in_directory(const std::shared_ptr<File>& file) const;
+  void run_hook(std::uint8_t function);
   std::size_t disk_used() const;
   std::uint16_t fill_transfer_area();
 
@@ -103,6 +120,8 @@ class FakeDos final : public Dos {
   std::string input_;
   std::map<DosHandle, std::string> output_;
   std::vector<std::shared_ptr<File>> files_;  // in the order of creation
+  std::vector<std::shared_ptr<File>> created_;  // made by create, not deleted
+  std::map<std::uint8_t, std::function<void(FakeDos&)>> hooks_;
   std::map<DosHandle, OpenFile> open_;
   std::size_t capacity_ = SIZE_MAX;
   std::map<std::uint8_t, std::uint16_t> fail_;

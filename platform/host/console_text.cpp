@@ -45,7 +45,7 @@ void Utf8ToCp437::feed(std::uint8_t byte, std::string& out) {
       bytes_[have_++] = byte;
       code_point_ = (code_point_ << 6) | (byte & 0x3F);
       if (have_ == need_) {
-        if (const std::optional<std::uint8_t> cp437 = cp437_from_unicode(code_point_)) {
+        if (const std::optional<std::uint8_t> cp437 = cp437_from_typed_unicode(code_point_)) {
           out.push_back(static_cast<char>(*cp437));
         }
         have_ = 0;

@@ -10,7 +10,8 @@ namespace zembench {
 
 // Decodes UTF-8 a byte at a time into code page 437 bytes.  A complete
 // sequence becomes the byte whose glyph it is, or nothing when code page 437
-// has no such glyph; bytes that cannot be UTF-8 (a lone 94h, an overlong or
+// has no such glyph or shows it on a control position (a typed "◘" is no
+// Backspace); bytes that cannot be UTF-8 (a lone 94h, an overlong or
 // broken sequence) pass unchanged, so that text already in code page 437
 // still arrives as it was.  ASCII bytes pass unchanged.
 class Utf8ToCp437 {

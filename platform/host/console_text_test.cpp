@@ -29,6 +29,7 @@ const InputCase kInputCases[] = {
     {"beyond the last code point", {"\xf4\x90\x80\x80"}, "\xf4\x90\x80\x80"},
     {"a four-byte letter without a glyph", {"\xf0\x9f\x98\x80" "a"}, "a"},
     {"CR from the terminal stays", {"a\r"}, "a\r"},
+    {"glyphs on control positions give nothing", {"i\u25D8\u25D9\u266A\u2190\u2302\n"}, "i\r\n"},
 };
 
 TEST(TerminalInput, TypedTextArrivesAsThePcConsoleDeliversIt) {

@@ -98,7 +98,7 @@ std::optional<Key> key_for_curses(bool function_key, std::uint32_t code) {
       break;
   }
   if (code < 0x80) return character_key(static_cast<std::uint8_t>(code));
-  if (const std::optional<std::uint8_t> byte = cp437_from_unicode(static_cast<char32_t>(code))) {
+  if (const std::optional<std::uint8_t> byte = cp437_from_typed_unicode(static_cast<char32_t>(code))) {
     return character_key(*byte, 0);
   }
   return std::nullopt;

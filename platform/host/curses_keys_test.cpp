@@ -42,6 +42,12 @@ const CursesCase kCases[] = {
     {"o with diaeresis", false, 0xF6, Key{0x94, 0}},
     {"a box-drawing glyph", false, 0x2500, Key{0xC4, 0}},
     {"a character without a glyph", false, 0x20AC, std::nullopt},
+    {"the inverse bullet is no Backspace", false, 0x25D8, std::nullopt},
+    {"the inverse circle is no Enter", false, 0x25D9, std::nullopt},
+    {"the eighth note is no Enter", false, 0x266A, std::nullopt},
+    {"the left arrow glyph is no Esc", false, 0x2190, std::nullopt},
+    {"the house is no Backspace", false, 0x2302, std::nullopt},
+    {"the smiling face", false, 0x263A, std::nullopt},
     {"a resize", true, static_cast<std::uint32_t>(KEY_RESIZE), std::nullopt},
     {"a mouse event", true, static_cast<std::uint32_t>(KEY_MOUSE), std::nullopt},
 };

@@ -32,6 +32,14 @@ attr_t curses_attributes(std::uint8_t attribute) {
   return a;
 }
 
+// Curses writes the cursor's visibility to the terminal at once.  A terminal
+// that takes no output holds that write, as it holds a refresh: an ending
+// signal must still end the program there.
+void set_cursor_visibility(int visibility) {
+  const SignalWait waiting;
+  ::curs_set(visibility);
+}
+
 }  // namespace
 
 std::string too_small_message(int terminal_columns, int terminal_lines, int screen_columns) {
@@ -91,6 +99,10 @@ void CursesPresenter::line_advance(const VideoAdapter&, int, int) { changed(); }
 
 void CursesPresenter::present() {
   if (screen_.ended()) return;
+  if (take_continued()) {
+    screen_.resume();
+    clear_first_ = true;
+  }
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
   last_frame_ns_ = now_();
@@ -130,6 +142,9 @@ void CursesPresenter::draw() {
   } else {
     draw_text();
   }
+  // A terminal that takes no output holds the refresh in its write; an
+  // ending signal must still end the program then.
+  const SignalWait waiting;
   ::wrefresh(stdscr);
 }
 
@@ -172,7 +187,7 @@ void CursesPresenter::draw_text() {
   const int cursor_row = cursor.row - first_row;
   const bool visible = !cursor.hidden() && cursor_row >= 0 && cursor_row < shown_rows &&
                        cursor.column < shown_columns;
-  ::curs_set(visible ? 1 : 0);
+  set_cursor_visibility(visible ? 1 : 0);
   if (visible) ::wmove(stdscr, cursor_row, cursor.column);
 }
 
@@ -183,12 +198,14 @@ void CursesPresenter::draw_picture() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());
   }
-  ::curs_set(0);
+  set_cursor_visibility(0);
 }
 
 void CursesPresenter::finish(int output_fd) {
   if (screen_.ended()) return;
-  if (throttle_.pending()) present();
+  // After an ending signal the last frame is not drawn: the terminal may
+  // take no output at all.
+  if (throttle_.pending() && !ending_signal_arrived()) present();
   const std::string last_screen =
       adapter_.graphics()
           ? std::string()

@@ -1,13 +1,21 @@
 #include "platform/host/curses_screen.h"
 
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "platform/host/curses_keys.h"
+#include "platform/host/exit_guard.h"
+#include "platform/host/fd_output.h"
 
 namespace zembench {
 
 std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, const char* type,
                                                  bool take_keyboard) {
+  struct termios modes {};
+  const bool have_modes = ::tcgetattr(fileno(out), &modes) == 0;
   SCREEN* screen = ::newterm(type, out, in);
   if (screen == nullptr) return nullptr;
   ::set_term(screen);
@@ -18,6 +26,18 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
     return nullptr;
   }
   std::unique_ptr<CursesScreen> session(new CursesScreen(screen, out, fileno(in)));
+  session->have_modes_ = have_modes;
+  session->modes_ = modes;
+  // Out of the full-screen mode: the keypad's normal mode, the normal
+  // attributes, the cursor shown, the normal screen.
+  for (const char* capability : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+    const char* sequence = ::tigetstr(capability);
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+    const std::size_t length = std::strlen(sequence);
+    if (session->leave_size_ + length > session->leave_.size()) continue;
+    std::memcpy(session->leave_.data() + session->leave_size_, sequence, length);
+    session->leave_size_ += length;
+  }
   ::noecho();
   ::nonl();
   if (take_keyboard) {
@@ -41,12 +61,33 @@ CursesScreen::~CursesScreen() {
 void CursesScreen::end() {
   if (ended_) return;
   ended_ = true;
+  if (ending_signal_arrived() || given_back_) {
+    give_back_now();
+    return;
+  }
   ::set_term(screen_);
   ::curs_set(1);
   ::endwin();
   // Curses may leave its last output (the switch back from the alternate
   // screen) in the stream's buffer; what is written after it must follow.
   std::fflush(output_);
+}
+
+void CursesScreen::give_back_now() {
+  if (given_back_) return;
+  given_back_ = true;
+  const int fd = fileno(output_);
+  ::tcflush(fd, TCOFLUSH);
+  __fpurge(output_);
+  write_within(fd, std::string_view(leave_.data(), leave_size_), kEndingWriteLimit_ms);
+  if (have_modes_) ::tcsetattr(fd, TCSANOW, &modes_);
+}
+
+void CursesScreen::resume() {
+  if (ended_) return;
+  ::set_term(screen_);
+  ::reset_prog_mode();
+  ::clearok(curscr, TRUE);
 }
 
 bool CursesScreen::update_size() {

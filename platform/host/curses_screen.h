@@ -1,6 +1,9 @@
 #pragma once
 // One curses session on a terminal: started on the terminal behind an
 // output stream, with or without taking its keyboard, and ended once.
+#include <termios.h>
+
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -23,9 +26,23 @@ class CursesScreen {
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
 
-  // Leaves curses and gives the terminal its modes back; once.
+  // Leaves curses and gives the terminal its modes back; once.  After an
+  // ending signal it waits for nothing: see give_back_now().
   void end();
   bool ended() const { return ended_; }
+
+  // Gives the terminal back without waiting for it, for an ending signal:
+  // what it has not taken yet is dropped, the sequences that leave the
+  // full-screen mode are written without blocking, and the modes from
+  // before the start are set again at once.  Only system calls on data
+  // kept ready, so that a signal handler may call it; curses is not used
+  // afterwards.
+  void give_back_now();
+
+  // The process was stopped and continued from outside: the terminal may be
+  // in the shell's modes, so curses' own are set again and the next refresh
+  // draws everything.
+  void resume();
 
   int lines() const { return LINES; }
   int columns() const { return COLS; }
@@ -42,6 +59,12 @@ class CursesScreen {
   std::FILE* output_;
   int input_fd_;
   bool ended_ = false;
+  volatile bool given_back_ = false;
+  bool have_modes_ = false;
+  struct termios modes_ {};
+  static constexpr std::size_t kLeaveBytes = 128;
+  std::array<char, kLeaveBytes> leave_{};
+  std::size_t leave_size_ = 0;
 };
 
 }  // namespace zembench

@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
+
+#include "platform/host/descriptors.h"
 
 namespace zembench {
 
@@ -17,6 +21,21 @@ namespace {
 // place in the host that keeps some.
 UndoStack* g_undo = nullptr;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
+// The first ending signal that arrived (0: none yet).
+volatile std::sig_atomic_t g_ending = 0;
+// The errno of a failed standard output whose end is running (0: none).
+int g_output_failure = 0;
+// From the installation until the last reverse of the stack has run.
+bool g_installed = false;
+const char* g_program_name = "zembench";
+
+struct CleanupSlot {
+  SignalCleanup cleanup = nullptr;
+  void* context = nullptr;
+};
+constexpr std::size_t kCleanupSlots = 4;
+std::array<CleanupSlot, kCleanupSlots> g_cleanups{};
 // The ending signal noted for the next safe point (0: none), and how many
 // SignalWaits are open.
 volatile std::sig_atomic_t g_pending = 0;
@@ -32,16 +51,26 @@ void run_undo_once() {
   if (undo != nullptr) undo->run();
 }
 
-// Gives the terminal back, then lets the signal end the process with its
-// default action, so that the parent sees the signal as the cause.  The
-// signal is blocked while its handler runs; the raise takes effect on return.
+void run_signal_cleanups() {
+  for (const CleanupSlot& slot : g_cleanups) {
+    if (slot.cleanup != nullptr) slot.cleanup(slot.context);
+  }
+}
+
+// Removes what must not outlive the process, gives the terminal back, then
+// lets the signal end the process with its default action, so that the
+// parent sees the signal as the cause.  The signal is blocked while its
+// handler runs; the raise takes effect on return.
 void end_by_signal(int signal_number) {
+  g_ending = signal_number;
+  run_signal_cleanups();
   run_undo_once();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
 void on_ending_signal(int signal_number) {
+  if (g_ending == 0) g_ending = signal_number;
   if (g_waiting > 0 || g_pending == signal_number) {
     end_by_signal(signal_number);
     return;
@@ -56,9 +85,10 @@ sigset_t ending_signals() {
   return set;
 }
 
-void on_resize_signal(int) {
+void on_resize_signal(int signal_number) {
   const int saved_errno = errno;
   g_resized = 1;
+  if (signal_number == SIGCONT) g_continued = 1;
   if (g_wake_write >= 0) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = ::write(g_wake_write, &byte, 1);
@@ -89,14 +119,21 @@ struct sigaction handler_action(void (*handler)(int), int flags) {
 
 }  // namespace
 
-void install_exit_guard(UndoStack& undo) {
+void install_exit_guard(UndoStack& undo, const char* program_name) {
   g_undo = &undo;
-  undo.push([] { g_undo = nullptr; });
+  g_program_name = program_name != nullptr ? program_name : "zembench";
+  g_installed = true;
+  undo.push([] {
+    g_undo = nullptr;
+    g_installed = false;
+  });
 
+  // The pipe must not take descriptor 0 of a process started with standard
+  // input closed: the keyboard would then read the program's own pipe.
   std::array<int, 2> wake{-1, -1};
   if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_wake_read = wake[0];
-    g_wake_write = wake[1];
+    g_wake_read = off_the_standard_fds(wake[0]);
+    g_wake_write = off_the_standard_fds(wake[1]);
     undo.push([] {
       ::close(g_wake_read);
       ::close(g_wake_write);
@@ -117,6 +154,7 @@ void install_exit_guard(UndoStack& undo) {
     replace_action(undo, s, handler_action(on_ending_signal, 0));
   }
   replace_action(undo, SIGWINCH, handler_action(on_resize_signal, SA_RESTART));
+  replace_action(undo, SIGCONT, handler_action(on_resize_signal, SA_RESTART));
 
   const std::terminate_handler previous = std::set_terminate(on_terminate);
   undo.push([previous] { std::set_terminate(previous); });
@@ -143,6 +181,26 @@ sigset_t run_undo_held(UndoStack& undo) {
   return previous;
 }
 
+// The end after a failed standard output, once the stack has run.
+[[noreturn]] void end_for_output_failure(const sigset_t& previous) {
+  if (g_output_failure == EPIPE) {
+    // As the default action of SIGPIPE would have ended it, whatever the
+    // disposition the process was started with.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+    std::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);
+  }
+  const std::string message = std::string(g_program_name) + ": standard output: " +
+                              std::strerror(g_output_failure) + "\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(2, message.data(), message.size());
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ::_exit(1);
+}
+
 }  // namespace
 
 void end_exit_guard(UndoStack& undo) {
@@ -153,6 +211,7 @@ void end_exit_guard(UndoStack& undo) {
 void exit_process(UndoStack& undo, int exit_code) {
   const sigset_t previous = run_undo_held(undo);
   std::fflush(nullptr);
+  if (g_output_failure != 0) end_for_output_failure(previous);
   // A signal noted before the end ends the process as that signal.
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::_exit(exit_code);
@@ -168,12 +227,42 @@ SignalWait::~SignalWait() { g_waiting = g_waiting - 1; }
 
 void signal_safe_point() {
   const int noted = g_pending;
-  if (noted == 0) return;
+  // Once the stack has been taken, the end is already running.
+  if (noted == 0 || g_undo == nullptr) return;
   const sigset_t held = ending_signals();
   ::sigprocmask(SIG_BLOCK, &held, nullptr);
   g_pending = 0;
   end_by_signal(noted);
   ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+void add_signal_cleanup(UndoStack& undo, SignalCleanup cleanup, void* context) {
+  for (CleanupSlot& slot : g_cleanups) {
+    if (slot.cleanup != nullptr) continue;
+    slot.context = context;
+    slot.cleanup = cleanup;
+    undo.push([&slot] { slot = CleanupSlot{}; });
+    return;
+  }
+}
+
+bool ending_signal_arrived() { return g_ending != 0; }
+
+void standard_output_failed(int errno_value) {
+  // After an ending signal the writes give up on purpose; the signal ends
+  // the process.
+  if (g_output_failure != 0 || !g_installed || g_ending != 0) return;
+  g_output_failure = errno_value != 0 ? errno_value : EIO;
+  // During the normal end the stack is running already; the end then
+  // takes the failure.
+  if (g_undo == nullptr) return;
+  end_for_output_failure(run_undo_held(*g_undo));
+}
+
+bool take_continued() {
+  const bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
 }
 
 bool take_resize() {

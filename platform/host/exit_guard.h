@@ -4,7 +4,8 @@
 // outside, and std::terminate.  Each runs the host's undo stack first, so
 // that the terminal is given back as it was found, and then ends the process
 // as the signal or the abort would have.  SIGPIPE is ignored: a write to a
-// closed pipe answers an error instead of killing the program.
+// closed pipe answers an error, and the host decides what follows (for
+// standard output: standard_output_failed()).
 //
 // An ending signal can arrive while the program is inside curses or the
 // allocator, where running the stack from the handler could deadlock.  So
@@ -15,7 +16,10 @@
 // process.  The normal end takes a noted signal too.
 //
 // SIGWINCH is caught as well; it only raises the resize flag and wakes a
-// reader that waits on resize_wake_fd().
+// reader that waits on resize_wake_fd().  So is SIGCONT: a program stopped
+// from outside (SIGSTOP) finds the terminal in the shell's modes when it is
+// continued; the flag take_continued() answers, with the resize flag and
+// the wake, has the screen set its modes again and draw itself anew.
 #include <csignal>
 
 #include "platform/host/undo_stack.h"
@@ -23,8 +27,28 @@
 namespace zembench {
 
 // Installs the handlers and registers their removal on the stack.  One
-// guard per process; the stack must outlive it (until its own run).
-void install_exit_guard(UndoStack& undo);
+// guard per process; the stack must outlive it (until its own run).  The
+// program's name begins the message of a failed standard output.
+void install_exit_guard(UndoStack& undo, const char* program_name = "zembench");
+
+// Work that an ending signal does before anything else, also when it ends
+// the process from inside its handler: system calls on data kept ready
+// (removing the program's own test file, giving the terminal its modes
+// back).  Registered with its removal on the stack; a few at most.
+using SignalCleanup = void (*)(void* context);
+void add_signal_cleanup(UndoStack& undo, SignalCleanup cleanup, void* context);
+
+// Whether an ending signal has arrived.  From then on nothing may wait for
+// the terminal: writes are given a short limit, pending output is dropped.
+bool ending_signal_arrived();
+
+// Standard output could not be written (errno_value says why).  Ends the
+// process after the stack has run: when its reader has gone (EPIPE) at
+// once and quietly, as SIGPIPE would have ended it; otherwise with one line
+// on standard error ("zembench1: standard output: No space left on device")
+// and status 1.  Called again while that end runs (a reverse that writes),
+// it returns, and the caller drops its bytes.
+void standard_output_failed(int errno_value);
 // The normal end: runs the stack with the ending signals held back, so that
 // one arriving meanwhile can neither cut the run short nor end the process
 // before the terminal is given back; such a signal then takes effect under
@@ -50,8 +74,10 @@ class SignalWait {
 // the stack has run.
 void signal_safe_point();
 
-// Set by SIGWINCH; take_resize() answers and clears it.
+// Set by SIGWINCH and SIGCONT; take_resize() answers and clears it.
 bool take_resize();
+// Set by SIGCONT; take_continued() answers and clears it.
+bool take_continued();
 // The read end of a pipe that receives a byte for every SIGWINCH, for a
 // reader that waits with poll(); -1 before the guard is installed.
 int resize_wake_fd();

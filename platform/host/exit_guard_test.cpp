@@ -1,5 +1,7 @@
 #include "platform/host/exit_guard.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -194,6 +196,119 @@ TEST(ExitGuard, AResizeRaisesTheFlagAndWakesTheReader) {
   drain_resize_wake();
   EXPECT_EQ(::poll(&p, 1, 0), 0);
   undo.run();
+}
+
+// A failed standard output ends the process after the stack has run: a
+// reader that has gone as SIGPIPE would have, anything else with one line
+// on standard error and status 1.
+TEST(ExitGuardDeathTest, AFailedStandardOutputEndsTheProcessAfterTheStackHasRun) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo, "zembench1");
+        standard_output_failed(EPIPE);
+        put(2, ", survived");
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGPIPE), "^terminal restored$");
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored\n"); });
+        install_exit_guard(undo, "zembench2");
+        standard_output_failed(ENOSPC);
+        put(2, "survived");
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^terminal restored\nzembench2: standard output: No space left on device\n$");
+}
+
+// A reverse that writes to the failed output while the stack runs does not
+// start the end again; the normal end takes a failure met in its stack.
+TEST(ExitGuardDeathTest, AnOutputFailureDuringTheEndEndsItWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        install_exit_guard(undo, "zembench1");
+        undo.push([] {
+          standard_output_failed(EIO);
+          put(2, "the last line dropped\n");
+        });
+        exit_process(undo, 0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^the last line dropped\nzembench1: standard output: Input/output error\n$");
+}
+
+// The cleanups run first on every end by a signal, also when the signal
+// ends the process from inside a wait; the normal end leaves them alone.
+TEST(ExitGuardDeathTest, SignalCleanupsRunBeforeTheStackOnAnEndBySignalOnly) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, " terminal restored"); });
+        install_exit_guard(undo);
+        add_signal_cleanup(undo, [](void* what) { put(2, static_cast<const char*>(what)); },
+                           const_cast<char*>("test file removed,"));
+        const SignalWait waiting;
+        ::raise(SIGTERM);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^test file removed, terminal restored$");
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, "terminal restored"); });
+        install_exit_guard(undo);
+        add_signal_cleanup(undo, [](void*) { put(2, "test file removed, "); }, nullptr);
+        exit_process(undo, 0);
+      },
+      ::testing::ExitedWithCode(0), "^terminal restored$");
+}
+
+TEST(ExitGuardDeathTest, AnArrivedEndingSignalIsKnownWhileTheStackRuns) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        undo.push([] { put(2, ending_signal_arrived() ? "in a hurry" : "waiting"); });
+        install_exit_guard(undo);
+        if (ending_signal_arrived()) put(2, "too early, ");
+        ::raise(SIGQUIT);
+        signal_safe_point();
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGQUIT), "^in a hurry$");
+}
+
+TEST(ExitGuard, AContinueRaisesTheResizeAndContinueFlagsAndWakesTheReader) {
+  UndoStack undo;
+  install_exit_guard(undo);
+  take_resize();
+  take_continued();
+  ::raise(SIGCONT);
+  EXPECT_TRUE(take_continued());
+  EXPECT_FALSE(take_continued());
+  EXPECT_TRUE(take_resize());
+  pollfd p{resize_wake_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  drain_resize_wake();
+  undo.run();
+}
+
+// Started with standard input closed, the wake pipe stays off descriptor 0,
+// where the keyboard would otherwise read it.
+TEST(ExitGuardDeathTest, TheWakePipeNeverTakesAStandardDescriptor) {
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        UndoStack undo;
+        install_exit_guard(undo);
+        const bool off = resize_wake_fd() > 2 && ::fcntl(0, F_GETFD) < 0;
+        ::_exit(off ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 TEST(UndoStack, ReversesRunNewestFirstAndOnlyOnce) {

@@ -1,20 +1,30 @@
 #include "platform/host/fd_output.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/host/exit_guard.h"
+#include "platform/host/host_clock.h"
+
 namespace zembench {
 
 void wait_until_writable(int fd) {
   struct pollfd p {fd, POLLOUT, 0};
+  const SignalWait waiting;
   ::poll(&p, 1, -1);
 }
 
 bool write_fully(int fd, std::string_view text) {
+  if (ending_signal_arrived()) return write_within(fd, text, kEndingWriteLimit_ms);
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    ssize_t n;
+    {
+      const SignalWait waiting;
+      n = ::write(fd, text.data(), text.size());
+    }
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -24,6 +34,33 @@ bool write_fully(int fd, std::string_view text) {
     }
   }
   return true;
+}
+
+bool write_within(int fd, std::string_view text, int limit_ms) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  constexpr long kNsPerMs = 1000000;
+  const long long deadline = monotonic_ns() + static_cast<long long>(limit_ms) * kNsPerMs;
+  bool written = true;
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const long long left_ms = (deadline - monotonic_ns()) / kNsPerMs;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left_ms > 0) {
+      struct pollfd p {fd, POLLOUT, 0};
+      ::poll(&p, 1, static_cast<int>(left_ms));
+      continue;
+    }
+    written = false;
+    break;
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+  return written;
 }
 
 }  // namespace zembench

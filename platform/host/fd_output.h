@@ -5,11 +5,22 @@
 
 namespace zembench {
 
+// Once an ending signal has arrived, a write gets this long in all before
+// its bytes are dropped: a terminal that nobody reads must not hold the end.
+inline constexpr int kEndingWriteLimit_ms = 200;
+
 // Writes every byte, retrying after signals, and waiting where the
 // descriptor is in non-blocking mode and full.  Answers false when the file
-// refused (a closed pipe, a terminal that went away); nothing is retried
-// then.
+// refused (a closed pipe, a terminal that went away), with errno telling
+// why; nothing is retried then.  A wait in it is a place where an ending
+// signal ends the process; after an ending signal the write is made
+// without blocking, within kEndingWriteLimit_ms.
 bool write_fully(int fd, std::string_view text);
+
+// Writes without ever blocking for longer than limit_ms in all (the
+// descriptor is put in non-blocking mode meanwhile); answers whether every
+// byte went out.
+bool write_within(int fd, std::string_view text, int limit_ms);
 
 // After a write answered EAGAIN: waits until the descriptor takes bytes
 // again, or can never take them (the reader went away).  Standard output

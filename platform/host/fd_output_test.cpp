@@ -77,3 +77,24 @@ TEST(WriteFully, AReaderThatWentAwayIsStillAFailure) {
 
 }  // namespace
 }  // namespace zembench
+
+namespace zembench {
+namespace {
+
+// A pipe that nobody reads takes its buffer and no more: the write gives up
+// after its limit instead of waiting for a reader, and leaves the
+// descriptor in blocking mode as it was.
+TEST(WriteWithin, AFullPipeIsGivenUpAfterTheLimit) {
+  testing::Pipe pipe;
+  const std::string big(1 << 20, 'x');
+  EXPECT_FALSE(write_within(pipe.w(), big, 20));
+  EXPECT_EQ(::fcntl(pipe.w(), F_GETFL) & O_NONBLOCK, 0);
+  const std::string taken = testing::take_available(pipe.r());
+  EXPECT_GT(taken.size(), 0u);
+  EXPECT_LT(taken.size(), big.size());
+  EXPECT_TRUE(write_within(pipe.w(), "the rest\n", 20));
+  EXPECT_EQ(testing::take_available(pipe.r()), "the rest\n");
+}
+
+}  // namespace
+}  // namespace zembench

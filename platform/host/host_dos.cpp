@@ -38,8 +38,19 @@ struct WriteOutcome {
 };
 WriteOutcome write_all(int fd, const char* bytes, std::size_t count) {
   WriteOutcome outcome;
+  if (ending_signal_arrived()) {
+    if (!write_within(fd, std::string_view(bytes, count), kEndingWriteLimit_ms)) outcome.error = EAGAIN;
+    outcome.written = outcome.error == 0 ? count : 0;
+    return outcome;
+  }
   while (outcome.written < count) {
-    const ssize_t n = ::write(fd, bytes + outcome.written, count - outcome.written);
+    ssize_t n;
+    {
+      // A terminal or pipe that nobody reads must not hold off an ending
+      // signal.
+      const SignalWait waiting;
+      n = ::write(fd, bytes + outcome.written, count - outcome.written);
+    }
     if (n > 0) {
       outcome.written += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -151,28 +162,36 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
 }
 
 // To a terminal the bytes go out as their glyphs; to a pipe or a file
-// unchanged.  A full disk answers the count that was stored, as DOS does;
-// any other failure (a closed pipe, a terminal that went away) answers the
-// device's write fault and leaves the program running.
+// unchanged.  Standard output that cannot be written (a full device, an I/O
+// error, a closed descriptor, a reader that has gone) ends the program: the
+// host stops, and the program never learns of it.  Standard error keeps
+// the PC's answers: a full disk answers the count stored, any other failure
+// the device's write fault.
 DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
   signal_safe_point();
   if (!is_console(handle)) return files_.write(handle, bytes);
   const ConsoleHandle& c = console_[handle];
-  if (!c.open) return {0, dos_error::kInvalidHandle};
+  if (!c.open) {
+    if (handle == kStdOut) standard_output_failed(EBADF);
+    return {0, dos_error::kInvalidHandle};
+  }
   bytes = bytes.first(std::min<std::size_t>(bytes.size(), UINT16_MAX));
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (c.terminal) {
     const std::string shown = console_bytes_for_terminal(raw);
     if (hold_ != nullptr && hold_->keep(shown)) return {static_cast<std::uint16_t>(bytes.size())};
-    const WriteOutcome out = write_all(c.fd, shown.data(), shown.size());
-    if (out.error != 0) return {0, kWriteFault};
-    return {static_cast<std::uint16_t>(bytes.size())};
+    const WriteOutcome outcome = write_all(c.fd, shown.data(), shown.size());
+    if (outcome.error == 0) return {static_cast<std::uint16_t>(bytes.size())};
+    if (handle == kStdOut) standard_output_failed(outcome.error);
+    return {0, kWriteFault};
   }
-  const WriteOutcome out = write_all(c.fd, raw.data(), raw.size());
-  if (out.error == 0 || out.error == ENOSPC || out.error == EDQUOT || out.written > 0) {
-    return {static_cast<std::uint16_t>(out.written)};
+  const WriteOutcome outcome = write_all(c.fd, raw.data(), raw.size());
+  if (outcome.error == 0) return {static_cast<std::uint16_t>(bytes.size())};
+  if (handle == kStdOut) standard_output_failed(outcome.error);
+  if (outcome.error == ENOSPC || outcome.error == EDQUOT || outcome.written > 0) {
+    return {static_cast<std::uint16_t>(outcome.written)};
   }
-  return {0, out.error == EBADF ? dos_error::kInvalidHandle : kWriteFault};
+  return {0, outcome.error == EBADF ? dos_error::kInvalidHandle : kWriteFault};
 }
 
 DosResult<std::uint16_t> HostDos::device_info(DosHandle handle) {

@@ -52,6 +52,9 @@ class HostDos final : public Dos {
   DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
   DosResult<std::uint16_t> find_next() override;
   CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+  std::optional<NamedEntry> entry_named(std::string_view name) override {
+    return files_.entry_named(name);
+  }
 
   const ConsoleHandle& console(DosHandle handle) const { return console_[handle]; }
   // Output to a terminal console goes through the hold (edition 2's picture).

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/dos_names.h"
+#include "platform/host/descriptors.h"
 
 namespace zembench {
 
@@ -85,15 +86,14 @@ std::uint16_t check_name(std::string_view name) {
   return dos_error::kNone;
 }
 
-// The entries of a directory with their types, read without following
-// symbolic links.
-struct Entry {
-  std::string name;
-  struct stat st;
-};
+}  // namespace
 
-int list_directory(int dir_fd, std::vector<Entry>& out) {
-  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// One read of the directory.  The names that `wanted` accepts are the only
+// ones stat'ed: in a large directory a lookup costs its one pass over the
+// names, not a system call per entry.
+int HostFiles::read_directory(const std::function<bool(std::string_view)>& wanted,
+                              std::vector<Entry>& out) {
+  int fd = off_the_standard_fds(openat(dir_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) return errno;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
@@ -101,6 +101,7 @@ int list_directory(int dir_fd, std::vector<Entry>& out) {
     ::close(fd);
     return err;
   }
+  ++counts_.directory_reads;
   int err = 0;
   for (;;) {
     errno = 0;
@@ -110,8 +111,9 @@ int list_directory(int dir_fd, std::vector<Entry>& out) {
       break;
     }
     std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
+    if (n == "." || n == ".." || !wanted(n)) continue;
     Entry entry{std::string(n), {}};
+    ++counts_.stats;
     if (fstatat(dirfd(dir), e->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // removed while we looked
       err = errno;
@@ -123,13 +125,11 @@ int list_directory(int dir_fd, std::vector<Entry>& out) {
   return err;
 }
 
-// The entry of exactly this name, if there is one, without following a
-// symbolic link.
-std::optional<Entry> stat_entry(int dir_fd, const std::string& name) {
-  Entry entry{name, {}};
-  if (fstatat(dir_fd, name.c_str(), &entry.st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return entry;
+int HostFiles::entries_named(std::string_view name, std::vector<Entry>& out) {
+  return read_directory([name](std::string_view n) { return dos_names_equal(n, name); }, out);
 }
+
+namespace {
 
 std::uint8_t attribute_of(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return kAttrDirectory;
@@ -145,18 +145,6 @@ void dos_time_date(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
   if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return;
   time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-}
-
-// A descriptor below 3 is one of the standard ones, closed when the process
-// started; a file there would receive what the host writes for the console.
-// The file moves above them; where it cannot, it stays where it is.
-constexpr int kFirstNonStandardFd = 3;
-int off_the_standard_fds(int fd) {
-  if (fd >= kFirstNonStandardFd) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstNonStandardFd);
-  if (moved < 0) return fd;
-  ::close(fd);
-  return moved;
 }
 
 }  // namespace
@@ -194,10 +182,8 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   // Any entry that answers to the name, in any case and of any kind, is
   // somebody else's and stays as it is.
   std::vector<Entry> entries;
-  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
-  for (const Entry& e : entries) {
-    if (dos_names_equal(e.name, name)) return {0, dos_error::kFileExists};
-  }
+  if (int err = entries_named(name, entries); err != 0) return {0, fail(err, false)};
+  if (!entries.empty()) return {0, dos_error::kFileExists};
 
   DosHandle handle = kFirstFileHandle;
   while (handle < kHandleTableSize && fds_.count(handle) != 0) ++handle;
@@ -209,10 +195,14 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
     int fd = openat(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       fds_[handle] = off_the_standard_fds(fd);
+      note_created(name, fds_[handle]);
       return {handle, dos_error::kNone};
     }
     int err = errno;
     if (err == EINTR) continue;
+    // A new name in the directory is not found only when the directory
+    // itself has gone (removed while the program runs): a path not found.
+    if (err == ENOENT) err = ENOTDIR;
     std::uint16_t code = fail(err, true);
     if (code != dos_error::kNone) return {0, code};
     if (attempt >= kCriticalRetries) return {0, dos_answer_for_errno(err).error};
@@ -289,31 +279,50 @@ DosResult<std::uint16_t> HostFiles::remove(std::string_view name) {
   if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
   if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
 
-  // The entry of exactly this name, or else the one entry that answers to
-  // it in another case.  Two entries that differ only in case cannot both
-  // be meant; neither is removed.  The exact name is looked up first, so
-  // that the usual delete (of a name that a search or a create gave) reads
-  // no directory.
-  std::string target_name(name);
-  std::optional<Entry> exact = stat_entry(dir_fd_, target_name);
-  if (!exact) {
-    std::vector<Entry> entries;
-    if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
-    int others = 0;
-    for (const Entry& e : entries) {
-      if (dos_names_equal(e.name, name)) {
-        exact = e;
-        ++others;
-      }
+  std::vector<Entry> entries;
+  if (int err = entries_named(name, entries); err != 0) return {0, fail(err, false)};
+
+  // A name under which this object created a file means that file only:
+  // another file that answers to the name in another case is never
+  // removed, and a file that took the created one's place is left alone as
+  // if the file could not be found.  Any other name means the entry of
+  // exactly this name, or else the one entry that answers to it in another
+  // case; two entries that differ only in case cannot both be meant, and
+  // neither is removed.
+  CreatedFile* made = created_under(name);
+  const Entry* target = nullptr;
+  int others = 0;
+  for (const Entry& e : entries) {
+    if (made != nullptr) {
+      if (e.name == made->name && same_file(*made, e.st)) target = &e;
+    } else if (e.name == name) {
+      target = &e;
+      others = 0;
+      break;
+    } else {
+      target = &e;
+      ++others;
     }
-    if (!exact) return {0, dos_error::kFileNotFound};
-    if (others > 1) return {0, dos_error::kAccessDenied};
-    target_name = exact->name;
   }
-  if (S_ISDIR(exact->st.st_mode)) return {0, dos_error::kAccessDenied};
+  if (target == nullptr) return {0, dos_error::kFileNotFound};
+  if (others > 1) return {0, dos_error::kAccessDenied};
+  if (S_ISDIR(target->st.st_mode)) return {0, dos_error::kAccessDenied};
+  const std::string target_name = target->name;
+
+  // The name must still hold the entry looked at, checked just before the
+  // removal.
+  struct stat now {};
+  ++counts_.stats;
+  if (fstatat(dir_fd_, target_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      now.st_dev != target->st.st_dev || now.st_ino != target->st.st_ino) {
+    return {0, dos_error::kFileNotFound};
+  }
 
   for (int attempt = 0;; ++attempt) {
-    if (unlinkat(dir_fd_, target_name.c_str(), 0) == 0) return {0, dos_error::kNone};
+    if (unlinkat(dir_fd_, target_name.c_str(), 0) == 0) {
+      if (made != nullptr) made->live = false;
+      return {0, dos_error::kNone};
+    }
     int err = errno;
     if (err == EINTR) continue;
     std::uint16_t code = fail(err, true);
@@ -340,15 +349,15 @@ DosResult<std::uint32_t> HostFiles::seek(DosHandle handle, SeekOrigin origin, st
 DosResult<std::uint16_t> HostFiles::get_attributes(std::string_view name) {
   if (std::uint16_t bad = check_name(name); bad != dos_error::kNone) return {0, bad};
   if (has_wildcard(name)) return {0, dos_error::kFileNotFound};
-  if (std::optional<Entry> exact = stat_entry(dir_fd_, std::string(name))) {
-    return {attribute_of(exact->st), dos_error::kNone};
-  }
   std::vector<Entry> entries;
-  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+  if (int err = entries_named(name, entries); err != 0) return {0, fail(err, false)};
+  if (entries.empty()) return {0, dos_error::kFileNotFound};
+  // The entry of exactly this name where there is one.
+  const Entry* found = &entries.front();
   for (const Entry& e : entries) {
-    if (dos_names_equal(e.name, name)) return {attribute_of(e.st), dos_error::kNone};
+    if (e.name == name) found = &e;
   }
-  return {0, dos_error::kFileNotFound};
+  return {attribute_of(found->st), dos_error::kNone};
 }
 
 void HostFiles::set_transfer_address(DiskTransferArea* dta) {
@@ -363,13 +372,21 @@ DosResult<std::uint16_t> HostFiles::find_first(std::string_view pattern, std::ui
   matches_.clear();
   next_match_ = 0;
   if (std::uint16_t bad = check_name(pattern); bad != dos_error::kNone) return {0, bad};
+  // A name without wildcards under which this object created a file finds
+  // that file only, as long as it is still there: the search of a delete
+  // then reaches neither a file of another case nor one that replaced it.
+  const CreatedFile* made = has_wildcard(pattern) ? nullptr : created_under(pattern);
   std::vector<Entry> entries;
-  if (int err = list_directory(dir_fd_, entries); err != 0) return {0, fail(err, false)};
+  const auto candidate = [pattern, made](std::string_view n) {
+    if (made != nullptr) return n == made->name;
+    return n.size() <= kDtaNameChars && dos_name_matches(pattern, n);
+  };
+  if (int err = read_directory(candidate, entries); err != 0) return {0, fail(err, false)};
   for (const Entry& e : entries) {
+    if (made != nullptr && !same_file(*made, e.st)) continue;
     const bool regular = S_ISREG(e.st.st_mode);
     const bool directory = S_ISDIR(e.st.st_mode) && (attributes & kAttrDirectory) != 0;
     if (!regular && !directory) continue;
-    if (e.name.size() > kDtaNameChars || !dos_name_matches(pattern, e.name)) continue;
     Match m;
     m.name = e.name;
     m.attribute = attribute_of(e.st);
@@ -404,6 +421,53 @@ std::uint16_t HostFiles::fill_transfer_area() {
 CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler handler) {
   std::swap(critical_, handler);
   return handler;
+}
+
+std::optional<NamedEntry> HostFiles::entry_named(std::string_view name) {
+  std::vector<Entry> entries;
+  if (check_name(name) != dos_error::kNone || entries_named(name, entries) != 0 || entries.empty()) {
+    return std::nullopt;
+  }
+  const Entry* found = &entries.front();
+  for (const Entry& e : entries) {
+    if (e.name == name) found = &e;
+  }
+  EntryKind kind = EntryKind::kOther;
+  if (S_ISREG(found->st.st_mode)) kind = EntryKind::kFile;
+  if (S_ISDIR(found->st.st_mode)) kind = EntryKind::kDirectory;
+  if (S_ISLNK(found->st.st_mode)) kind = EntryKind::kSymbolicLink;
+  return NamedEntry{found->name, kind};
+}
+
+void HostFiles::note_created(std::string_view name, int fd) {
+  struct stat st {};
+  if (name.size() > kNameChars || ::fstat(fd, &st) != 0) return;
+  for (CreatedFile& made : created_) {
+    if (made.live) continue;
+    std::fill(std::begin(made.name), std::end(made.name), '\0');
+    std::copy(name.begin(), name.end(), made.name);
+    made.device = st.st_dev;
+    made.inode = st.st_ino;
+    made.live = true;
+    return;
+  }
+}
+
+HostFiles::CreatedFile* HostFiles::created_under(std::string_view name) {
+  for (CreatedFile& made : created_) {
+    if (made.live && dos_names_equal(made.name, name)) return &made;
+  }
+  return nullptr;
+}
+
+void HostFiles::remove_own_files() const {
+  for (const CreatedFile& made : created_) {
+    if (!made.live) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd_, made.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(made, st)) {
+      ::unlinkat(dir_fd_, made.name, 0);
+    }
+  }
 }
 
 void HostFiles::close_all() {

@@ -3,8 +3,18 @@
 // matched without regard to case, as on the PC; create makes a new file and
 // never truncates, follows or replaces an existing name; Linux errors come
 // back as DOS error codes, device failures first through the int 24h handler.
+// A lookup reads the directory's names once and stats only the entries whose
+// name answers.  A name under which this object created a file means that
+// file only (same device and inode) until it is deleted: the delete and the
+// search never reach a file of another case or one that replaced it.
+#include <sys/stat.h>
+
+#include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -20,6 +30,13 @@ struct HostErrorAnswer {
   friend constexpr bool operator==(const HostErrorAnswer&, const HostErrorAnswer&) = default;
 };
 HostErrorAnswer dos_answer_for_errno(int errno_value);
+
+// The system calls the case-blind lookups make, counted so that their cost
+// in a large directory can be checked without timing it.
+struct FileServiceCounts {
+  long directory_reads = 0;  // passes over the directory's names
+  long stats = 0;            // entries looked at more closely
+};
 
 // File handles start above the five predefined ones (0 to 4) and end with
 // the process's handle table of twenty entries.
@@ -49,8 +66,45 @@ class HostFiles {
   DosResult<std::uint16_t> find_next();
   CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler);
   void close_all();
+  // What answers to the name: the entry of exactly that name, else the
+  // first in another case, with its kind (a symbolic link as such).
+  std::optional<NamedEntry> entry_named(std::string_view name);
+
+  // Removes every file that this object created and has not removed, where
+  // the name still holds that same file (device and inode); a file put in
+  // its place by somebody else stays.  Only system calls on data kept
+  // ready, so that a signal handler may call it.
+  void remove_own_files() const;
+
+  const FileServiceCounts& counts() const { return counts_; }
 
  private:
+  // A directory entry and what a stat of it, without following a symbolic
+  // link, answered.
+  struct Entry {
+    std::string name;
+    struct stat st;
+  };
+  // A file this object created, by the name it was created under and its
+  // identity, kept from the create until this object removes it.  Plain
+  // data in a fixed table, for remove_own_files().
+  static constexpr std::size_t kNameChars = 255;
+  struct CreatedFile {
+    bool live = false;
+    char name[kNameChars + 1] = {};
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  int read_directory(const std::function<bool(std::string_view)>& wanted, std::vector<Entry>& out);
+  int entries_named(std::string_view name, std::vector<Entry>& out);
+  void note_created(std::string_view name, int fd);
+  // The live record of a file this object created under a name that
+  // answers to `name` (in any case), if any.
+  CreatedFile* created_under(std::string_view name);
+  static bool same_file(const CreatedFile& made, const struct stat& st) {
+    return st.st_dev == made.device && st.st_ino == made.inode;
+  }
+
   struct Match {
     std::string name;
     std::uint8_t attribute = 0;
@@ -67,6 +121,8 @@ class HostFiles {
   DiskTransferArea* dta_ = &default_dta_;
   std::vector<Match> matches_;
   std::size_t next_match_ = 0;
+  std::array<CreatedFile, kHandleTableSize> created_{};
+  FileServiceCounts counts_;
 };
 
 }  // namespace zembench

@@ -524,3 +524,110 @@ TEST_F(HostFilesTest, AReadOnlyFileSystemIsTheWriteProtectedDisk) {
 
 }  // namespace
 }  // namespace zembench
+
+namespace zembench {
+namespace {
+
+// In a directory of many files each lookup reads the names once and stats
+// only those that answer to the name; the count is the same whether the
+// directory holds 3 files or 3000.
+TEST_F(HostFilesTest, LookupsStatOnlyTheEntriesThatAnswerToTheName) {
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) spit(dir_ / ("F" + std::to_string(i)), "");
+  spit(dir_ / "tEsT", "stranger");
+
+  struct Case {
+    const char* what;
+    std::function<void(HostFiles&)> call;
+    long reads, stats;
+  };
+  DiskTransferArea dta;
+  const Case cases[] = {
+      {"create of a new name", [](HostFiles& f) { f.close(f.create("TEST.$$$", 0).value); }, 1, 0},
+      {"create of a name that is there", [](HostFiles& f) { f.create("Test", 0); }, 1, 1},
+      {"attributes of a name that is there", [](HostFiles& f) { f.get_attributes("TEST"); }, 1, 1},
+      {"attributes of a missing name", [](HostFiles& f) { f.get_attributes("none"); }, 1, 0},
+      {"search of one name", [&dta](HostFiles& f) {
+         f.set_transfer_address(&dta);
+         f.find_first("test.$$$", 0);
+       }, 1, 1},
+      {"delete of the own file", [](HostFiles& f) { f.remove("test.$$$"); }, 1, 2},
+      {"delete of a missing name", [](HostFiles& f) { f.remove("none"); }, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileServiceCounts before = files().counts();
+    c.call(files());
+    EXPECT_EQ(files().counts().directory_reads - before.directory_reads, c.reads);
+    EXPECT_EQ(files().counts().stats - before.stats, c.stats);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "TEST.$$$"));
+  expect_file(dir_ / "tEsT", "stranger");
+}
+
+// What happens to the name between the close and the delete.  The delete
+// and the search of a name this object created reach that file only: a file
+// of another case that appeared beside it stays, and a file that took its
+// place is left alone, the delete answering that the file is not found.
+TEST_F(HostFilesTest, TheDeleteOfACreatedNameRemovesOnlyTheFileThatWasCreated) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> meanwhile;
+    std::uint16_t delete_error;
+    std::vector<std::string> found;
+    std::set<std::string> left;
+  };
+  const Case cases[] = {
+      {"nothing", [](const fs::path&) {}, dos_error::kNone, {"TEST.$$$"}, {}},
+      {"a case variant appeared", [](const fs::path& d) { spit(d / "test.$$$", "other"); },
+       dos_error::kNone, {"TEST.$$$"}, {"test.$$$"}},
+      {"the file was replaced", [](const fs::path& d) {
+         spit(d / "new", "other");
+         fs::rename(d / "new", d / "TEST.$$$");
+       }, dos_error::kFileNotFound, {}, {"TEST.$$$"}},
+      {"the file went and a variant came", [](const fs::path& d) {
+         fs::remove(d / "TEST.$$$");
+         spit(d / "Test.$$$", "other");
+       }, dos_error::kFileNotFound, {}, {"Test.$$$"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    files_.emplace(dir_fd_);
+    auto h = files().create("TEST.$$$", 0);
+    ASSERT_TRUE(h.ok());
+    ASSERT_TRUE(files().close(h.value).ok());
+    c.meanwhile(dir_);
+
+    DiskTransferArea dta;
+    files().set_transfer_address(&dta);
+    std::vector<std::string> found;
+    for (auto r = files().find_first("test.$$$", 0); r.ok(); r = files().find_next()) {
+      found.push_back(dta.found_name());
+      ASSERT_LT(found.size(), 10u);
+    }
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(files().remove("test.$$$").error, c.delete_error);
+    EXPECT_EQ(names(), c.left);
+    for (const std::string& name : c.left) expect_file(dir_ / name, "other");
+  }
+}
+
+TEST_F(HostFilesTest, RemovingTheOwnFilesLeavesFilesThatReplacedThem) {
+  auto kept_open = files().create("Test", 0);
+  auto closed = files().create("TEST.$$$", 0);
+  auto replaced = files().create("other", 0);
+  ASSERT_TRUE(kept_open.ok() && closed.ok() && replaced.ok());
+  ASSERT_TRUE(files().close(closed.value).ok());
+  ASSERT_TRUE(files().close(replaced.value).ok());
+  spit(dir_ / "new", "stranger");
+  fs::rename(dir_ / "new", dir_ / "other");
+  spit(dir_ / "test", "stranger");
+
+  files().remove_own_files();
+  EXPECT_EQ(names(), (std::set<std::string>{"other", "test"}));
+  expect_file(dir_ / "other", "stranger");
+}
+
+}  // namespace
+}  // namespace zembench

@@ -71,7 +71,10 @@ class LinuxPc final : public HostPc {
 LinuxPc::LinuxPc(Edition edition) {
   // Letters typed and shown in UTF-8 need the user's locale.
   std::setlocale(LC_ALL, "");
-  install_exit_guard(undo_);
+  install_exit_guard(undo_, edition == Edition::k1 ? "zembench1" : "zembench2");
+  // An ending signal removes the test file of a benchmark it interrupted.
+  add_signal_cleanup(
+      undo_, [](void* files) { static_cast<const HostFiles*>(files)->remove_own_files(); }, &files_);
   if (edition == Edition::k1) {
     start_edition1();
   } else {

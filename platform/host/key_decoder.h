@@ -1,8 +1,9 @@
 #pragma once
 // The keys that the bytes of a redirected standard input stand for: LF, CR
 // and CR LF are each one Enter; 7Fh and 08h are Backspace; UTF-8 letters
-// become their code page 437 character; every other byte is the character
-// key it names.  A CR at the end of one read and an LF at the start of the
+// become their code page 437 character, except the glyphs on control
+// positions ("◘" 08h, "♪" 0Dh, "←" 1Bh), which give no key; every other
+// byte is the character key it names.  A CR at the end of one read and an LF at the start of the
 // next are still one Enter.
 #include <cstdint>
 #include <span>

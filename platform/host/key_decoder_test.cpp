@@ -41,6 +41,16 @@ const DecoderCase kCases[] = {
     {"an unfinished sequence at the end passes its bytes", {"\xe2\x96"}, {{0xE2, 0}, {0x96, 0}}},
     {"a code point without a glyph is dropped", {"\xe2\x82\xac" "i"}, {kI}},  // euro sign
     {"an empty read adds nothing", {"", "i"}, {kI}},
+    // The glyphs that code page 437 shows on control positions are not the
+    // control keys: only the bytes themselves are.
+    {"the inverse bullet (08h) is no Backspace", {"xi\u25D8\n"}, {{'x', 0x2D}, kI, kEnterKey}},
+    {"the eighth note (0Dh) is no Enter", {"i\u266A"}, {kI}},
+    {"the inverse circle (0Ah) is no Enter", {"\u25D9i"}, {kI}},
+    {"the left arrow (1Bh) is no Esc", {"abc\u2190"}, {{'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}}},
+    {"the house (7Fh) is no Backspace", {"i\u2302"}, {kI}},
+    {"the smiling face (01h) is no character", {"\u263A"}, {}},
+    {"the bytes keep their meaning", {"\x08\x0d\x0a\x1b\x7f"},
+     {kBackspaceKey, kEnterKey, kEscKey, kBackspaceKey}},
 };
 
 TEST(KeyDecoder, BytesBecomeTheKeysTheyStandFor) {

@@ -1,6 +1,9 @@
 #include "platform/host/transcript_presenter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
@@ -30,6 +33,7 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
       failed_ = !write_fully(fd_, typed_row_update(typed_shown_, cells) + "\n");
       typed_row_ = -1;
       typed_shown_.clear();
+      if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
       return;
     }
     write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
@@ -39,6 +43,8 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
   const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
   failed_ = !write_fully(fd_, line);
   written_since_shown_ = true;
+  // Standard output that cannot take the transcript ends the program.
+  if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
 }
 
 void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {

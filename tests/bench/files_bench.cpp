@@ -8,11 +8,13 @@
 // shows what the case-blind names cost.
 //
 // The file kernels write into a fresh temporary directory through
-// HostFiles; console output goes to /dev/null, a character device, so that
+// HostFiles, empty or holding 20000 other files (the argument), so that
+// the cost of the case-blind lookups in a large directory shows; console output goes to /dev/null, a character device, so that
 // edition 2's standard output stays unbuffered as on the PC console.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,12 +96,19 @@ struct Scene {
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl;
   }
-  Scene()
+  explicit Scene(long other_files = 0)
       : dir(make_dir()),
         dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
         null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
         dos(dir_fd, null_fd),
-        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display} {}
+        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display} {
+    for (long i = 0; i < other_files; ++i) {
+      const std::string name = "OTHER" + std::to_string(i) + ".DAT";
+      const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) std::abort();
+      close(fd);
+    }
+  }
   ~Scene() {
     close(dir_fd);
     close(null_fd);
@@ -112,33 +121,33 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// A look at every entry of the directory, as a case-blind name lookup
-// makes it: open, read the entries, the type of each, close.
-void read_directory(int dir_fd) {
+// A case-blind name lookup: one pass over the directory's names, and a
+// look at the type of each entry whose name answers to the one looked for
+// (the kernel's own file, where it exists).
+void look_up(int dir_fd, std::string_view name) {
   int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) std::abort();
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) std::abort();
   struct stat st;
   while (dirent* e = readdir(dir)) {
-    const std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
+    if (strcasecmp(e->d_name, std::string(name).c_str()) != 0) continue;
     benchmark::DoNotOptimize(fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW));
   }
   closedir(dir);
 }
 
-// The exact name first, then the directory when it is not there.
-void look_up(int dir_fd, const char* name) {
+// The check just before a removal that the name still holds the file.
+void check_identity(int dir_fd, const char* name) {
   struct stat st;
-  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) read_directory(dir_fd);
+  benchmark::DoNotOptimize(fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW));
 }
 
 // The system calls of edition 1's file kernel: a new file (after a look
 // for its name in any case), 1000 records as a write of 20 bytes and one of
 // 2, close, the search, unlink.
 void minimal_edition1_file(int dir_fd, bool case_blind) {
-  if (case_blind) read_directory(dir_fd);
+  if (case_blind) look_up(dir_fd, "TEST.$$$");
   int fd = openat(dir_fd, "TEST.$$$", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) std::abort();
   lseek(fd, 0, SEEK_END);
@@ -148,8 +157,9 @@ void minimal_edition1_file(int dir_fd, bool case_blind) {
   }
   ::close(fd);
   if (case_blind) {
-    read_directory(dir_fd);
-    look_up(dir_fd, "TEST.$$$");
+    look_up(dir_fd, "TEST.$$$");  // the search
+    look_up(dir_fd, "TEST.$$$");  // the delete
+    check_identity(dir_fd, "TEST.$$$");
   }
   unlinkat(dir_fd, "TEST.$$$", 0);
 }
@@ -163,8 +173,8 @@ void minimal_edition2_file(int dir_fd, bool case_blind) {
     return s;
   }();
   if (case_blind) {
-    look_up(dir_fd, "Test");
-    read_directory(dir_fd);
+    look_up(dir_fd, "Test");  // the attributes
+    look_up(dir_fd, "Test");  // the create
   }
   int fd = openat(dir_fd, "Test", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) std::abort();
@@ -173,7 +183,10 @@ void minimal_edition2_file(int dir_fd, bool case_blind) {
   }
   if (::write(fd, block.data(), 32) != 32) std::abort();
   ::close(fd);
-  if (case_blind) look_up(dir_fd, "Test");
+  if (case_blind) {
+    look_up(dir_fd, "Test");
+    check_identity(dir_fd, "Test");
+  }
   unlinkat(dir_fd, "Test", 0);
 }
 
@@ -208,7 +221,7 @@ void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal, Bare&&
 }
 
 void BM_FileWritingKernel1(benchmark::State& state) {
-  Scene scene;
+  Scene scene(state.range(0));
   basic::StatementPrinter printer(scene.pc.display);
   printer.attach(80, kVideoSegment, 0);
   basic::Basic b{scene.pc, printer};
@@ -219,17 +232,17 @@ void BM_FileWritingKernel1(benchmark::State& state) {
       [&] { minimal_edition1_file(scene.dir_fd, true); },
       [&] { minimal_edition1_file(scene.dir_fd, false); });
 }
-BENCHMARK(BM_FileWritingKernel1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileWritingKernel1)->Arg(0)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FileWritingKernel2(benchmark::State& state) {
-  Scene scene;
+  Scene scene(state.range(0));
   crt::CRuntime rt(scene.pc);
   compare(
       state, [&] { crt::FileWritingKernel(rt); },
       [&] { minimal_edition2_file(scene.dir_fd, true); },
       [&] { minimal_edition2_file(scene.dir_fd, false); });
 }
-BENCHMARK(BM_FileWritingKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileWritingKernel2)->Arg(0)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Edition 2's text kernel on a console that is /dev/null, beside the same
 // bytes written one by one.

@@ -73,6 +73,9 @@ std::string program_from_environment(const char* variable) {
 #ifdef ZEMBENCH_REPORT_DEFAULT
       {"ZEMBENCH_REPORT", ZEMBENCH_REPORT_DEFAULT},
 #endif
+#ifdef ZEMBENCH_STOP_HOOK_DEFAULT
+      {"ZEMBENCH_STOP_HOOK", ZEMBENCH_STOP_HOOK_DEFAULT},
+#endif
 #ifdef ZEMBENCH_SOURCE_DIR_DEFAULT
       {"ZEMBENCH_SOURCE_DIR", ZEMBENCH_SOURCE_DIR_DEFAULT},
 #endif
@@ -317,6 +320,12 @@ bool TmuxTerminal::record_output(const std::filesystem::path& file) {
 
 bool TmuxTerminal::pane_dead() {
   return tmux({"display-message", "-p", "-t", "main", "#{pane_dead}"}).rfind('1', 0) == 0;
+}
+
+std::string TmuxTerminal::pane_tty() {
+  std::string path = tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"});
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path;
 }
 
 bool TmuxTerminal::wait_for_screen(

@@ -103,6 +103,8 @@ class TmuxTerminal {
   // Whether the terminal shows its cursor (the program may have hidden it).
   bool cursor_visible();
   bool pane_dead();
+  // The path of the pane's terminal device, as the program in it sees it.
+  std::string pane_tty();
   // Appends everything the program writes to the pane from now on to the
   // file (tmux pipe-pane); answers whether tmux took the order.
   bool record_output(const std::filesystem::path& file);

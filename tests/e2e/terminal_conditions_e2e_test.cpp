@@ -1,0 +1,235 @@
+// The programs in a terminal under bad conditions: glyphs typed that code
+// page 437 shows on control positions, a stop from outside and the
+// continue after it, and a terminal whose output nobody reads.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace zembench::e2e {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
+// The prompt row as the screen shows it, trailing blank removed.
+const std::string kPromptShown = "Kennbuchstaben des Benchmarks eingeben:";
+
+bool has_row(const Rows& rows, const std::string& row) {
+  for (const std::string& r : rows) {
+    if (r == row) return true;
+  }
+  return false;
+}
+
+bool holds(const Rows& rows, const std::string& text) {
+  for (const std::string& r : rows) {
+    if (r.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class TerminalConditionsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_[0] = program_from_environment("ZEMBENCH1");
+    program_[1] = program_from_environment("ZEMBENCH2");
+    ASSERT_FALSE(program_[0].empty() || program_[1].empty()) << "the programs are not known";
+  }
+  const std::string& program(int edition) const { return program_[edition - 1]; }
+
+  // A tmux pane running the program, its process id written to a file.
+  std::string command(int edition, const std::string& pid_file) const {
+    return "sh -c " + shell_quote("echo $$ > " + shell_quote(pid_file) + "; exec " +
+                                  shell_quote(program(edition))) +
+           "; echo \"[exit $?]\"; exec sleep 600";
+  }
+  bool tmux_available() {
+    RunOptions probe;
+    probe.argv = {"tmux", "-V"};
+    probe.timeout = 10s;
+    return run_program(probe).exited;
+  }
+
+  std::string program_[2];
+};
+
+pid_t read_pid(const std::string& file) {
+  pid_t pid = 0;
+  wait_until([&] {
+    std::ifstream(file) >> pid;
+    return pid > 0;
+  }, 10s);
+  return pid;
+}
+
+// The typed glyphs of the bytes 08h, 0Dh, 0Ah and 1Bh are no keys of the
+// line editor: they neither erase, end nor empty the line.  The real keys
+// still do.
+TEST_F(TerminalConditionsE2e, GlyphsOnControlPositionsAreNoEditingKeys) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not available";
+  TempDir dir;
+  const std::string pid_file = (dir.path() / "pid").string();
+  TmuxTerminal terminal(command(1, pid_file));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, kPromptShown); }))
+      << terminal.dump();
+
+  terminal.type("xi");
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "xi"); }))
+      << terminal.dump();
+  // Inverse bullet, inverse circle, eighth note, left arrow, house.
+  terminal.type("\u25D8\u25D9\u266A\u2190\u2302");
+  terminal.type("r");
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "xir"); }))
+      << terminal.dump();
+  EXPECT_FALSE(holds(terminal.screen(), "start")) << "a glyph ended the line\n" << terminal.dump();
+
+  terminal.send_keys({"BSpace", "BSpace"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "x"); }))
+      << terminal.dump();
+  terminal.send_keys({"Escape"});
+  terminal.type("a");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "[exit 0]"); }))
+      << terminal.dump();
+}
+
+// Stopped from outside (SIGSTOP), edition 1 leaves the terminal to the
+// shell, which sets its own modes and prints over the screen.  When it is
+// continued it sets its modes again and draws its screen anew.
+TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTerminalBack) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not available";
+  TempDir dir;
+  const std::string pid_file = (dir.path() / "pid").string();
+  TmuxTerminal terminal(command(1, pid_file));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, kPromptShown); }))
+      << terminal.dump();
+  const pid_t pid = read_pid(pid_file);
+  ASSERT_GT(pid, 0);
+
+  const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(tty, 0) << terminal.pane_tty();
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(wait_until([&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return field == "T";
+  }, 10s));
+  // What the shell does with the terminal meanwhile.
+  struct termios modes {};
+  ASSERT_EQ(::tcgetattr(tty, &modes), 0);
+  modes.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(::tcsetattr(tty, TCSANOW, &modes), 0);
+  const std::string shell_line = "\r\n$ the shell was here\r\n";
+  ASSERT_EQ(::write(tty, shell_line.data(), shell_line.size()),
+            static_cast<ssize_t>(shell_line.size()));
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "the shell was here"); }))
+      << terminal.dump();
+
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  EXPECT_TRUE(wait_until([&] {
+    struct termios now {};
+    return ::tcgetattr(tty, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
+  }, 10s)) << "the program's own modes are not set again";
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return !holds(r, "the shell was here") && holds(r, kPromptShown);
+  })) << "the screen is not drawn anew\n" << terminal.dump();
+  ::close(tty);
+
+  // A key arrives at once, without Enter, and is echoed once.
+  terminal.type("i");
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "i"); }))
+      << terminal.dump();
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, "Finish 20000"); }))
+      << terminal.dump();
+  terminal.type("a");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "[exit 0]"); }))
+      << terminal.dump();
+}
+
+// A terminal whose output nobody reads (a hung remote connection): the
+// program blocks in its output, and one SIGTERM still ends it, with the
+// terminal's modes given back.
+TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNeverRead) {
+  struct Case {
+    int edition;
+    const char* input;   // typed at the pseudo-terminal
+    const char* cgasnow;  // the retrace wait keeps edition 1's screen busy
+  };
+  const Case cases[] = {{1, "x\r", "y"}, {2, "xxxxxxxxxxxxxxxxxxxx\n", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition);
+    int master = -1;
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      ::setenv("CGASNOW", c.cgasnow, 1);
+      ::execl(program(c.edition).c_str(), program(c.edition).c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    char slave_name[256] = {};
+    ASSERT_EQ(::ptsname_r(master, slave_name, sizeof slave_name), 0);
+    const int slave = ::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    // The menu is out when the program waits for a key in its own modes
+    // (edition 1) or in the line mode (edition 2); then the choice is typed.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(::write(master, c.input, std::strlen(c.input)),
+              static_cast<ssize_t>(std::strlen(c.input)));
+    // Nobody reads: the output piles up until the program's writes block
+    // (the terminal's buffer holds some 4 KiB).
+    constexpr int kFull_bytes = 4000;
+    int pending = 0, before = -1;
+    EXPECT_TRUE(wait_until([&] {
+      before = pending;
+      ::ioctl(master, FIONREAD, &pending);
+      return pending >= kFull_bytes && pending == before;
+    }, 60s, 300ms)) << pending;
+    // Long enough for any writes still possible to have filled the rest.
+    std::this_thread::sleep_for(500ms);
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    const bool ended = wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s);
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "one SIGTERM did not end the program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    struct termios modes {};
+    ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ICANON, 0u);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+    ::close(slave);
+    ::close(master);
+  }
+}
+
+}  // namespace
+}  // namespace zembench::e2e
