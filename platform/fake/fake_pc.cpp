@@ -4,6 +4,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/emu/cp437.h"
+#include "platform/emu/pc_keys.h"
 
 namespace zembench {
 
@@ -424,51 +425,9 @@ Key FakeKeyboard::read_key() {
 
 void FakeKeyboard::push(Key key) { keys_.push_back(key); }
 
-namespace {
-
-// The scan code of the key that gives a character on a US keyboard, with
-// or without Shift or Ctrl; 0 for a character typed another way (a code
-// page 437 letter entered on the numeric pad, for example).
-std::uint8_t scan_code_for(std::uint8_t c) {
-  struct Row {
-    std::string_view plain, shifted;
-    std::uint8_t first_scan;
-  };
-  static constexpr Row kRows[] = {
-      {"1234567890-=", "!@#$%^&*()_+", 0x02},
-      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-  };
-  if (c == ' ') return 0x39;
-  if (c == '\t') return 0x0F;
-  // Ctrl with a letter gives the letter's position in the alphabet.
-  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>('a' + c - 1);
-  for (const Row& row : kRows) {
-    for (std::string_view keys : {row.plain, row.shifted}) {
-      if (auto at = keys.find(static_cast<char>(c)); at != std::string_view::npos) {
-        return static_cast<std::uint8_t>(row.first_scan + at);
-      }
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
+// A test's text ends its lines with "\n"; the keyboard's Enter is CR.
 void FakeKeyboard::type(std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto c = static_cast<std::uint8_t>(ch);
-    if (c == '\r' || c == '\n') {
-      push(Key{0x0D, scan::kEnter, false});
-    } else if (c == 0x08) {
-      push(Key{0x08, scan::kBackspace, false});
-    } else if (c == 0x1B) {
-      push(Key{0x1B, scan::kEsc, false});
-    } else {
-      push(Key{c, scan_code_for(c), false});
-    }
-  }
+  for (char ch : bytes) push(ch == '\n' ? kEnterKey : character_key(static_cast<std::uint8_t>(ch)));
 }
 
 std::size_t FakeKeyboard::pending() const { return keys_.size() - next_; }

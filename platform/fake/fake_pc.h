@@ -162,8 +162,9 @@ class FakeKeyboard final : public Keyboard {
   bool key_waiting() override;
   Key read_key() override;
   void push(Key key);
-  // Each byte becomes the key a PC keyboard gives for it: printable
-  // characters, 13 for Enter ("\r" or "\n"), 8 for Backspace, 27 for Esc.
+  // Each byte becomes the key a PC keyboard gives for it, with the scan
+  // code of the US layout: printable characters, 13 for Enter ("\r" or
+  // "\n"), 8 for Backspace, 27 for Esc, 1 to 26 for Ctrl with a letter.
   void type(std::string_view bytes);
   std::size_t pending() const;
 

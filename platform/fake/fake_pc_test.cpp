@@ -45,7 +45,8 @@ const TypedCase kTyped[] = {
     {'A', {'A', 0x1E, false}},    {'1', {'1', 0x02, false}},   {'0', {'0', 0x0B, false}},
     {' ', {' ', 0x39, false}},    {'\r', {13, 0x1C, false}},   {'\n', {13, 0x1C, false}},
     {'\b', {8, 0x0E, false}},     {'\x1B', {27, 0x01, false}}, {'\x03', {3, 0x2E, false}},
-    {'\x94', {0x94, 0x00, false}},
+    {'\x94', {0x94, 0x00, false}},   {'\t', {9, 0x0F, false}},     {'~', {'~', 0x29, false}},
+    {'\x7F', {0x7F, 0x0E, false}},   {'\x1F', {0x1F, 0x00, false}},
 };
 
 TEST(FakeKeyboard, TypedBytesBecomeTheirKeys) {

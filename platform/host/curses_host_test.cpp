@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/emu/pc_keys.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/curses_presenter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/host/host_test_support.h"
-#include "platform/host/pc_keys.h"
 
 namespace zembench {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/host/curses_keys.h"
 
 #include "platform/emu/cp437.h"
+#include "platform/emu/pc_keys.h"
 #include "platform/host/curses_wide.h"
-#include "platform/host/pc_keys.h"
 
 namespace zembench {
 

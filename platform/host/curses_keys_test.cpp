@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/emu/pc_keys.h"
 #include "platform/host/curses_wide.h"
-#include "platform/host/pc_keys.h"
 
 namespace zembench {
 namespace {

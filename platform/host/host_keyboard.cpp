@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/emu/pc_keys.h"
 #include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
-#include "platform/host/pc_keys.h"
 
 namespace zembench {
 

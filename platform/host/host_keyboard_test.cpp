@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/emu/pc_keys.h"
 #include "platform/host/host_test_support.h"
-#include "platform/host/pc_keys.h"
 
 namespace zembench {
 namespace {

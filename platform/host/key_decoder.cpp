@@ -1,6 +1,6 @@
 #include "platform/host/key_decoder.h"
 
-#include "platform/host/pc_keys.h"
+#include "platform/emu/pc_keys.h"
 
 namespace zembench {
 

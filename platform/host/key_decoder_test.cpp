@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc_keys.h"
+#include "platform/emu/pc_keys.h"
 
 namespace zembench {
 namespace {

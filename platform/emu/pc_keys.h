@@ -1,7 +1,8 @@
 #pragma once
 // The keys of the PC keyboard as int 16h reports them, for the keyboard
-// readers of the host: the scan code that goes with a character typed on the
-// keyboard's US layout, and the few keys the readers name.
+// readers of the host and the test double's typed keys: the scan code that
+// goes with a character typed on the keyboard's US layout, and the few keys
+// the readers name.
 #include <cstdint>
 
 #include "platform/bios.h"

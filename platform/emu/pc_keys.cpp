@@ -1,4 +1,4 @@
-#include "platform/host/pc_keys.h"
+#include "platform/emu/pc_keys.h"
 
 #include <array>
 
