@@ -17,23 +17,35 @@ void wait_until_writable(int fd) {
   ::poll(&p, 1, -1);
 }
 
-bool write_fully(int fd, std::string_view text) {
-  if (ending_signal_arrived()) return write_within(fd, text, kEndingWriteLimit_ms);
-  while (!text.empty()) {
+WriteOutcome write_fully(int fd, std::string_view text) {
+  if (ending_signal_arrived()) {
+    if (write_within(fd, text, kEndingWriteLimit_ms)) return {text.size(), 0};
+    errno = EAGAIN;
+    return {0, EAGAIN};
+  }
+  WriteOutcome outcome;
+  while (outcome.written < text.size()) {
+    const std::string_view rest = text.substr(outcome.written);
     ssize_t n;
     {
+      // A terminal or pipe that nobody reads must not hold off an ending
+      // signal.
       const SignalWait waiting;
-      n = ::write(fd, text.data(), text.size());
+      n = ::write(fd, rest.data(), rest.size());
     }
     if (n > 0) {
-      text.remove_prefix(static_cast<std::size_t>(n));
+      outcome.written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_until_writable(fd);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return false;
+    } else {
+      outcome.error = n < 0 ? errno : EIO;
+      errno = outcome.error;
+      break;
     }
   }
-  return true;
+  return outcome;
 }
 
 bool write_within(int fd, std::string_view text, int limit_ms) {

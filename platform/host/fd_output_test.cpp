@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "platform/host/exit_guard.h"
 #include "platform/host/host_test_support.h"
 
 namespace zembench {
@@ -51,10 +53,11 @@ TEST(WriteFully, AFullNonBlockingDescriptorIsWaitedForNotAFailure) {
   ASSERT_GT(filled, 0u);
   std::string got;
   std::thread reader([&] { got = read_all_later(pipe.r()); });
-  const bool written = write_fully(pipe.w(), "the last line\n");
+  const WriteOutcome outcome = write_fully(pipe.w(), "the last line\n");
   pipe.write_end->reset();
   reader.join();
-  EXPECT_TRUE(written);
+  EXPECT_TRUE(outcome);
+  EXPECT_EQ(outcome.written, 14u);
   EXPECT_EQ(got.size(), filled + 14);
   EXPECT_EQ(got.substr(filled), "the last line\n");
 }
@@ -69,10 +72,53 @@ TEST(WriteFully, AReaderThatWentAwayIsStillAFailure) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pipe.read_end->reset();
   });
-  const bool written = write_fully(pipe.w(), "x");
+  const WriteOutcome outcome = write_fully(pipe.w(), "x");
+  const int error = errno;
   closer.join();
-  EXPECT_FALSE(written);
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.error, EPIPE);
+  EXPECT_EQ(error, EPIPE) << "errno tells why as well";
+  EXPECT_EQ(outcome.written, 0u);
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(WriteFully, AFullDiskIsAFailureWithItsReason) {
+  testing::Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  if (full.get() < 0) GTEST_SKIP() << "no /dev/full";
+  const WriteOutcome outcome = write_fully(full.get(), "a line\n");
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.error, ENOSPC);
+  EXPECT_EQ(outcome.written, 0u);
+}
+
+TEST(WriteFully, AnEmptyTextIsWrittenWithoutAWrite) {
+  testing::Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  if (full.get() < 0) GTEST_SKIP() << "no /dev/full";
+  const WriteOutcome outcome = write_fully(full.get(), "");
+  EXPECT_TRUE(outcome);
+  EXPECT_EQ(outcome.written, 0u);
+}
+
+// Once an ending signal has arrived, a pipe that nobody reads is given up
+// after the short limit instead of holding the end: the bytes count as none
+// written.
+TEST(WriteFullyDeathTest, AfterAnEndingSignalAFullPipeIsGivenUp) {
+  EXPECT_EXIT(
+      {
+        UndoStack undo;
+        install_exit_guard(undo);
+        Pipe pipe;
+        fill_non_blocking(pipe);
+        ::fcntl(pipe.w(), F_SETFL, ::fcntl(pipe.w(), F_GETFL) & ~O_NONBLOCK);
+        ::raise(SIGTERM);
+        const WriteOutcome outcome = write_fully(pipe.w(), "the last line\n");
+        const bool blocking = (::fcntl(pipe.w(), F_GETFL) & O_NONBLOCK) == 0;
+        testing::put(2, std::to_string(outcome.written) + " written, " +
+                            (outcome.error == EAGAIN ? "EAGAIN" : "another error") +
+                            (blocking ? ", blocking again" : ", left non-blocking"));
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^0 written, EAGAIN, blocking again$");
 }
 
 }  // namespace

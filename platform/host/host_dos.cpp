@@ -29,42 +29,6 @@ constexpr std::uint16_t kConsoleInput = 0x0001;
 constexpr std::uint16_t kConsoleOutput = 0x0002;
 constexpr std::uint16_t kDriveC = 0x0002;
 
-// Writes all bytes, waiting where a non-blocking descriptor is full.
-// Answers the count written and the errno that stopped it (0 when all went
-// out).
-struct WriteOutcome {
-  std::size_t written = 0;
-  int error = 0;
-};
-WriteOutcome write_all(int fd, const char* bytes, std::size_t count) {
-  WriteOutcome outcome;
-  if (ending_signal_arrived()) {
-    if (!write_within(fd, std::string_view(bytes, count), kEndingWriteLimit_ms)) outcome.error = EAGAIN;
-    outcome.written = outcome.error == 0 ? count : 0;
-    return outcome;
-  }
-  while (outcome.written < count) {
-    ssize_t n;
-    {
-      // A terminal or pipe that nobody reads must not hold off an ending
-      // signal.
-      const SignalWait waiting;
-      n = ::write(fd, bytes + outcome.written, count - outcome.written);
-    }
-    if (n > 0) {
-      outcome.written += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until_writable(fd);
-    } else {
-      outcome.error = n < 0 ? errno : EIO;
-      break;
-    }
-  }
-  return outcome;
-}
-
 }  // namespace
 
 ConsoleHandle inspect_console_handle(int fd) {
@@ -180,12 +144,12 @@ DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::u
   if (c.terminal) {
     const std::string shown = console_bytes_for_terminal(raw);
     if (hold_ != nullptr && hold_->keep(shown)) return {static_cast<std::uint16_t>(bytes.size())};
-    const WriteOutcome outcome = write_all(c.fd, shown.data(), shown.size());
+    const WriteOutcome outcome = write_fully(c.fd, shown);
     if (outcome.error == 0) return {static_cast<std::uint16_t>(bytes.size())};
     if (handle == kStdOut) standard_output_failed(outcome.error);
     return {0, kWriteFault};
   }
-  const WriteOutcome outcome = write_all(c.fd, raw.data(), raw.size());
+  const WriteOutcome outcome = write_fully(c.fd, raw);
   if (outcome.error == 0) return {static_cast<std::uint16_t>(bytes.size())};
   if (handle == kStdOut) standard_output_failed(outcome.error);
   if (outcome.error == ENOSPC || outcome.error == EDQUOT || outcome.written > 0) {
