@@ -22,7 +22,7 @@ constexpr std::size_t kBytesPerCell = 2;
 
 }  // namespace
 
-StatementPrinter::StatementPrinter(DisplayMemory& display) : display_(display) {
+StatementPrinter::StatementPrinter(Pc& pc) : display_(pc.display), lines_(pc.printed_lines) {
   attach(kDefaultColumns, kVideoSegment, 0);
 }
 
@@ -81,7 +81,7 @@ void StatementPrinter::scroll_window() {
 }
 
 void StatementPrinter::line_advance() {
-  display_.line_advance(row_, column_);
+  lines_.line_advance(row_, column_);
   column_ = 0;
   if (row_ < kLastWindowRow) {
     ++row_;

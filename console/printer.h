@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/pc.h"
+#include "platform/printed_lines.h"
 #include "platform/regs.h"
 
 namespace zembench::basic {
@@ -23,9 +25,10 @@ inline constexpr int kPrintZoneColumns = 14;
 
 class StatementPrinter {
  public:
-  // Prints on page 0 of an 80-column colour text screen until attach()
-  // says otherwise.
-  explicit StatementPrinter(DisplayMemory& display);
+  // Prints into the machine's display memory, on page 0 of an 80-column
+  // colour text screen until attach() says otherwise, and tells the
+  // machine's printed lines of every line advance.
+  explicit StatementPrinter(Pc& pc);
 
   // The text screen to print on: its width (40 or 80), the segment of its
   // buffer (B800h, or B000h for mode 7) and the byte offset of the page.
@@ -59,6 +62,7 @@ class StatementPrinter {
   void end_operation();
 
   DisplayMemory& display_;
+  PrintedLines& lines_;
   std::uint8_t* cells_ = nullptr;
   int width_ = 80;
   int row_ = 0, column_ = 0;

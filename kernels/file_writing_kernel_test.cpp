@@ -77,7 +77,7 @@ std::optional<basic::RuntimeError> runtime_error_of(F&& statement) {
 // installed as at program start.
 struct Edition1 {
   FakePc machine;
-  basic::StatementPrinter printer{machine.pc().display};
+  basic::StatementPrinter printer{machine.pc()};
   basic::Basic b{machine.pc(), printer};
   float start_time = 0, finish_time = 0;
 

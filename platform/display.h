@@ -43,10 +43,6 @@ class DisplayMemory {
   // each store operation, so that the host can show the change (at its own
   // frame rate) and the test double can count the stores.
   virtual void memory_written() = 0;
-  // The statement printer reports each line advance (before it moves the
-  // print position) with the row and the column it leaves, so that a host
-  // without a screen can keep a transcript of the finished lines.
-  virtual void line_advance(int row, int column) = 0;
 };
 
 }  // namespace zembench

@@ -261,7 +261,7 @@ void CheckingPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_
 }
 
 // Keeping the column costs a store; the vector never grows here.
-void CheckingPresenter::line_advance(const VideoAdapter&, int, int column) {
+void CheckingPresenter::line_advance(int, int column) {
   if (columns_.size() < columns_.capacity()) {
     columns_.push_back(column);
   } else {
@@ -279,7 +279,7 @@ ReportMachine::ReportMachine(int dir_fd)
     : dos(dir_fd, check_time),
       video(AdapterAnswers::vga(), video_mode::kText80, retrace),
       presenter(video, check_time),
-      pc_{dos, clock, keyboard, video, video} {
+      pc_{dos, clock, keyboard, video, video, presenter} {
   video.set_presenter(&presenter);
 }
 

@@ -124,14 +124,14 @@ class AlwaysRetrace final : public RetraceSource {
   bool in_retrace() override { return true; }
 };
 
-// Shows nothing.  It notes the column of every line advance, the first
-// kLineColumnsKept of them, and, each time the adapter leaves mode 6, counts
-// the pixels of the picture.
-class CheckingPresenter final : public VideoPresenter {
+// Shows nothing.  It takes the machine's printed lines and notes the column
+// of every line advance of the printer, the first kLineColumnsKept of them,
+// and, each time the adapter leaves mode 6, counts the pixels of the picture.
+class CheckingPresenter final : public VideoPresenter, public PrintedLines {
  public:
   CheckingPresenter(DisplayMemory& display, CheckTime& check_time);
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
-  void line_advance(const VideoAdapter& adapter, int row, int column) override;
+  void line_advance(int row, int column) override;
 
   void reset();
   const PixelObservation& pixels() const { return pixels_; }

@@ -156,8 +156,8 @@ TEST_F(ReportMachineTest, PresenterCountsThePictureWhenModeSixIsLeft) {
 
 TEST_F(ReportMachineTest, PresenterKeepsTheColumnOfEachLineAdvance) {
   ReportMachine m(dir_fd_);
-  m.video.line_advance(3, 23);
-  m.video.line_advance(4, 6);
+  m.pc().printed_lines.line_advance(3, 23);
+  m.pc().printed_lines.line_advance(4, 6);
   EXPECT_EQ(m.presenter.line_columns(), (std::vector<int>{23, 6}));
   m.reset_observations();
   EXPECT_TRUE(m.presenter.line_columns().empty());
@@ -165,9 +165,10 @@ TEST_F(ReportMachineTest, PresenterKeepsTheColumnOfEachLineAdvance) {
 
 TEST_F(ReportMachineTest, PresenterSaysWhenMoreLineAdvancesCameThanItKeeps) {
   ReportMachine m(dir_fd_);
-  for (std::size_t i = 0; i < CheckingPresenter::kLineColumnsKept; ++i) m.video.line_advance(0, 1);
+  PrintedLines& lines = m.pc().printed_lines;
+  for (std::size_t i = 0; i < CheckingPresenter::kLineColumnsKept; ++i) lines.line_advance(0, 1);
   EXPECT_FALSE(m.presenter.columns_overflowed());
-  m.video.line_advance(0, 1);
+  lines.line_advance(0, 1);
   EXPECT_TRUE(m.presenter.columns_overflowed());
   EXPECT_EQ(m.presenter.line_columns().size(), CheckingPresenter::kLineColumnsKept);
   m.reset_observations();

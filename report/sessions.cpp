@@ -43,7 +43,7 @@ void settle_files(ReportMachine& m, const RunResult& result, const char* test_fi
 class Edition1Session final : public Session {
  public:
   explicit Edition1Session(int dir_fd)
-      : machine_(dir_fd), printer_(machine_.video), basic_{machine_.pc(), printer_} {
+      : machine_(dir_fd), printer_(machine_.pc()), basic_{machine_.pc(), printer_} {
     int10::set_mode(machine_.video, video_mode::kText80);
     // The report's screen goes nowhere: the retrace wait is off.
     basic_.startup = basic::identify_display(machine_.video, basic::SnowSetting::kOff);

@@ -35,7 +35,7 @@ std::size_t count_function(const FakeDos& dos, std::uint8_t function) {
 class BasicFilesTest : public ::testing::Test {
  protected:
   FakePc machine;
-  StatementPrinter printer{machine.pc().display};
+  StatementPrinter printer{machine.pc()};
   Basic basic{machine.pc(), printer};
   FakeDos& dos = machine.dos;
 

@@ -37,7 +37,7 @@ void run_shell(Basic& basic, ShellState& state, const KernelTable& kernels) {
 }
 
 void run_edition1(Pc& pc, const KernelTable& kernels) {
-  StatementPrinter printer(pc.display);
+  StatementPrinter printer(pc);
   Basic basic{pc, printer};
   CriticalErrorHandler previous = start_program(basic);
   ShellState state;

@@ -184,10 +184,6 @@ void VideoAdapter::memory_written() {
   if (presenter_ != nullptr) presenter_->memory_written(*this);
 }
 
-void VideoAdapter::line_advance(int row, int column) {
-  if (presenter_ != nullptr) presenter_->line_advance(*this, row, column);
-}
-
 // The visible page's cells in a text mode; nothing in a graphics mode.
 std::span<const std::uint8_t> VideoAdapter::text_page() const {
   if (!is_text_mode(mode_)) return {};

@@ -53,7 +53,6 @@ class VideoPresenter {
   // BIOS; the presenter shows it at a frame rate of its own choice.
   virtual void memory_written(const VideoAdapter&) {}
   virtual void cursor_changed(const VideoAdapter&) {}
-  virtual void line_advance(const VideoAdapter&, int /*row*/, int /*column*/) {}
 };
 
 struct CursorState {
@@ -72,7 +71,6 @@ class VideoAdapter final : public Video, public DisplayMemory {
   std::span<std::uint8_t> segment(std::uint16_t segment) override;
   std::uint8_t read_crt_status() override;
   void memory_written() override;
-  void line_advance(int row, int column) override;
 
   void set_presenter(VideoPresenter* presenter) { presenter_ = presenter; }
 

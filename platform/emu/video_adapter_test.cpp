@@ -27,9 +27,6 @@ class LoggingPresenter final : public VideoPresenter {
   }
   void memory_written(const VideoAdapter&) override { log.push_back("written"); }
   void cursor_changed(const VideoAdapter&) override { log.push_back("cursor"); }
-  void line_advance(const VideoAdapter&, int row, int column) override {
-    log.push_back("line " + std::to_string(row) + "," + std::to_string(column));
-  }
   std::vector<std::string> log;
 };
 
@@ -418,11 +415,11 @@ TEST(VideoAdapter, CrtStatusShowsTheHorizontalRetraceInBitZero) {
   EXPECT_EQ(a.video.read_crt_status(), 0);
 }
 
-TEST(VideoAdapter, StoresAndLineAdvancesReachThePresenter) {
+TEST(VideoAdapter, StoresReachThePresenter) {
   Adapter a;
   a.video.memory_written();
-  a.video.line_advance(23, 17);
-  EXPECT_EQ(a.presenter.log, (std::vector<std::string>{"written", "line 23,17"}));
+  a.video.memory_written();
+  EXPECT_EQ(a.presenter.log, (std::vector<std::string>{"written", "written"}));
 }
 
 struct TextPageCase {

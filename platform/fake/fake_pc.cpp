@@ -455,12 +455,11 @@ void FakePc::Recorder::memory_written() {
 
 void FakePc::Recorder::line_advance(int row, int column) {
   if (owner_.line_hook_) owner_.line_hook_(row, column);
-  owner_.video.line_advance(row, column);
 }
 
 FakePc::FakePc(FakePcConfig config)
     : video(config.adapter, config.start_mode, retrace),
-      pc_{dos, clock, keyboard, recorder_, recorder_} {}
+      pc_{dos, clock, keyboard, recorder_, recorder_, recorder_} {}
 
 // In a graphics mode no text page is shown: the rows are blank.
 std::vector<std::string> FakePc::screen_rows() const {

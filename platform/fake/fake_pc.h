@@ -224,8 +224,8 @@ class FakePc {
   void on_int10(std::function<void(const Regs& sent)> hook) { int10_hook_ = std::move(hook); }
   // A notice from the program that it stored into display memory.
   void on_memory_written(std::function<void()> hook) { memory_hook_ = std::move(hook); }
-  // The statement printer's line advance, with the row it leaves and its
-  // print column there.
+  // The statement printer's line advance (the machine's printed lines),
+  // with the row it leaves and its print column there.
   void on_line_advance(std::function<void(int row, int column)> hook) {
     line_hook_ = std::move(hook);
   }
@@ -235,7 +235,8 @@ class FakePc {
  private:
   // Stands in front of the adapter: notes every int 10h request block as it
   // was sent and counts the stores the program reports, then passes both on.
-  class Recorder final : public Video, public DisplayMemory {
+  // It takes the printer's line advances too, for the hook.
+  class Recorder final : public Video, public DisplayMemory, public PrintedLines {
    public:
     explicit Recorder(FakePc& owner) : owner_(owner) {}
     void int10(Regs& regs) override;

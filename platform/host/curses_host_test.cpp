@@ -151,7 +151,6 @@ TEST_F(CursesHost, ABurstOfStoresCostsOneFrameUntilTheIntervalHasPassed) {
   EXPECT_EQ(first, 1);
   for (int line = 0; line < 1000; ++line) {
     store_text(line % 24, 0, "1234567890qwertyuiop");
-    adapter_.line_advance(line % 24, 20);
   }
   EXPECT_EQ(presenter_->frames(), first);
   g_now_ns += kFrameInterval_ns;
@@ -274,7 +273,6 @@ TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
     int10(0x00, video_mode::kText80);
     g_now_ns += c.running_ns;
     store_text(0, 0, "Finish");
-    adapter_.line_advance(0, 6);
     store_text(2, 0, " .0546875  Sekunden");
     EXPECT_EQ(g_sleeps, 0) << "no wait while the program runs";
     const bool held = c.hold_ns > 0 && picture_ns + c.hold_ns > g_now_ns;

@@ -95,7 +95,6 @@ void CursesPresenter::after_mode_set(const VideoAdapter& adapter) {
 
 void CursesPresenter::memory_written(const VideoAdapter&) { changed(); }
 void CursesPresenter::cursor_changed(const VideoAdapter&) { changed(); }
-void CursesPresenter::line_advance(const VideoAdapter&, int, int) { changed(); }
 
 void CursesPresenter::present() {
   if (screen_.ended()) return;

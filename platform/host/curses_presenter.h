@@ -51,7 +51,6 @@ class CursesPresenter final : public VideoPresenter {
   void after_mode_set(const VideoAdapter& adapter) override;
   void memory_written(const VideoAdapter& adapter) override;
   void cursor_changed(const VideoAdapter& adapter) override;
-  void line_advance(const VideoAdapter& adapter, int row, int column) override;
 
   // Shows what changed since the last frame, now.
   void present();

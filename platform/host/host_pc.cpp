@@ -64,6 +64,8 @@ class LinuxPc final : public HostPc {
   ConsoleHold console_hold_{kStdoutFd};
   std::unique_ptr<CursesScreen> curses_;
   std::unique_ptr<VideoPresenter> presenter_;
+  std::unique_ptr<TranscriptPresenter> transcript_;
+  UnwatchedLines unwatched_lines_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Pc> pc_;
 };
@@ -82,7 +84,8 @@ LinuxPc::LinuxPc(Edition edition) {
   }
   adapter_.set_presenter(presenter_.get());
   undo_.push([this] { adapter_.set_presenter(nullptr); });
-  pc_ = std::make_unique<Pc>(Pc{dos_, clock_, *keyboard_, adapter_, adapter_});
+  PrintedLines& lines = transcript_ ? static_cast<PrintedLines&>(*transcript_) : unwatched_lines_;
+  pc_ = std::make_unique<Pc>(Pc{dos_, clock_, *keyboard_, adapter_, adapter_, lines});
 }
 
 // Edition 1 owns the screen: full-screen curses on a terminal, a transcript
@@ -145,21 +148,20 @@ int LinuxPc::typed_row_terminal() {
 }
 
 void LinuxPc::use_transcript(bool keys_from_terminal) {
-  auto presenter = std::make_unique<TranscriptPresenter>(kStdoutFd);
-  TranscriptPresenter* transcript = presenter.get();
-  presenter_ = std::move(presenter);
+  transcript_ = std::make_unique<TranscriptPresenter>(kStdoutFd, adapter_);
+  TranscriptPresenter* transcript = transcript_.get();
   int typed_fd = keys_from_terminal ? typed_row_terminal() : -1;
   if (typed_fd >= 0 && !take_terminal_keys(kStdinFd, undo_)) typed_fd = -1;
   // Pushed after the terminal's changes, so that it runs before they are
   // undone: the last row goes out while its terminal is still there.
-  undo_.push([this, transcript] { transcript->finish(adapter_); });
+  undo_.push([transcript] { transcript->finish(); });
   if (typed_fd < 0) {
     keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
     return;
   }
   transcript->show_typed_row_on(typed_fd);
   keyboard_ = std::make_unique<ByteStreamKeyboard>(
-      kStdinFd, [this, transcript] { transcript->before_key_wait(adapter_); });
+      kStdinFd, [transcript] { transcript->before_key_wait(); });
 }
 
 // Edition 2 leaves standard input and output as they are (a terminal keeps

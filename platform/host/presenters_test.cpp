@@ -42,21 +42,20 @@ void set_cursor(VideoAdapter& adapter, int row, int column) {
 }
 
 struct TranscriptFixture {
-  TranscriptFixture() { adapter.set_presenter(&presenter); }
   Pipe out;
   ToggleRetrace retrace;
   VideoAdapter adapter{AdapterAnswers::vga(), video_mode::kText80, retrace};
-  TranscriptPresenter presenter{out.w()};
+  TranscriptPresenter presenter{out.w(), adapter};
 };
 
 TEST(TranscriptPresenter, EachFinishedLineGoesOutUpToItsPrintColumn) {
   TranscriptFixture t;
   store_text(t.adapter, 0, 0, "Finish 20000 ");
   EXPECT_EQ(take_available(t.out.r()), "");  // stores alone write nothing
-  t.adapter.line_advance(0, 13);
-  t.adapter.line_advance(1, 0);
+  t.presenter.line_advance(0, 13);
+  t.presenter.line_advance(1, 0);
   store_text(t.adapter, 2, 0, " (A)ufh\x94ren");
-  t.adapter.line_advance(2, 11);
+  t.presenter.line_advance(2, 11);
   EXPECT_EQ(take_available(t.out.r()), "Finish 20000 \n\n (A)ufh\xc3\xb6ren\n");
 }
 
@@ -75,17 +74,26 @@ TEST(TranscriptPresenter, AtTheEndTheCursorLineIsWrittenWhenItHoldsText) {
     TranscriptFixture t;
     store_text(t.adapter, 3, 0, "Error 5 ");
     set_cursor(t.adapter, c.row, c.column);
-    t.presenter.finish(t.adapter);
+    t.presenter.finish();
     EXPECT_EQ(take_available(t.out.r()), c.written) << c.name;
   }
+}
+
+TEST(TranscriptPresenter, NothingGoesOutAfterTheEnd) {
+  TranscriptFixture t;
+  store_text(t.adapter, 3, 0, "Error 5 ");
+  set_cursor(t.adapter, 3, 8);
+  t.presenter.finish();
+  t.presenter.line_advance(3, 8);
+  EXPECT_EQ(take_available(t.out.r()), "Error 5 \n");
 }
 
 TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
   TranscriptFixture t;
   set_mode(t.adapter, video_mode::kGraphics640);
   int10(t.adapter, 0x0C, 1, 10, 10);
-  t.adapter.line_advance(0, 5);
-  t.presenter.finish(t.adapter);
+  t.presenter.line_advance(0, 5);
+  t.presenter.finish();
   set_mode(t.adapter, video_mode::kText80);
   EXPECT_EQ(take_available(t.out.r()), "");
 }
@@ -98,16 +106,16 @@ void type_a_line(TranscriptFixture& t, bool show) {
   const std::string prompt = "Kennbuchstaben des Benchmarks eingeben: ";
   store_text(t.adapter, 10, 0, prompt);
   set_cursor(t.adapter, 10, 40);
-  if (show) t.presenter.before_key_wait(t.adapter);
+  if (show) t.presenter.before_key_wait();
   store_text(t.adapter, 10, 40, "x");
   set_cursor(t.adapter, 10, 41);
-  if (show) t.presenter.before_key_wait(t.adapter);
+  if (show) t.presenter.before_key_wait();
   store_text(t.adapter, 10, 40, " ");
   set_cursor(t.adapter, 10, 40);
-  if (show) t.presenter.before_key_wait(t.adapter);
+  if (show) t.presenter.before_key_wait();
   store_text(t.adapter, 10, 40, "i");
   set_cursor(t.adapter, 10, 41);
-  t.adapter.line_advance(10, 41);
+  t.presenter.line_advance(10, 41);
 }
 
 TEST(TranscriptPresenter, TheTypedRowShowsOnTheTerminalAndNotInTheTranscript) {
@@ -130,7 +138,7 @@ TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
   TranscriptFixture t;
   t.presenter.show_typed_row_on(t.out.w());
   store_text(t.adapter, 0, 0, " (A)ufh\x94ren");
-  t.adapter.line_advance(0, 11);
+  t.presenter.line_advance(0, 11);
   type_a_line(t, true);
   EXPECT_EQ(take_available(t.out.r()),
             " (A)ufh\xc3\xb6ren\nKennbuchstaben des Benchmarks eingeben: x\b \bi\n");
@@ -138,8 +146,8 @@ TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
   // The input ends at the next prompt: the row stays as the transcript has it.
   store_text(t.adapter, 11, 0, "Wahl: ");
   set_cursor(t.adapter, 11, 6);
-  t.presenter.before_key_wait(t.adapter);
-  t.presenter.finish(t.adapter);
+  t.presenter.before_key_wait();
+  t.presenter.finish();
   EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
 }
 

@@ -24,12 +24,12 @@ std::string row_cells(const VideoAdapter& adapter, int row, int column) {
 
 }  // namespace
 
-void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int column) {
-  if (failed_ || adapter.graphics()) return;
+void TranscriptPresenter::put_line(int row, int column) {
+  if (failed_ || finished_ || adapter_.graphics()) return;
   if (typed_row_ >= 0) {
     if (typed_row_shared() && typed_row_ == row) {
       // The terminal shows the start of the line already: complete it.
-      const std::string cells = row_cells(adapter, row, column);
+      const std::string cells = row_cells(adapter_, row, column);
       failed_ = !write_fully(fd_, typed_row_update(typed_shown_, cells) + "\n");
       typed_row_ = -1;
       typed_shown_.clear();
@@ -40,39 +40,40 @@ void TranscriptPresenter::put_line(const VideoAdapter& adapter, int row, int col
     typed_row_ = -1;
     typed_shown_.clear();
   }
-  const std::string line = transcript_line(adapter.text_page(), adapter.columns(), row, column);
+  const std::string line = transcript_line(adapter_.text_page(), adapter_.columns(), row, column);
   failed_ = !write_fully(fd_, line);
   written_since_shown_ = true;
   // Standard output that cannot take the transcript ends the program.
   if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
 }
 
-void TranscriptPresenter::line_advance(const VideoAdapter& adapter, int row, int column) {
+void TranscriptPresenter::line_advance(int row, int column) {
   signal_safe_point();
-  put_line(adapter, row, column);
+  put_line(row, column);
 }
 
-void TranscriptPresenter::finish(const VideoAdapter& adapter) {
-  const CursorState& cursor = adapter.cursor();
+void TranscriptPresenter::finish() {
+  const CursorState& cursor = adapter_.cursor();
   if (cursor.column > 0) {
-    put_line(adapter, cursor.row, cursor.column);
+    put_line(cursor.row, cursor.column);
   } else if (typed_row_ >= 0) {
     write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
     typed_row_ = -1;
     typed_shown_.clear();
   }
+  finished_ = true;
 }
 
-void TranscriptPresenter::before_key_wait(const VideoAdapter& adapter) {
-  if (typed_fd_ < 0 || adapter.graphics()) return;
-  const CursorState& cursor = adapter.cursor();
+void TranscriptPresenter::before_key_wait() {
+  if (typed_fd_ < 0 || adapter_.graphics()) return;
+  const CursorState& cursor = adapter_.cursor();
   if (typed_row_ != cursor.row) {
     typed_row_ = cursor.row;
     typed_shown_.clear();
   }
   if (!typed_row_shared() && written_since_shown_) let_pipe_reader_catch_up(fd_);
   written_since_shown_ = false;
-  const std::string cells = row_cells(adapter, cursor.row, cursor.column);
+  const std::string cells = row_cells(adapter_, cursor.row, cursor.column);
   write_fully(typed_fd_, typed_row_update(typed_shown_, cells));
   typed_shown_ = cells;
 }

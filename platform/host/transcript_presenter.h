@@ -1,6 +1,7 @@
 #pragma once
-// Edition 1's screen when standard output is not a terminal: each finished
-// line of the statement printer goes out as one line of UTF-8 text, and
+// Edition 1's screen when standard output is not a terminal: each line the
+// statement printer finishes (it takes the machine's printed lines) goes
+// out as one line of UTF-8 text, read from the adapter's text page, and
 // nothing else does (no picture, no cursor, no blank rows of a cleared
 // screen).
 //
@@ -15,30 +16,34 @@
 #include <string>
 
 #include "platform/emu/video_adapter.h"
+#include "platform/printed_lines.h"
 
 namespace zembench {
 
-class TranscriptPresenter final : public VideoPresenter {
+class TranscriptPresenter final : public PrintedLines {
  public:
-  explicit TranscriptPresenter(int fd) : fd_(fd) {}
+  TranscriptPresenter(int fd, const VideoAdapter& adapter) : fd_(fd), adapter_(adapter) {}
 
-  void line_advance(const VideoAdapter& adapter, int row, int column) override;
+  void line_advance(int row, int column) override;
   // The program ends: the line the cursor stands in, when the cursor is past
-  // its first column (a report printed without a line end).
-  void finish(const VideoAdapter& adapter);
+  // its first column (a report printed without a line end).  Nothing goes
+  // out after it.
+  void finish();
 
   // Shows the row being typed on the terminal behind `fd` from now on; `fd`
   // may be the transcript's own.
   void show_typed_row_on(int fd) { typed_fd_ = fd; }
   // The program is about to wait for a key.
-  void before_key_wait(const VideoAdapter& adapter);
+  void before_key_wait();
 
  private:
-  void put_line(const VideoAdapter& adapter, int row, int column);
+  void put_line(int row, int column);
   bool typed_row_shared() const { return typed_fd_ == fd_; }
 
   int fd_;
+  const VideoAdapter& adapter_;
   bool failed_ = false;
+  bool finished_ = false;
   int typed_fd_ = -1;
   int typed_row_ = -1;       // the row shown on the terminal, or -1
   std::string typed_shown_;  // its cells as the terminal shows them

@@ -128,7 +128,7 @@ template <class Reference, class Checked = std::nullptr_t>
 void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference,
               Checked checked = nullptr) {
   FakePc fake;
-  basic::StatementPrinter printer{fake.pc().display};
+  basic::StatementPrinter printer{fake.pc()};
   basic::Basic machine{fake.pc(), printer};
   basic::reset_fp_state();
   printer.attach(80, kVideoSegment, 0);

@@ -101,7 +101,8 @@ struct Scene {
         dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
         null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
         dos(dir_fd, null_fd),
-        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display} {
+        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display,
+           machine.pc().printed_lines} {
     for (long i = 0; i < other_files; ++i) {
       const std::string name = "OTHER" + std::to_string(i) + ".DAT";
       const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -222,7 +223,7 @@ void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal, Bare&&
 
 void BM_FileWritingKernel1(benchmark::State& state) {
   Scene scene(state.range(0));
-  basic::StatementPrinter printer(scene.pc.display);
+  basic::StatementPrinter printer(scene.pc);
   printer.attach(80, kVideoSegment, 0);
   basic::Basic b{scene.pc, printer};
   basic::install_critical_handler(b);
@@ -267,7 +268,7 @@ BENCHMARK(BM_TextOutputKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // with nothing presenting them.
 void BM_TextOutputKernel1(benchmark::State& state) {
   Scene scene;
-  basic::StatementPrinter printer(scene.pc.display);
+  basic::StatementPrinter printer(scene.pc);
   printer.attach(80, kVideoSegment, 0);
   basic::Basic b{scene.pc, printer};
   float start_time = 0, finish_time = 0;

@@ -76,7 +76,8 @@ struct BenchMachine {
   FakeKeyboard keyboard;
   NeverInRetrace retrace;
   VideoAdapter adapter;
-  Pc pc{dos, clock, keyboard, adapter, adapter};
+  UnwatchedLines lines;
+  Pc pc{dos, clock, keyboard, adapter, adapter, lines};
 };
 
 void report(benchmark::State& state, const ThrottledBraillePresenter* presenter) {
@@ -93,7 +94,7 @@ void Edition1(benchmark::State& state, int clock_every) {
   BenchMachine machine;
   ThrottledBraillePresenter presenter(machine.adapter, clock_every);
   if (with_presenter) machine.adapter.set_presenter(&presenter);
-  basic::StatementPrinter printer(machine.adapter);
+  basic::StatementPrinter printer(machine.pc);
   printer.attach(80, kVideoSegment, 0);
   basic::Basic basic{machine.pc, printer, {}, {}, {}, false, 0};
   float start_time = 0, finish_time = 0;

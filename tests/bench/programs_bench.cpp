@@ -642,7 +642,8 @@ struct PresenterMachine {
   FakeKeyboard keyboard;
   NeverInRetrace retrace;
   VideoAdapter adapter;
-  Pc pc{dos, clock, keyboard, adapter, adapter};
+  UnwatchedLines lines;
+  Pc pc{dos, clock, keyboard, adapter, adapter, lines};
 };
 
 // Each run starts after a quiet spell longer than a frame interval, as a
@@ -681,7 +682,7 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
   CursesPresenter presenter(terminal.screen(), machine.adapter, TerminalGlyphs::for_current_locale(),
                             CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
-  basic::StatementPrinter printer(machine.adapter);
+  basic::StatementPrinter printer(machine.pc);
   printer.attach(kTerminalColumns, kVideoSegment, 0);
   basic::Basic basic{machine.pc, printer};
   float start_time = 0, finish_time = 0;
