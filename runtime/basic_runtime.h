@@ -1,7 +1,9 @@
 #pragma once
 // Edition 1's run-time state: the machine, the statement printer, what was
 // found at start-up, the open-file list, the graphics state, and the
-// run-time error that ends the program from wherever it arises.
+// run-time error that ends the program from wherever it arises.  Edition 1
+// is the compiled BASIC program: its code lives in namespace `basic`, and
+// `Basic` is its whole program state, as the BASIC run-time library keeps it.
 #include <cstdint>
 #include <vector>
 

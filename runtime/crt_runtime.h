@@ -1,5 +1,7 @@
 #pragma once
 // Edition 2's run-time state: the machine and its two standard streams.
+// Edition 2 is the C program: its code lives in namespace `crt` (the C
+// run-time library), and `CRuntime` holds what that library keeps.
 #include "console/dos_stream.h"
 #include "platform/pc.h"
 
