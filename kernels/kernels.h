@@ -1,10 +1,9 @@
 #pragma once
 // The six benchmarks, each in its two editions: edition 1, the compiled
 // BASIC program, in namespace `basic`; edition 2, the C program, in `crt`.
-// Edition 1 kernels take the
-// program's two times by reference and read the clock themselves, first and
-// last; edition 2 kernels take nothing and the shell reads the clock around
-// the call.
+// Edition 1 kernels take the program's two times by reference and read the
+// clock themselves, first and last; edition 2 kernels take nothing and the
+// shell reads the clock around the call.
 namespace zembench::basic {
 struct Basic;
 using Kernel = void (*)(Basic&, float& start_time, float& finish_time);
