@@ -3,6 +3,7 @@
 // whether to print a text or to build the host machine and run.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace zembench {
 
 template <class Run>
-int edition_main(int argc, char** argv, const ProgramTexts& texts, Edition edition, Run run) {
+int edition_main(int argc, char** argv, const ProgramTexts& texts, DisplayPolicy display, Run run) {
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ArgumentDecision decision = decide_arguments(arguments, texts);
   switch (decision.action) {
@@ -26,7 +27,7 @@ int edition_main(int argc, char** argv, const ProgramTexts& texts, Edition editi
     case ProgramAction::kRun:
       break;
   }
-  std::unique_ptr<HostPc> host = HostPc::create(edition);
+  std::unique_ptr<HostPc> host = HostPc::create(HostOptions{display, std::string(texts.name)});
   run(host->pc());
   // The program ends through the machine's terminate; coming back here is a
   // fault, and it must not look like success.

@@ -32,6 +32,7 @@ constexpr zembench::ProgramTexts kTexts = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zembench::edition_main(argc, argv, kTexts, zembench::Edition::k1,
+  // Edition 1 writes its screen through video memory: it owns the display.
+  return zembench::edition_main(argc, argv, kTexts, zembench::DisplayPolicy::kFullScreen,
                                 [](zembench::Pc& pc) { zembench::basic::run_edition1(pc); });
 }

@@ -33,6 +33,8 @@ constexpr zembench::ProgramTexts kTexts = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return zembench::edition_main(argc, argv, kTexts, zembench::Edition::k2,
+  // Edition 2 prints through the DOS console handles: its output is the
+  // process's standard output as it stands.
+  return zembench::edition_main(argc, argv, kTexts, zembench::DisplayPolicy::kConsoleStreams,
                                 [](zembench::Pc& pc) { zembench::crt::run_edition2(pc); });
 }

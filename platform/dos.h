@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zembench {
@@ -107,25 +108,21 @@ struct CriticalError {
 // (the system's own default here: nothing is asked on the console).
 using CriticalErrorHandler = std::function<CriticalResponse(const CriticalError&)>;
 
-class Dos {
+// The console handles 0 to 2 (standard input, output and error) belong to
+// the console; every other handle is a file's.
+inline constexpr bool is_console_handle(DosHandle handle) { return handle <= kStdErr; }
+
+// The file services: the handle calls on file handles and the calls by
+// name, with the int 24h vector that their device failures go through.
+class DosFiles {
  public:
-  virtual ~Dos() = default;
+  virtual ~DosFiles() = default;
 
-  // 2Ch get time.
-  virtual DosTime get_time() = 0;
-  // The environment block: "NAME=value" strings in the order the system
-  // keeps them.
-  virtual std::vector<std::string> environment() = 0;
-  // 4Ch terminate: ends the process with the exit code.  The host leaves the
-  // process; the test double records the code and throws ProgramTerminated.
-  [[noreturn]] virtual void terminate(std::uint8_t exit_code) = 0;
-
-  // 3Fh read, 40h write.  A read answering 0 bytes is the end of input.
+  // 3Fh read, 40h write.  A read answering 0 bytes is the end of the file.
   virtual DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) = 0;
   virtual DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) = 0;
   // 4400h get device information.
   virtual DosResult<std::uint16_t> device_info(DosHandle handle) = 0;
-
   // 3Ch create: a new, empty file.  A name that already exists (in any
   // case) is never truncated, followed or replaced: the call fails with
   // kFileExists and leaves it as it was.
@@ -156,6 +153,71 @@ class Dos {
   // int 24h: installs the handler (an empty one restores the default) and
   // answers the one that was installed.
   virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;
+};
+
+// DOS as the programs call it.  Each implementation brings the clock, the
+// environment, the end of the process and its console (the handle calls on
+// handles 0 to 2); the calls on every other handle and the calls by name go
+// to its file services.
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // 2Ch get time.
+  virtual DosTime get_time() = 0;
+  // The environment block: "NAME=value" strings in the order the system
+  // keeps them.
+  virtual std::vector<std::string> environment() = 0;
+  // 4Ch terminate: ends the process with the exit code.  The host leaves the
+  // process; the test double records the code and throws ProgramTerminated.
+  [[noreturn]] virtual void terminate(std::uint8_t exit_code) = 0;
+
+  // The handle calls, as DosFiles describes them; a read from the console
+  // answering 0 bytes is the end of input.
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) {
+    return is_console_handle(handle) ? console_read(handle, buffer) : files().read(handle, buffer);
+  }
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+    return is_console_handle(handle) ? console_write(handle, bytes) : files().write(handle, bytes);
+  }
+  DosResult<std::uint16_t> device_info(DosHandle handle) {
+    return is_console_handle(handle) ? console_device_info(handle) : files().device_info(handle);
+  }
+  DosResult<std::uint16_t> close(DosHandle handle) {
+    return is_console_handle(handle) ? console_close(handle) : files().close(handle);
+  }
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
+    return is_console_handle(handle) ? console_seek(handle, origin, offset)
+                                     : files().seek(handle, origin, offset);
+  }
+
+  // The calls by name and the search, as DosFiles describes them.
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) {
+    return files().create(name, attributes);
+  }
+  DosResult<std::uint16_t> remove(std::string_view name) { return files().remove(name); }
+  DosResult<std::uint16_t> get_attributes(std::string_view name) { return files().get_attributes(name); }
+  void set_transfer_address(DiskTransferArea* dta) { files().set_transfer_address(dta); }
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) {
+    return files().find_first(pattern, attributes);
+  }
+  DosResult<std::uint16_t> find_next() { return files().find_next(); }
+  std::optional<NamedEntry> entry_named(std::string_view name) { return files().entry_named(name); }
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) {
+    return files().set_critical_error_handler(std::move(handler));
+  }
+
+ protected:
+  // The console's handle calls, for handles 0 to 2 only.
+  virtual DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) = 0;
+  virtual DosResult<std::uint16_t> console_write(DosHandle handle,
+                                                 std::span<const std::uint8_t> bytes) = 0;
+  virtual DosResult<std::uint16_t> console_device_info(DosHandle handle) = 0;
+  virtual DosResult<std::uint16_t> console_close(DosHandle handle) = 0;
+  virtual DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin,
+                                                std::int32_t offset) = 0;
+  // The file services the other calls go to.
+  virtual DosFiles& files() = 0;
 };
 
 // What the test double's terminate throws, so that a test can see the exit

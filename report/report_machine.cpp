@@ -42,22 +42,15 @@ double seconds_since_local_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
 }
 
-bool is_console(DosHandle handle) { return handle <= kStdErr; }
-
 }  // namespace
 
 NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
-    : files_(dir_fd), dir_fd_(dir_fd), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)),
-      check_time_(check_time) {
+    : files_(dir_fd, check_time), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
   if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
   console_.reserve(kConsoleReserve_bytes);
 }
 
-NullConsoleDos::~NullConsoleDos() {
-  remove_own_file();
-  files_.close_all();
-  ::close(null_fd_);
-}
+NullConsoleDos::~NullConsoleDos() { ::close(null_fd_); }
 
 DosTime NullConsoleDos::get_time() {
   timespec now{};
@@ -71,19 +64,13 @@ DosTime NullConsoleDos::get_time() {
 
 void NullConsoleDos::terminate(std::uint8_t exit_code) { throw TerminateRequested{exit_code}; }
 
-DosResult<std::uint16_t> NullConsoleDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
-  if (is_console(handle)) return {0, dos_error::kNone};  // no input: at its end
-  return files_.read(handle, buffer);
+// No input: at its end.
+DosResult<std::uint16_t> NullConsoleDos::console_read(DosHandle, std::span<std::uint8_t>) {
+  return {0, dos_error::kNone};
 }
 
-DosResult<std::uint16_t> NullConsoleDos::write(DosHandle handle,
-                                               std::span<const std::uint8_t> bytes) {
-  if (!is_console(handle)) {
-    // A short count is how DOS says the disk is full.
-    DosResult<std::uint16_t> r = files_.write(handle, bytes);
-    if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
-    return r;
-  }
+DosResult<std::uint16_t> NullConsoleDos::console_write(DosHandle handle,
+                                                       std::span<const std::uint8_t> bytes) {
   if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (;;) {
     const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
@@ -92,13 +79,40 @@ DosResult<std::uint16_t> NullConsoleDos::write(DosHandle handle,
   }
 }
 
-DosResult<std::uint16_t> NullConsoleDos::device_info(DosHandle handle) {
-  if (is_console(handle)) return {kNullDeviceInfo, dos_error::kNone};
-  return files_.device_info(handle);
+DosResult<std::uint16_t> NullConsoleDos::console_device_info(DosHandle) {
+  return {kNullDeviceInfo, dos_error::kNone};
 }
 
-DosResult<DosHandle> NullConsoleDos::create(std::string_view name, std::uint16_t attributes) {
-  DosResult<DosHandle> r = files_.create(name, attributes);
+DosResult<std::uint16_t> NullConsoleDos::console_close(DosHandle) { return {0, dos_error::kNone}; }
+
+// The null device keeps no file pointer, and its handles are none of the
+// files' either: the move is refused as for any handle that is not a file's.
+DosResult<std::uint32_t> NullConsoleDos::console_seek(DosHandle, SeekOrigin, std::int32_t) {
+  return {0, dos_error::kInvalidHandle};
+}
+
+void NullConsoleDos::reset_observations() {
+  console_.clear();
+  files_.reset_observations();
+}
+
+RunDirectoryFiles::RunDirectoryFiles(int dir_fd, CheckTime& check_time)
+    : HostFiles(dir_fd), dir_fd_(dir_fd), check_time_(check_time) {}
+
+RunDirectoryFiles::~RunDirectoryFiles() {
+  remove_own_file();
+  close_all();
+}
+
+// A short count is how DOS says the disk is full.
+DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
+  if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
+  return r;
+}
+
+DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint16_t attributes) {
+  DosResult<DosHandle> r = HostFiles::create(name, attributes);
   if (r.ok()) {
     created_name_ = name;
     struct stat st{};
@@ -114,14 +128,13 @@ DosResult<DosHandle> NullConsoleDos::create(std::string_view name, std::uint16_t
   return r;
 }
 
-DosResult<std::uint16_t> NullConsoleDos::close(DosHandle handle) {
-  if (is_console(handle)) return {0, dos_error::kNone};
-  DosResult<std::uint16_t> r = files_.close(handle);
+DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
+  DosResult<std::uint16_t> r = HostFiles::close(handle);
   if (!r.ok()) file_refused_ = true;
   return r;
 }
 
-DosResult<std::uint16_t> NullConsoleDos::remove(std::string_view name) {
+DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
   if (!created_name_.empty() && same_name(name, created_name_)) {
     const SteadyClock::time_point begin = SteadyClock::now();
     struct stat st{};
@@ -131,33 +144,10 @@ DosResult<std::uint16_t> NullConsoleDos::remove(std::string_view name) {
     }
     check_time_.spent += SteadyClock::now() - begin;
   }
-  return files_.remove(name);
+  return HostFiles::remove(name);
 }
 
-DosResult<std::uint32_t> NullConsoleDos::seek(DosHandle handle, SeekOrigin origin,
-                                              std::int32_t offset) {
-  return files_.seek(handle, origin, offset);
-}
-
-DosResult<std::uint16_t> NullConsoleDos::get_attributes(std::string_view name) {
-  return files_.get_attributes(name);
-}
-
-void NullConsoleDos::set_transfer_address(DiskTransferArea* dta) { files_.set_transfer_address(dta); }
-
-DosResult<std::uint16_t> NullConsoleDos::find_first(std::string_view pattern,
-                                                    std::uint16_t attributes) {
-  return files_.find_first(pattern, attributes);
-}
-
-DosResult<std::uint16_t> NullConsoleDos::find_next() { return files_.find_next(); }
-
-CriticalErrorHandler NullConsoleDos::set_critical_error_handler(CriticalErrorHandler handler) {
-  return files_.set_critical_error_handler(std::move(handler));
-}
-
-void NullConsoleDos::reset_observations() {
-  console_.clear();
+void RunDirectoryFiles::reset_observations() {
   created_name_.clear();
   created_device_ = 0;
   created_inode_ = 0;
@@ -166,13 +156,13 @@ void NullConsoleDos::reset_observations() {
   file_ = FileObservation{};
 }
 
-bool NullConsoleDos::own_file_present() {
+bool RunDirectoryFiles::own_file_present() {
   struct stat st{};
   return !created_name_.empty() && fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          st.st_dev == created_device_ && st.st_ino == created_inode_;
 }
 
-std::optional<RunDirectoryFault> NullConsoleDos::directory_fault(std::string_view test_file) {
+std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
   // A kernel that finds the name taken may not even try to create its file.
   if (name_taken_.empty() && file_present(test_file) && !own_file_present()) name_taken_ = test_file;
   if (!name_taken_.empty()) return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
@@ -225,14 +215,14 @@ std::string describe(const RunDirectoryFault& fault, const std::string& director
   return dir + " refused a write of the test file '" + printable(fault.name) + "'";
 }
 
-void NullConsoleDos::remove_own_file() {
+void RunDirectoryFiles::remove_own_file() {
   if (created_name_.empty()) return;
-  files_.close_all();
+  close_all();
   if (own_file_present()) unlinkat(dir_fd_, created_name_.c_str(), 0);
   created_name_.clear();
 }
 
-bool NullConsoleDos::file_present(std::string_view name) { return files_.get_attributes(name).ok(); }
+bool RunDirectoryFiles::file_present(std::string_view name) { return get_attributes(name).ok(); }
 
 RecordingBiosClock::RecordingBiosClock()
     : origin_(SteadyClock::now()), origin_seconds_since_midnight_(seconds_since_local_midnight()) {}

@@ -27,42 +27,27 @@ struct CheckTime {
   SteadyClock::duration spent{};
 };
 
-// The console handles go to the null device, still one write request per
-// byte as on a character device, and every byte written to standard output
-// is kept for the check.  File handles and names go to HostFiles on the
-// run directory; just before the test file is deleted its size on disk is
-// taken.
-class NullConsoleDos final : public Dos {
+// The DOS files of a run: HostFiles on the run directory, watching the test
+// file.  It notes the name and identity of the file a create made, a name
+// that was taken, and every write, close or create that the directory
+// refused; just before the test file is deleted its size on disk is taken.
+class RunDirectoryFiles final : public HostFiles {
  public:
-  NullConsoleDos(int dir_fd, CheckTime& check_time);
-  ~NullConsoleDos() override;
-  NullConsoleDos(const NullConsoleDos&) = delete;
-  NullConsoleDos& operator=(const NullConsoleDos&) = delete;
+  RunDirectoryFiles(int dir_fd, CheckTime& check_time);
+  ~RunDirectoryFiles() override;
+  RunDirectoryFiles(const RunDirectoryFiles&) = delete;
+  RunDirectoryFiles& operator=(const RunDirectoryFiles&) = delete;
 
-  DosTime get_time() override;
-  std::vector<std::string> environment() override { return {}; }
-  [[noreturn]] void terminate(std::uint8_t exit_code) override;
-  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
-  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
-  DosResult<std::uint16_t> device_info(DosHandle handle) override;
   DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint16_t> close(DosHandle handle) override;
   DosResult<std::uint16_t> remove(std::string_view name) override;
-  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
-  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
-  void set_transfer_address(DiskTransferArea* dta) override;
-  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
-  DosResult<std::uint16_t> find_next() override;
-  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
 
   // Observations since the last reset.
   void reset_observations();
-  const std::string& console() const { return console_; }
   const FileObservation& file() const { return file_; }
   // Is a file of this name (in any case) in the run directory?
   bool file_present(std::string_view name);
-  void close_all_files() { files_.close_all(); }
-
   // A file operation of this run that the run directory refused, told
   // apart by trying a file of the test file's size beside it: full, not
   // writable, or a name another process's file took.
@@ -75,17 +60,52 @@ class NullConsoleDos final : public Dos {
  private:
   bool own_file_present();
 
-  HostFiles files_;
   int dir_fd_;
-  int null_fd_;
   CheckTime& check_time_;
-  std::string console_;
   std::string created_name_;
   dev_t created_device_ = 0;
   ino_t created_inode_ = 0;
   bool file_refused_ = false;
   std::string name_taken_;
   FileObservation file_{};
+};
+
+// The console handles go to the null device, still one write request per
+// byte as on a character device, and every byte written to standard output
+// is kept for the check.  File handles and names go to RunDirectoryFiles.
+class NullConsoleDos final : public Dos {
+ public:
+  NullConsoleDos(int dir_fd, CheckTime& check_time);
+  ~NullConsoleDos() override;
+  NullConsoleDos(const NullConsoleDos&) = delete;
+  NullConsoleDos& operator=(const NullConsoleDos&) = delete;
+
+  DosTime get_time() override;
+  std::vector<std::string> environment() override { return {}; }
+  [[noreturn]] void terminate(std::uint8_t exit_code) override;
+
+  // Observations since the last reset.
+  void reset_observations();
+  const std::string& console() const { return console_; }
+  const FileObservation& file() const { return files_.file(); }
+  bool file_present(std::string_view name) { return files_.file_present(name); }
+  void close_all_files() { files_.close_all(); }
+  std::optional<RunDirectoryFault> directory_fault(std::string_view test_file) {
+    return files_.directory_fault(test_file);
+  }
+  void remove_own_file() { files_.remove_own_file(); }
+
+ private:
+  DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> console_write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> console_device_info(DosHandle handle) override;
+  DosResult<std::uint16_t> console_close(DosHandle handle) override;
+  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosFiles& files() override { return files_; }
+
+  RunDirectoryFiles files_;
+  int null_fd_;
+  std::string console_;
 };
 
 // What a kernel that ends the program would have done: the report has no

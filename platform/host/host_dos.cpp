@@ -77,9 +77,8 @@ void HostDos::terminate(std::uint8_t exit_code) {
 // line.  From a terminal the line comes as the PC console delivers it (code
 // page 437, CR LF); what the caller's buffer cannot take waits for the next
 // request.
-DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+DosResult<std::uint16_t> HostDos::console_read(DosHandle handle, std::span<std::uint8_t> buffer) {
   signal_safe_point();
-  if (!is_console(handle)) return files_.read(handle, buffer);
   const ConsoleHandle& c = console_[handle];
   if (!c.open) return {0, dos_error::kInvalidHandle};
   buffer = buffer.first(std::min<std::size_t>(buffer.size(), UINT16_MAX));
@@ -131,9 +130,8 @@ DosResult<std::uint16_t> HostDos::read(DosHandle handle, std::span<std::uint8_t>
 // host stops, and the program never learns of it.  Standard error keeps
 // the PC's answers: a full disk answers the count stored, any other failure
 // the device's write fault.
-DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+DosResult<std::uint16_t> HostDos::console_write(DosHandle handle, std::span<const std::uint8_t> bytes) {
   signal_safe_point();
-  if (!is_console(handle)) return files_.write(handle, bytes);
   const ConsoleHandle& c = console_[handle];
   if (!c.open) {
     if (handle == kStdOut) standard_output_failed(EBADF);
@@ -158,48 +156,21 @@ DosResult<std::uint16_t> HostDos::write(DosHandle handle, std::span<const std::u
   return {0, outcome.error == EBADF ? dos_error::kInvalidHandle : kWriteFault};
 }
 
-DosResult<std::uint16_t> HostDos::device_info(DosHandle handle) {
-  if (!is_console(handle)) return files_.device_info(handle);
+DosResult<std::uint16_t> HostDos::console_device_info(DosHandle handle) {
   const ConsoleHandle& c = console_[handle];
   if (!c.open) return {0, dos_error::kInvalidHandle};
-  return {console_device_info(handle, c)};
+  return {zembench::console_device_info(handle, c)};
 }
 
-DosResult<DosHandle> HostDos::create(std::string_view name, std::uint16_t attributes) {
-  return files_.create(name, attributes);
+// The console handles stay with the process: closing one releases nothing
+// that the program could use again.
+DosResult<std::uint16_t> HostDos::console_close(DosHandle handle) {
+  return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
 }
 
-DosResult<std::uint16_t> HostDos::close(DosHandle handle) {
-  // The console handles stay with the process: closing one releases nothing
-  // that the program could use again.
-  if (is_console(handle)) return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
-  return files_.close(handle);
-}
-
-DosResult<std::uint16_t> HostDos::remove(std::string_view name) { return files_.remove(name); }
-
-DosResult<std::uint32_t> HostDos::seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
-  if (is_console(handle)) {
-    // A device has no file pointer; DOS answers 0.
-    return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
-  }
-  return files_.seek(handle, origin, offset);
-}
-
-DosResult<std::uint16_t> HostDos::get_attributes(std::string_view name) {
-  return files_.get_attributes(name);
-}
-
-void HostDos::set_transfer_address(DiskTransferArea* dta) { files_.set_transfer_address(dta); }
-
-DosResult<std::uint16_t> HostDos::find_first(std::string_view pattern, std::uint16_t attributes) {
-  return files_.find_first(pattern, attributes);
-}
-
-DosResult<std::uint16_t> HostDos::find_next() { return files_.find_next(); }
-
-CriticalErrorHandler HostDos::set_critical_error_handler(CriticalErrorHandler handler) {
-  return files_.set_critical_error_handler(std::move(handler));
+// A device has no file pointer; DOS answers 0.
+DosResult<std::uint32_t> HostDos::console_seek(DosHandle handle, SeekOrigin, std::int32_t) {
+  return {0, console_[handle].open ? dos_error::kNone : dos_error::kInvalidHandle};
 }
 
 }  // namespace zembench

@@ -1,7 +1,7 @@
 #pragma once
-// DOS on Linux: the clock, the environment, the end of the process, the
-// three console handles on the process's file descriptors 0 to 2, and the
-// file functions through HostFiles.
+// DOS on Linux: the clock, the environment, the end of the process and the
+// three console handles on the process's file descriptors 0 to 2; the file
+// services are HostFiles.
 #include <array>
 #include <string>
 
@@ -40,29 +40,20 @@ class HostDos final : public Dos {
   DosTime get_time() override;
   std::vector<std::string> environment() override;
   [[noreturn]] void terminate(std::uint8_t exit_code) override;
-  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
-  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
-  DosResult<std::uint16_t> device_info(DosHandle handle) override;
-  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
-  DosResult<std::uint16_t> close(DosHandle handle) override;
-  DosResult<std::uint16_t> remove(std::string_view name) override;
-  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
-  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
-  void set_transfer_address(DiskTransferArea* dta) override;
-  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
-  DosResult<std::uint16_t> find_next() override;
-  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
-  std::optional<NamedEntry> entry_named(std::string_view name) override {
-    return files_.entry_named(name);
-  }
 
   const ConsoleHandle& console(DosHandle handle) const { return console_[handle]; }
   // Output to a terminal console goes through the hold (edition 2's picture).
   void set_console_hold(ConsoleHold* hold) { hold_ = hold; }
 
  private:
-  static constexpr DosHandle kConsoleHandles = 3;
-  bool is_console(DosHandle handle) const { return handle < kConsoleHandles; }
+  static constexpr DosHandle kConsoleHandles = kStdErr + 1;
+
+  DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> console_write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> console_device_info(DosHandle handle) override;
+  DosResult<std::uint16_t> console_close(DosHandle handle) override;
+  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosFiles& files() override { return files_; }
 
   HostFiles& files_;
   UndoStack& undo_;

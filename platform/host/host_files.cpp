@@ -13,6 +13,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host/descriptors.h"
+#include "platform/host/exit_guard.h"
 
 namespace zembench {
 
@@ -209,7 +210,10 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   }
 }
 
+// A read or a write is a safe point: an ending signal that came while a
+// benchmark wrote its file ends the process here.
 DosResult<std::uint16_t> HostFiles::read(DosHandle handle, std::span<std::uint8_t> buffer) {
+  signal_safe_point();
   auto it = fds_.find(handle);
   if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
   const std::size_t want = std::min<std::size_t>(buffer.size(), 0xFFFF);
@@ -229,6 +233,7 @@ DosResult<std::uint16_t> HostFiles::read(DosHandle handle, std::span<std::uint8_
 // fewer than asked, and no error: that is how a DOS program learns that
 // its disk is full.
 DosResult<std::uint16_t> HostFiles::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  signal_safe_point();
   auto it = fds_.find(handle);
   if (it == fds_.end()) return {0, dos_error::kInvalidHandle};
   const std::size_t want = std::min<std::size_t>(bytes.size(), 0xFFFF);
@@ -254,7 +259,7 @@ DosResult<std::uint16_t> HostFiles::write(DosHandle handle, std::span<const std:
   return {static_cast<std::uint16_t>(done), dos_error::kNone};
 }
 
-DosResult<std::uint16_t> HostFiles::device_info(DosHandle handle) const {
+DosResult<std::uint16_t> HostFiles::device_info(DosHandle handle) {
   if (fds_.count(handle) == 0) return {0, dos_error::kInvalidHandle};
   constexpr std::uint16_t kDriveC = 2;
   return {kDriveC, dos_error::kNone};

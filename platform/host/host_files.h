@@ -43,32 +43,32 @@ struct FileServiceCounts {
 inline constexpr DosHandle kFirstFileHandle = 5;
 inline constexpr DosHandle kHandleTableSize = 20;
 
-class HostFiles {
+class HostFiles : public DosFiles {
  public:
   // Files live in the directory open at dir_fd (the current one by default).
   explicit HostFiles(int dir_fd = -100 /* AT_FDCWD */);
-  ~HostFiles();
+  ~HostFiles() override;
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
 
   bool owns(DosHandle handle) const;
-  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes);
-  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer);
-  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes);
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
   // 4400h for a file handle: a disk file on the current drive (bit 7 clear).
-  DosResult<std::uint16_t> device_info(DosHandle handle) const;
-  DosResult<std::uint16_t> close(DosHandle handle);
-  DosResult<std::uint16_t> remove(std::string_view name);
-  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset);
-  DosResult<std::uint16_t> get_attributes(std::string_view name);
-  void set_transfer_address(DiskTransferArea* dta);
-  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes);
-  DosResult<std::uint16_t> find_next();
-  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler);
+  DosResult<std::uint16_t> device_info(DosHandle handle) override;
+  DosResult<std::uint16_t> close(DosHandle handle) override;
+  DosResult<std::uint16_t> remove(std::string_view name) override;
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override;
+  void set_transfer_address(DiskTransferArea* dta) override;
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
+  DosResult<std::uint16_t> find_next() override;
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
   void close_all();
   // What answers to the name: the entry of exactly that name, else the
   // first in another case, with its kind (a symbolic link as such).
-  std::optional<NamedEntry> entry_named(std::string_view name);
+  std::optional<NamedEntry> entry_named(std::string_view name) override;
 
   // Removes every file that this object created and has not removed, where
   // the name still holds that same file (device and inode); a file put in

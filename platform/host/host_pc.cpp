@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/cga_retrace.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int kStdinFd = 0;
 constexpr int kStdoutFd = 1;
 constexpr int kStderrFd = 2;
-constexpr const char* kEdition1Name = "zembench1";
 
 // The machine: an enhanced-class colour adapter in 80-column text mode, the
 // real clock, files in the current directory, and the terminal or the
@@ -41,7 +41,7 @@ constexpr const char* kEdition1Name = "zembench1";
 // and the terminal is on the undo stack, which every way out runs.
 class LinuxPc final : public HostPc {
  public:
-  explicit LinuxPc(Edition edition);
+  explicit LinuxPc(HostOptions options);
   ~LinuxPc() override { end_exit_guard(undo_); }
   LinuxPc(const LinuxPc&) = delete;
   LinuxPc& operator=(const LinuxPc&) = delete;
@@ -49,12 +49,14 @@ class LinuxPc final : public HostPc {
   Pc& pc() override { return *pc_; }
 
  private:
-  void start_edition1();
-  void start_edition2();
+  void start_full_screen();
+  void start_console_streams();
   std::unique_ptr<CursesScreen> open_curses(bool take_keyboard);
   void use_transcript(bool keys_from_terminal);
   int typed_row_terminal();
 
+  // First, so that the name the exit guard holds outlives the guard.
+  const HostOptions options_;
   UndoStack undo_;
   HostBiosClock clock_;
   CgaRetrace retrace_;
@@ -70,17 +72,16 @@ class LinuxPc final : public HostPc {
   std::unique_ptr<Pc> pc_;
 };
 
-LinuxPc::LinuxPc(Edition edition) {
+LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
   // Letters typed and shown in UTF-8 need the user's locale.
   std::setlocale(LC_ALL, "");
-  install_exit_guard(undo_, edition == Edition::k1 ? "zembench1" : "zembench2");
+  install_exit_guard(undo_, options_.program_name.c_str());
   // An ending signal removes the test file of a benchmark it interrupted.
   add_signal_cleanup(
       undo_, [](void* files) { static_cast<const HostFiles*>(files)->remove_own_files(); }, &files_);
-  if (edition == Edition::k1) {
-    start_edition1();
-  } else {
-    start_edition2();
+  switch (options_.display) {
+    case DisplayPolicy::kFullScreen: start_full_screen(); break;
+    case DisplayPolicy::kConsoleStreams: start_console_streams(); break;
   }
   adapter_.set_presenter(presenter_.get());
   undo_.push([this] { adapter_.set_presenter(nullptr); });
@@ -88,10 +89,10 @@ LinuxPc::LinuxPc(Edition edition) {
   pc_ = std::make_unique<Pc>(Pc{dos_, clock_, *keyboard_, adapter_, adapter_, lines});
 }
 
-// Edition 1 owns the screen: full-screen curses on a terminal, a transcript
-// of its finished lines otherwise.  Its keys come from the terminal in raw
-// mode, or from the bytes of a redirected standard input.
-void LinuxPc::start_edition1() {
+// The program owns the screen: full-screen curses on a terminal, a
+// transcript of its finished lines otherwise.  Its keys come from the
+// terminal in raw mode, or from the bytes of a redirected standard input.
+void LinuxPc::start_full_screen() {
   const bool keys_from_terminal = dos_.console(kStdIn).terminal;
   if (dos_.console(kStdOut).terminal) curses_ = open_curses(keys_from_terminal);
   if (!curses_) {
@@ -130,7 +131,7 @@ std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
     if (!screen) continue;
     const std::string why =
         type.empty() ? "TERM is not set" : "no terminal description for TERM=" + type + " here";
-    write_fully(kStderrFd, std::string(kEdition1Name) + ": " + why + "; using " + candidate + "\n");
+    write_fully(kStderrFd, options_.program_name + ": " + why + "; using " + candidate + "\n");
     return screen;
   }
   return nullptr;
@@ -164,9 +165,9 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
       kStdinFd, [transcript] { transcript->before_key_wait(); });
 }
 
-// Edition 2 leaves standard input and output as they are (a terminal keeps
-// its line editing and echo); only its mode sets show, on a terminal.
-void LinuxPc::start_edition2() {
+// Standard input and output stay as they are (a terminal keeps its line
+// editing and echo); only the mode sets show, on a terminal.
+void LinuxPc::start_console_streams() {
   if (dos_.console(kStdOut).terminal) {
     auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
     presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
@@ -182,8 +183,8 @@ void LinuxPc::start_edition2() {
 
 }  // namespace
 
-std::unique_ptr<HostPc> HostPc::create(Edition edition) {
-  return std::make_unique<LinuxPc>(edition);
+std::unique_ptr<HostPc> HostPc::create(const HostOptions& options) {
+  return std::make_unique<LinuxPc>(options);
 }
 
 }  // namespace zembench

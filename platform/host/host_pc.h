@@ -3,20 +3,33 @@
 // in a script.  It owns the terminal state and gives it back on every way
 // out (normal end, run-time error, signals, std::terminate).
 #include <memory>
+#include <string>
 
 #include "platform/pc.h"
 
 namespace zembench {
 
-enum class Edition { k1, k2 };
+// What the host does with the process's standard handles.
+enum class DisplayPolicy {
+  // The program owns the screen: drawn full-screen when standard output is
+  // a terminal, a transcript of its finished lines otherwise; keys from the
+  // terminal in raw mode, or the bytes of a redirected standard input.
+  kFullScreen,
+  // Standard input and output as the process has them (a terminal keeps
+  // its line editing and echo); only the mode sets show, on a terminal.
+  kConsoleStreams,
+};
+
+struct HostOptions {
+  DisplayPolicy display = DisplayPolicy::kConsoleStreams;
+  // The name that starts the host's own messages on standard error.
+  std::string program_name;
+};
 
 class HostPc {
  public:
-  // Builds the host for an edition on the process's standard handles:
-  // edition 1 draws its screen full-screen when standard output is a
-  // terminal and keeps a transcript otherwise; edition 2 uses standard input
-  // and output as the process has them.
-  static std::unique_ptr<HostPc> create(Edition edition);
+  // Builds the host on the process's standard handles.
+  static std::unique_ptr<HostPc> create(const HostOptions& options);
   virtual ~HostPc() = default;
   virtual Pc& pc() = 0;
 };

@@ -48,36 +48,24 @@ class BenchDos final : public Dos {
   DosTime get_time() override { return {}; }
   std::vector<std::string> environment() override { return {}; }
   [[noreturn]] void terminate(std::uint8_t) override { std::abort(); }
-  DosResult<std::uint16_t> read(DosHandle h, std::span<std::uint8_t> buffer) override {
-    if (files_.owns(h)) return files_.read(h, buffer);
+
+ private:
+  DosResult<std::uint16_t> console_read(DosHandle, std::span<std::uint8_t>) override {
     return {0, dos_error::kNone};
   }
-  DosResult<std::uint16_t> write(DosHandle h, std::span<const std::uint8_t> bytes) override {
-    if (files_.owns(h)) return files_.write(h, bytes);
+  DosResult<std::uint16_t> console_write(DosHandle, std::span<const std::uint8_t> bytes) override {
     ssize_t n = ::write(console_fd_, bytes.data(), bytes.size());
     return {static_cast<std::uint16_t>(n < 0 ? 0 : n), dos_error::kNone};
   }
-  DosResult<std::uint16_t> device_info(DosHandle h) override {
-    if (files_.owns(h)) return files_.device_info(h);
+  DosResult<std::uint16_t> console_device_info(DosHandle) override {
     return {kDeviceInfoCharDevice, dos_error::kNone};
   }
-  DosResult<DosHandle> create(std::string_view name, std::uint16_t a) override { return files_.create(name, a); }
-  DosResult<std::uint16_t> close(DosHandle h) override { return files_.close(h); }
-  DosResult<std::uint16_t> remove(std::string_view name) override { return files_.remove(name); }
-  DosResult<std::uint32_t> seek(DosHandle h, SeekOrigin o, std::int32_t off) override {
-    return files_.seek(h, o, off);
+  DosResult<std::uint16_t> console_close(DosHandle) override { return {0, dos_error::kNone}; }
+  DosResult<std::uint32_t> console_seek(DosHandle, SeekOrigin, std::int32_t) override {
+    return {0, dos_error::kNone};
   }
-  DosResult<std::uint16_t> get_attributes(std::string_view name) override { return files_.get_attributes(name); }
-  void set_transfer_address(DiskTransferArea* dta) override { files_.set_transfer_address(dta); }
-  DosResult<std::uint16_t> find_first(std::string_view p, std::uint16_t a) override {
-    return files_.find_first(p, a);
-  }
-  DosResult<std::uint16_t> find_next() override { return files_.find_next(); }
-  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler h) override {
-    return files_.set_critical_error_handler(std::move(h));
-  }
+  DosFiles& files() override { return files_; }
 
- private:
   HostFiles files_;
   int console_fd_;
 };
