@@ -18,8 +18,6 @@ namespace {
 // (bit 7) that is the NUL device (bit 2).
 constexpr std::uint16_t kNullDeviceInfo = kDeviceInfoCharDevice | 0x0004;
 constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
-// Edition 1's text benchmark advances 1002 lines; room for more shows a
-// kernel that prints too many.
 // The mode-6 picture: two banks of 8 KiB.
 constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
 // The larger of the two test files, edition 1's.

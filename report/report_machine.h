@@ -155,6 +155,8 @@ class CheckingPresenter final : public VideoPresenter, public PrintedLines {
 
   void reset();
   const PixelObservation& pixels() const { return pixels_; }
+  // Edition 1's text benchmark advances 1002 lines; room for more shows a
+  // kernel that prints too many.
   static constexpr std::size_t kLineColumnsKept = 4096;
   const std::vector<int>& line_columns() const { return columns_; }
   // More line advances came than were kept: line_columns() is not all.
