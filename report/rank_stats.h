@@ -1,0 +1,53 @@
+#pragma once
+// Distribution-free statistics for comparing two sets of times: the
+// Mann-Whitney U test with the Hodges-Lehmann shift and its rank interval
+// for two independent samples, the Wilcoxon signed-rank test with the
+// median of the Walsh averages and its interval for paired differences,
+// and Holm's correction of several p-values.  The exact null distributions
+// are used for small samples without ties, the normal approximation with
+// tie and continuity corrections otherwise.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace zembench::report {
+
+inline constexpr double kConfidence = 0.95;
+inline constexpr double kSignificance = 0.05;
+// Up to this many values on a side the exact null distribution is used.
+inline constexpr std::size_t kExactRankLimit = 50;
+
+struct RankTest {
+  double statistic = 0;  // U of the first sample, or V of the differences
+  double p_value = 1;    // two-sided
+};
+
+// U counts the pairs (x, y) with x > y, a tie as one half.  Both samples
+// must be non-empty.
+RankTest mann_whitney(std::span<const double> x, std::span<const double> y);
+// V sums the ranks of the positive differences among the non-zero ones.
+// With no non-zero difference p is 1.
+RankTest signed_rank(std::span<const double> differences);
+
+// A location estimate with its confidence interval.
+struct Estimate {
+  double value = 0;
+  double low = 0;
+  double high = 0;
+};
+
+// The Hodges-Lehmann estimate of the shift y - x (the median of all
+// differences y_j - x_i) with the interval that the U test's critical
+// values give.
+Estimate shift_interval(std::span<const double> x, std::span<const double> y,
+                        double confidence = kConfidence);
+// The median of the Walsh averages (d_i + d_j) / 2, i <= j, with the
+// interval that the signed-rank test's critical values give.  Not empty.
+Estimate walsh_interval(std::span<const double> differences, double confidence = kConfidence);
+
+// Holm's step-down adjustment: the adjusted p-values in the order given,
+// each at most 1.  Rejecting where an adjusted value is below the level
+// keeps the chance of any false rejection below it.
+std::vector<double> holm_adjusted(std::span<const double> p_values);
+
+}  // namespace zembench::report

@@ -1,0 +1,144 @@
+#include "report/rank_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zembench::report {
+namespace {
+
+// The permeability constants of Hollander and Wolfe's worked example of
+// the two-sample rank test: U = 35, one-sided p = 0.1272 (exact).
+const std::vector<double> kPermeabilityX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
+const std::vector<double> kPermeabilityY{1.15, 0.88, 0.90, 0.74, 1.21};
+
+TEST(RankStatistics, MannWhitneyMatchesThePublishedExample) {
+  const RankTest t = mann_whitney(kPermeabilityX, kPermeabilityY);
+  EXPECT_DOUBLE_EQ(t.statistic, 35);
+  EXPECT_NEAR(t.p_value, 2 * 0.1272, 2e-4);
+  // The test is symmetric in its samples.
+  const RankTest swapped = mann_whitney(kPermeabilityY, kPermeabilityX);
+  EXPECT_DOUBLE_EQ(swapped.statistic, 50 - 35);
+  EXPECT_NEAR(swapped.p_value, t.p_value, 1e-12);
+}
+
+TEST(RankStatistics, SignedRankMatchesThePublishedExample) {
+  // Hollander and Wolfe's depression scores before and after: V = 40,
+  // one-sided p = 0.01953 = 10 / 512.
+  const std::vector<double> before{1.83, 0.50, 1.62, 2.48, 1.68, 1.88, 1.55, 3.06, 1.30};
+  const std::vector<double> after{0.878, 0.647, 0.598, 2.05, 1.06, 1.29, 1.06, 3.14, 1.29};
+  std::vector<double> d;
+  for (std::size_t i = 0; i < before.size(); ++i) d.push_back(before[i] - after[i]);
+  const RankTest t = signed_rank(d);
+  EXPECT_DOUBLE_EQ(t.statistic, 40);
+  EXPECT_DOUBLE_EQ(t.p_value, 20.0 / 512);
+}
+
+struct TestCase {
+  const char* what;
+  std::vector<double> x, y;
+  bool differ;  // significant at 5 %
+};
+
+TEST(RankStatistics, SamplesWhoseMediansDifferAndSamplesWhoseMediansDoNot) {
+  std::vector<double> big_x, big_y, big_z;
+  for (int i = 0; i < 80; ++i) {
+    big_x.push_back(100 + (i * 37) % 80);
+    big_y.push_back(103 + (i * 53) % 80);  // shifted by a fraction of the spread
+    big_z.push_back(100.5 + (i * 53) % 80);
+  }
+  const TestCase cases[] = {
+      {"same values", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, false},
+      {"interleaved", {1, 3, 5, 7, 9, 11}, {2, 4, 6, 8, 10, 12}, false},
+      {"apart", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, true},
+      {"large, shifted", big_x, std::vector<double>(big_x.begin(), big_x.end()), false},
+      {"large, small shift", big_x, big_z, false},
+      {"large, separated", big_x, [&] {
+         std::vector<double> v = big_y;
+         for (double& t : v) t += 40;
+         return v;
+       }(), true},
+  };
+  for (const TestCase& c : cases) {
+    const RankTest t = mann_whitney(c.x, c.y);
+    EXPECT_EQ(t.p_value < kSignificance, c.differ) << c.what << ": p = " << t.p_value;
+    EXPECT_GE(t.p_value, 0) << c.what;
+    EXPECT_LE(t.p_value, 1) << c.what;
+  }
+}
+
+TEST(RankStatistics, IntervalsUseTheTabulatedCriticalValues) {
+  // For ten values on each side the tables give U <= 23 as significant at
+  // 5 %, so the interval runs from the 24th smallest to the 24th largest of
+  // the 100 differences; for ten paired differences T <= 8, so from the
+  // 9th smallest to the 9th largest of the 55 Walsh averages.
+  std::vector<double> x, y, d;
+  for (int i = 1; i <= 10; ++i) {
+    x.push_back(i);
+    y.push_back(i + 100);
+    d.push_back(i);
+  }
+  const Estimate shift = shift_interval(x, y);
+  EXPECT_DOUBLE_EQ(shift.value, 100);
+  EXPECT_DOUBLE_EQ(shift.low, 97);
+  EXPECT_DOUBLE_EQ(shift.high, 103);
+  const Estimate walsh = walsh_interval(d);
+  EXPECT_DOUBLE_EQ(walsh.value, 5.5);
+  EXPECT_DOUBLE_EQ(walsh.low, 3);
+  EXPECT_DOUBLE_EQ(walsh.high, 8);
+}
+
+TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
+  // 60 paired differences symmetric about 0.25: the interval holds it, and
+  // the shift of two samples 60 apart is found as 60.
+  std::vector<double> d, x, y;
+  for (int i = 0; i < 60; ++i) {
+    d.push_back(0.25 + ((i % 2) ? 1 : -1) * (i / 2) * 0.01);
+    x.push_back(i);
+    y.push_back(i + 60);
+  }
+  const Estimate w = walsh_interval(d);
+  EXPECT_NEAR(w.value, 0.25, 1e-12);
+  EXPECT_LT(w.low, 0.25);
+  EXPECT_GT(w.high, 0.25);
+  EXPECT_GT(signed_rank(d).p_value, 0);
+  EXPECT_LT(signed_rank(d).p_value, kSignificance);
+  const Estimate s = shift_interval(x, y);
+  EXPECT_DOUBLE_EQ(s.value, 60);
+  EXPECT_LT(s.low, 60);
+  EXPECT_GT(s.high, 60);
+  EXPECT_LT(mann_whitney(x, y).p_value, 1e-10);
+}
+
+TEST(RankStatistics, NoNonZeroDifferenceHasNoEvidence) {
+  const std::vector<double> zeros{0, 0, 0};
+  EXPECT_DOUBLE_EQ(signed_rank(zeros).p_value, 1);
+  const Estimate w = walsh_interval(zeros);
+  EXPECT_DOUBLE_EQ(w.low, 0);
+  EXPECT_DOUBLE_EQ(w.high, 0);
+}
+
+TEST(RankStatistics, HolmAdjustsStepDownAndKeepsTheOrder) {
+  struct Case {
+    std::vector<double> p, adjusted;
+  };
+  const Case cases[] = {
+      // Sorted 0.005, 0.01, 0.03, 0.04 times 4, 3, 2, 1, kept monotone.
+      {{0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
+      {{0.5}, {0.5}},
+      {{0.3, 0.9, 0.2}, {0.6, 0.9, 0.6}},
+      {{0.001, 0.001}, {0.002, 0.002}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> a = holm_adjusted(c.p);
+    ASSERT_EQ(a.size(), c.adjusted.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], c.adjusted[i], 1e-12) << i;
+  }
+  // Twelve series each at p = 0.02 give no significant one after the
+  // correction, where uncorrected all twelve would be.
+  const std::vector<double> twelve(12, 0.02);
+  for (double a : holm_adjusted(twelve)) EXPECT_GE(a, kSignificance);
+}
+
+}  // namespace
+}  // namespace zembench::report
