@@ -25,6 +25,9 @@ struct SeriesComparison {
   double ci_high = 0;
   double p_value = 1;
   Verdict verdict = Verdict::kNoDifference;
+  // The independent units behind the interval and the test: pairs of
+  // blocks in one session, single runs of two saved exports.
+  std::size_t units = 0;
 };
 
 struct Geomean {
@@ -44,5 +47,26 @@ struct Comparison {
   bool one_session = false;
   std::string method;  // how the runs were paired, for the header and the export
 };
+
+// One series measured in one session: the natural logarithms of new / old
+// for each pair of blocks, each from the two builds' blocks adjacent in
+// time.
+struct PairedBlocks {
+  Benchmark benchmark{};
+  int edition = 1;
+  std::vector<double> log_ratios;
+};
+
+// The comparison of a session's pairs of blocks: the ratio is the median of
+// the Walsh averages of the log ratios, its interval the signed-rank
+// interval, its p-value that of the signed-rank test.  The reports hold
+// every run of both sides, for the medians and the exports.
+Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
+                         std::string method);
+// The comparison of two saved exports: every run counts as independent;
+// the ratio is the Hodges-Lehmann shift of the log times with its rank
+// interval, the p-value that of the U test.  Series without raw times, or
+// in one report only, are left out.
+Comparison compare_saved(Report older, Report newer);
 
 }  // namespace zembench::report
