@@ -6,15 +6,13 @@
 #include "report/json.h"
 
 namespace zembench::report {
-namespace {
 
-std::string member(const char* name, const std::string& json_value, bool last = false) {
+std::string member(const char* name, const std::string& json_value, bool last) {
   return std::string("\"") + name + "\": " + json_value + (last ? "" : ", ");
 }
 
 std::string csv_number(double v) { return std::isfinite(v) ? json::number(v) : std::string(); }
 
-// A CSV field, quoted when it holds a separator, a quote or a line end.
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
@@ -25,6 +23,8 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
+namespace {
+
 // The unit of a Markdown table: the one that suits its shortest median.
 TimeUnit table_unit(const Report& report) {
   double shortest = std::numeric_limits<double>::infinity();
@@ -34,51 +34,74 @@ TimeUnit table_unit(const Report& report) {
 
 }  // namespace
 
-std::string to_json(const Report& report) {
-  const Context& c = report.context;
-  std::string out = "{\n";
-  out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
-  out += "  \"context\": {\n    ";
-  out += member("version", json::quote(c.version)) + "\n    ";
-  out += member("machine", json::quote(c.machine)) + "\n    ";
-  out += member("cpu", json::quote(c.cpu)) + "\n    ";
-  out += member("compiler", json::quote(c.compiler)) + "\n    ";
-  out += member("flags", json::quote(c.flags)) + "\n    ";
-  out += member("build_type", json::quote(c.build_type)) + "\n    ";
-  out += member("date", json::quote(c.date)) + "\n    ";
-  if (!c.host.empty()) out += member("host", json::quote(c.host)) + "\n    ";
-  out += member("measured", json::quote(c.measured)) + "\n    ";
-  out += member("unit", json::quote("s")) + "\n    ";
-  out += member("warmup", std::to_string(c.warmup), true) + "\n  },\n";
-  out += "  \"results\": [";
+std::string context_json(const Context& c, const std::string& indent) {
+  const std::string in = "\n" + indent + "  ";
+  const MachineState& m = c.machine_state;
+  auto text_or_null = [](const std::string& t) { return t.empty() ? std::string("null") : json::quote(t); };
+  std::string out = "{" + in;
+  out += member("version", json::quote(c.version)) + in;
+  out += member("machine", json::quote(c.machine)) + in;
+  out += member("cpu", json::quote(c.cpu)) + in;
+  out += member("compiler", json::quote(c.compiler)) + in;
+  out += member("flags", json::quote(c.flags)) + in;
+  out += member("build_type", json::quote(c.build_type)) + in;
+  out += member("date", json::quote(c.date)) + in;
+  if (!c.host.empty()) out += member("host", json::quote(c.host)) + in;
+  out += member("measured", json::quote(c.measured)) + in;
+  out += member("unit", json::quote("s")) + in;
+  out += member("warmup", std::to_string(c.warmup)) + in;
+  out += "\"machine_state\": {";
+  out += member("load_start", json::number(m.load_start));
+  out += member("load_end", json::number(m.load_end));
+  out += member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
+  out += member("governor", text_or_null(m.governor));
+  out += member("boost", text_or_null(m.boost));
+  out += member("pinned", m.pinned ? "true" : "false");
+  out += member("cpus", text_or_null(m.cpus), true);
+  out += "}\n" + indent + "}";
+  return out;
+}
+
+std::string results_json(const Report& report, const std::string& indent) {
+  const std::string in = "\n" + indent + "  ";
+  std::string out = "[";
   for (std::size_t i = 0; i < report.series.size(); ++i) {
     const Series& s = report.series[i];
     const Summary& m = s.summary;
-    out += i == 0 ? "\n    {" : ",\n    {";
+    out += (i == 0 ? "" : ",") + in + "{";
     out += member("command", json::quote(command_name(s.benchmark, s.edition)));
     out += member("kernel", json::quote(std::string(1, info(s.benchmark).letter)));
     out += member("benchmark", json::quote(info(s.benchmark).title));
     out += member("edition", std::to_string(s.edition));
-    out += "\n     ";
+    out += in + " ";
     out += member("runs", std::to_string(m.runs));
     out += member("mean", json::number(m.mean));
     out += member("stddev", json::number(m.stddev));
     out += member("median", json::number(m.median));
     out += member("min", json::number(m.min));
     out += member("max", json::number(m.max));
-    out += "\n     ";
+    out += in + " ";
     out += member("q1", json::number(m.q1));
     out += member("q3", json::number(m.q3));
     out += member("mad", json::number(m.mad));
     out += member("outliers", std::to_string(m.outliers));
-    out += "\n     \"times\": [";
+    out += in + " \"times\": [";
     for (std::size_t t = 0; t < s.times.size(); ++t) {
       if (t != 0) out += ", ";
       out += json::number(s.times[t]);
     }
     out += "]}";
   }
-  out += "\n  ],\n  \"ratios\": [";
+  out += report.series.empty() ? "]" : "\n" + indent + "]";
+  return out;
+}
+
+std::string to_json(const Report& report) {
+  std::string out = "{\n";
+  out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
+  out += "  \"context\": " + context_json(report.context, "  ") + ",\n";
+  out += "  \"results\": " + results_json(report, "  ") + ",\n";
+  out += "  \"ratios\": [";
   bool first = true;
   for (Benchmark b : benchmarks_of(report)) {
     std::optional<Ratio> r = edition_ratio(report, b);
@@ -143,8 +166,8 @@ std::optional<Report> report_from_json(std::string_view text, std::string& error
   };
   const json::Value* schema = doc->find("schema");
   if (schema == nullptr || schema->string() == nullptr) return fail("no \"schema\" member");
-  if (*schema->string() != kJsonSchema) {
-    return fail("schema \"" + *schema->string() + "\" is not " + kJsonSchema);
+  if (*schema->string() != kJsonSchema && *schema->string() != kJsonSchemaFirst) {
+    return fail("schema \"" + *schema->string() + "\" is not " + kJsonSchemaFirst + " or " + kJsonSchema);
   }
   Report report;
   if (const json::Value* c = doc->find("context"); c != nullptr && c->object() != nullptr) {

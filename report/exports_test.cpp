@@ -7,6 +7,7 @@
 
 #include "report/json.h"
 #include "report/svg.h"
+#include "report/svg_test_support.h"
 
 namespace zembench::report {
 namespace {
@@ -43,7 +44,7 @@ TEST(Exports, JsonHasTheCommonBenchmarkToolShape) {
   std::string error;
   std::optional<json::Value> doc = json::parse(to_json(r), error);
   ASSERT_TRUE(doc) << error;
-  EXPECT_EQ(*doc->find("schema")->string(), "zembench-report/1");
+  EXPECT_EQ(*doc->find("schema")->string(), "zembench-report/2");
   const json::Value* ctx = doc->find("context");
   ASSERT_NE(ctx, nullptr);
   for (const char* key : {"version", "machine", "cpu", "compiler", "flags", "build_type", "date", "host",
@@ -201,63 +202,6 @@ TEST(Exports, MarkdownTableReadsBack) {
   EXPECT_EQ(rows[4][8], "");   // no edition 2 to compare with
 }
 
-// A minimal well-formedness check: every element is closed in order,
-// attribute values are quoted, text holds no bare '<' or '&'.
-bool well_formed_xml(const std::string& text, std::string& why, int& elements) {
-  std::vector<std::string> open;
-  std::size_t i = 0;
-  elements = 0;
-  if (text.rfind("<?xml", 0) == 0) i = text.find("?>") + 2;
-  while (i < text.size()) {
-    if (text[i] == '&') {
-      const std::size_t semi = text.find(';', i);
-      const std::string entity = text.substr(i, semi == std::string::npos ? 1 : semi - i + 1);
-      if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;") {
-        why = "bad entity " + entity;
-        return false;
-      }
-      i = semi + 1;
-      continue;
-    }
-    if (text[i] != '<') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = text.find('>', i);
-    if (end == std::string::npos) {
-      why = "unclosed tag";
-      return false;
-    }
-    std::string tag = text.substr(i + 1, end - i - 1);
-    i = end + 1;
-    if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) {
-      why = "unbalanced quotes in <" + tag + ">";
-      return false;
-    }
-    if (tag.find('<') != std::string::npos) {
-      why = "'<' inside <" + tag + ">";
-      return false;
-    }
-    if (tag.front() == '/') {
-      if (open.empty() || open.back() != tag.substr(1)) {
-        why = "</" + tag.substr(1) + "> closes " + (open.empty() ? "nothing" : open.back());
-        return false;
-      }
-      open.pop_back();
-      continue;
-    }
-    ++elements;
-    const bool self_closing = tag.back() == '/';
-    const std::string name = tag.substr(0, tag.find_first_of(" /"));
-    if (!self_closing) open.push_back(name);
-  }
-  if (!open.empty()) {
-    why = "<" + open.back() + "> never closed";
-    return false;
-  }
-  return true;
-}
-
 TEST(Exports, SvgIsWellFormed) {
   const std::string svg = to_svg(sample_report());
   std::string why;
@@ -274,6 +218,36 @@ TEST(Exports, SvgIsWellFormed) {
   EXPECT_EQ(count("<path "), 3u);
   // Text from the context is escaped.
   EXPECT_NE(svg.find("Example CPU &quot;quoted&quot;"), std::string::npos);
+}
+
+TEST(Exports, SvgTextsOfAllSixBenchmarksStayApart) {
+  Report r = sample_report();
+  r.series.clear();
+  for (const BenchmarkInfo& b : kBenchmarks) {
+    for (int edition : {1, 2}) r.series.push_back(series(b.id, edition, {1e-4, 2e-4 * edition, 3e-4}));
+  }
+  r.context.cpu = std::string(300, 'C');  // a long model name is cut, not run into the legend
+  const std::string svg = to_svg(r);
+  EXPECT_EQ(text_collision(svg), "");
+  // One benchmark alone still has room for its title and legend.
+  r.series.resize(1);
+  EXPECT_EQ(text_collision(to_svg(r)), "");
+}
+
+TEST(Exports, TheCollisionCheckFindsOverlappingTexts) {
+  const std::string head = "<svg width=\"200\" height=\"50\">";
+  EXPECT_NE(text_collision(head + "<text x=\"10\" y=\"20\">caption one</text>"
+                                  "<text x=\"40\" y=\"20\">caption two</text></svg>"),
+            "");
+  EXPECT_NE(text_collision(head + "<text x=\"190\" y=\"20\">off the edge</text></svg>"), "");
+  EXPECT_EQ(text_collision(head + "<text x=\"10\" y=\"20\">one</text>"
+                                  "<text x=\"10\" y=\"40\">two</text></svg>"),
+            "");
+}
+
+TEST(Exports, SvgTextHoldsNoControlCharactersOrBrokenUtf8) {
+  EXPECT_EQ(xml_escaped(std::string("a\0b\x1b[2J\xff\xc2\x85µ<", 13)),
+            "a\uFFFDb\uFFFD[2J\uFFFD\uFFFDµ&lt;");
 }
 
 TEST(Exports, TheCheckerCatchesBrokenXml) {

@@ -11,7 +11,10 @@
 
 namespace zembench::report {
 
-inline constexpr const char* kJsonSchema = "zembench-report/1";
+// The schema of the JSON exports.  Version 2 added the machine state to the
+// context and the export of a comparison; version 1 exports are still read.
+inline constexpr const char* kJsonSchema = "zembench-report/2";
+inline constexpr const char* kJsonSchemaFirst = "zembench-report/1";
 
 // What makes figures drift, as Linux shows it; empty or NaN where it does
 // not.

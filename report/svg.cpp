@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "report/utf8.h"
 
 namespace zembench::report {
 namespace {
 
 constexpr int kPanelWidth = 200, kPanelHeight = 260;
 constexpr int kMargin = 20, kTitleHeight = 60;
-constexpr int kPlotTop = 50, kPlotHeight = 160, kAxisLeft = 50;
-constexpr int kBarWidth = 46, kBarGap = 18;
+constexpr int kPlotTop = 60, kPlotHeight = 160, kAxisLeft = 50;
+constexpr int kBarWidth = 46, kBarGap = 18, kCaptionLeft = 10;
+constexpr int kNarrowest = 560, kLegendWidth = 190;
+constexpr double kFont = 11, kTitleFont = 14;
 constexpr const char* kEditionColour[] = {"#4878a8", "#d08030"};
 
 std::string fmt(const char* format, double a) {
@@ -31,26 +36,68 @@ double nice_ceiling(double v) {
   return 10 * power;
 }
 
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 }  // namespace
 
 std::string xml_escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      const std::string_view c(text.data() + i, length);
+      // C1 controls (U+0080 to U+009F) are as unwelcome as C0 ones.
+      out += c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0 ? std::string_view(kReplacement) : c;
+      i += length;
+      continue;
+    }
+    const char c = text[i++];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
+          out += kReplacement;
+        } else {
+          out += c;
+        }
     }
   }
   return out;
 }
 
+double text_width(const std::string& text, double font_px) {
+  std::size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  return kCharWidthEm * font_px * static_cast<double>(characters);
+}
+
+std::string fitted(const std::string& text, double width_px, double font_px) {
+  if (text_width(text, font_px) <= width_px) return text;
+  const auto room = static_cast<std::size_t>(std::max(0.0, width_px / (kCharWidthEm * font_px) - 1));
+  std::size_t characters = 0, end = 0;
+  while (end < text.size()) {
+    const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
+    if (characters == room) break;
+    ++characters;
+    end += length;
+  }
+  return text.substr(0, end) + "…";
+}
+
 std::string to_svg(const Report& report) {
   const std::vector<Benchmark> benchmarks = benchmarks_of(report);
   const int panels = std::max<int>(1, static_cast<int>(benchmarks.size()));
-  const int width = 2 * kMargin + panels * kPanelWidth;
+  // Wide enough for the title, the context line and the legend beside it.
+  const int width = std::max(2 * kMargin + panels * kPanelWidth, kNarrowest);
   const int height = kTitleHeight + kPanelHeight + kMargin;
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
@@ -60,11 +107,14 @@ std::string to_svg(const Report& report) {
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   const Context& c = report.context;
   out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"22\" font-size=\"14\">" +
-         xml_escaped("Median time per run, whiskers from first to third quartile — " + c.compiler +
-                     (c.build_type.empty() ? "" : " (" + c.build_type + ")")) +
+         xml_escaped(fitted("Median time per run, whiskers from first to third quartile — " +
+                                c.compiler + (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
+                            width - 2 * kMargin, kTitleFont)) +
          "</text>\n";
   out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"40\" fill=\"#555\">" +
-         xml_escaped(c.cpu + (c.date.empty() ? "" : ", " + c.date)) + "</text>\n";
+         xml_escaped(fitted(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
+                            width - 2 * kMargin - kLegendWidth, kFont)) +
+         "</text>\n";
   for (int e = 0; e < 2; ++e) {
     const int x = width - kMargin - 180 + e * 90;
     out += "<rect x=\"" + std::to_string(x) + "\" y=\"30\" width=\"12\" height=\"12\" fill=\"" +
@@ -87,10 +137,21 @@ std::string to_svg(const Report& report) {
     auto y_of = [&](double seconds) { return plot_bottom - kPlotHeight * seconds / axis_max; };
 
     out += "<g>\n";
-    out += "<text x=\"" + px(left + kAxisLeft) + "\" y=\"" + px(kTitleHeight + 20) +
+    // The letter, then the title on two lines ("transcendental functions",
+    // "1000 passes"), so that it stays inside its panel.
+    const double caption_x = left + kCaptionLeft;
+    out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 16) +
            "\" font-weight=\"bold\">" + info(b).letter + "</text>\n";
-    out += "<text x=\"" + px(left + kAxisLeft) + "\" y=\"" + px(kTitleHeight + 34) +
-           "\" fill=\"#555\">" + xml_escaped(info(b).title) + "</text>\n";
+    const std::string title = info(b).title;
+    const std::size_t comma = title.find(", ");
+    const std::string lines[] = {title.substr(0, comma),
+                                 comma == std::string::npos ? std::string() : title.substr(comma + 2)};
+    for (int l = 0; l < 2; ++l) {
+      if (lines[l].empty()) continue;
+      out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 30 + 14 * l) +
+             "\" fill=\"#555\">" + xml_escaped(fitted(lines[l], kPanelWidth - kCaptionLeft - 4, kFont)) +
+             "</text>\n";
+    }
     // The axis with its two labels.
     const double axis_x = left + kAxisLeft - 6;
     out += "<line x1=\"" + px(axis_x) + "\" y1=\"" + px(plot_top) + "\" x2=\"" + px(axis_x) +
