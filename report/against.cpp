@@ -53,6 +53,7 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   launch.environment_padding = padding(random);
   if (!w.newer.start(launch, "this build's worker", error)) return false;
   launch.program = plan.other_program;
+  if (!plan.old_dir.empty()) launch.dir = plan.old_dir;
   launch.cpu = old_cpu;
   launch.environment_padding = padding(random);
   return w.older.start(launch, "the other build '" + plan.other_program + "'", error);

@@ -30,6 +30,7 @@ struct AgainstPlan {
   std::string self_program;   // this build's program
   std::string other_program;  // the other build's
   std::string dir;            // the run directory, which exists
+  std::string old_dir;        // the other build's, when not the same
   std::vector<Benchmark> benchmarks;
   bool edition1 = true, edition2 = true;
   std::optional<int> runs;  // measured runs per series and build, over all blocks

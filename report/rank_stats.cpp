@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace zembench::report {
 namespace {
@@ -79,13 +80,44 @@ std::vector<double> exact_v_cdf(std::size_t n) {
   return cdf;
 }
 
-// The two-sided p-value of a statistic from its exact distribution, which
-// is symmetric about its mean.
-double exact_two_sided(const std::vector<double>& cdf, double statistic) {
-  const double most = static_cast<double>(cdf.size() - 1);
-  const double low = std::min(statistic, most - statistic);
-  const double tail = cdf[static_cast<std::size_t>(std::floor(low))];
-  return std::min(1.0, 2 * tail);
+// The exact two-sided p-value of a rank sum under the null hypothesis that
+// every choice of the values is equally likely: of `size` of the weights
+// (twice the mid-ranks, so that ties stay whole numbers), or of any number
+// of them when size is empty (the signs of the signed-rank test).  Ties
+// are allowed; the distribution need not be symmetric, so both tails are
+// counted.
+double exact_two_sided(const std::vector<int>& weights, std::optional<std::size_t> size, int observed) {
+  int total = 0;
+  for (int w : weights) total += w;
+  const std::size_t ts = static_cast<std::size_t>(total);
+  const std::size_t most = size.value_or(0);
+  // ways[j][s]: choices of j weights (j = 0 only, without a size) with sum s.
+  std::vector<std::vector<double>> ways(most + 1, std::vector<double>(ts + 1, 0.0));
+  ways[0][0] = 1;
+  for (int w : weights) {
+    const std::size_t wz = static_cast<std::size_t>(w);
+    if (size) {
+      for (std::size_t j = most; j >= 1; --j) {
+        for (std::size_t s = ts; s + 1 > wz; --s) ways[j][s] += ways[j - 1][s - wz];
+      }
+    } else {
+      for (std::size_t s = ts; s + 1 > wz; --s) ways[0][s] += ways[0][s - wz];
+    }
+  }
+  const std::vector<double>& counts = ways[most];
+  double all = 0, low = 0, high = 0;
+  for (std::size_t s = 0; s <= ts; ++s) {
+    all += counts[s];
+    if (static_cast<int>(s) <= observed) low += counts[s];
+    if (static_cast<int>(s) >= observed) high += counts[s];
+  }
+  return std::min(1.0, 2 * std::min(low, high) / all);
+}
+
+std::vector<int> doubled(const std::vector<double>& ranks) {
+  std::vector<int> out;
+  for (double r : ranks) out.push_back(static_cast<int>(std::lround(2 * r)));
+  return out;
 }
 
 double normal_two_sided_p(double statistic, double mean, double variance) {
@@ -142,8 +174,9 @@ RankTest mann_whitney(std::span<const double> x, std::span<const double> y) {
   RankTest t;
   const double md = static_cast<double>(m), nd = static_cast<double>(n);
   t.statistic = rank_sum - md * (md + 1) / 2;
-  if (tie_sum == 0 && m <= kExactRankLimit && n <= kExactRankLimit) {
-    t.p_value = exact_two_sided(exact_u_cdf(m, n), t.statistic);
+  if (m <= kExactRankLimit && n <= kExactRankLimit) {
+    const std::vector<int> weights = doubled(ranks);
+    t.p_value = exact_two_sided(weights, m, static_cast<int>(std::lround(2 * rank_sum)));
   } else {
     const double total = md + nd;
     const double variance = md * nd / 12 * ((total + 1) - tie_sum / (total * (total - 1)));
@@ -169,8 +202,8 @@ RankTest signed_rank(std::span<const double> differences) {
   }
   const std::size_t n = nonzero.size();
   const double nd = static_cast<double>(n);
-  if (tie_sum == 0 && n <= kExactRankLimit) {
-    t.p_value = exact_two_sided(exact_v_cdf(n), t.statistic);
+  if (n <= kExactRankLimit) {
+    t.p_value = exact_two_sided(doubled(ranks), std::nullopt, static_cast<int>(std::lround(2 * t.statistic)));
   } else {
     const double variance = nd * (nd + 1) * (2 * nd + 1) / 24 - tie_sum / 48;
     t.p_value = normal_two_sided_p(t.statistic, nd * (nd + 1) / 4, variance);

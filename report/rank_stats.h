@@ -4,8 +4,8 @@
 // for two independent samples, the Wilcoxon signed-rank test with the
 // median of the Walsh averages and its interval for paired differences,
 // and Holm's correction of several p-values.  The exact null distributions
-// are used for small samples without ties, the normal approximation with
-// tie and continuity corrections otherwise.
+// are used for small samples (ties included, by their mid-ranks), the
+// normal approximation with tie and continuity corrections for larger ones.
 #include <cstddef>
 #include <span>
 #include <vector>

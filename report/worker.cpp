@@ -33,6 +33,7 @@ constexpr int kExitNotStarted = 127;
 // A request's counts stay within what a report would run.
 constexpr int kMostRequestedRuns = 1000000;
 constexpr std::chrono::seconds kWorkerEndGrace{2};
+const std::string kCleanEnd = "it ended with status 0";
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -384,11 +385,9 @@ bool Worker::finish(std::string& error) {
   }
   ::close(fd_);
   fd_ = -1;
-  int status = 0;
-  if (waitpid(pid_, &status, 0) != pid_) status = -1;
-  pid_ = -1;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = name_ + " did not end cleanly";
+  const std::string end = ended_text();
+  if (end == kCleanEnd) return true;
+  error = name_ + " did not end cleanly: " + end;
   return false;
 }
 
@@ -422,7 +421,7 @@ std::optional<std::string> Worker::read_line(std::string& error) {
 }
 
 std::string Worker::ended_text() {
-  if (pid_ <= 0) return "it has ended";
+  if (pid_ <= 0) return end_;
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
   pid_t got = 0;
@@ -433,12 +432,12 @@ std::string Worker::ended_text() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    return "it closed its output and was stopped";
+    return end_ = "it closed its output and was stopped";
   }
   pid_ = -1;
-  if (got < 0) return "it has ended";
-  if (WIFSIGNALED(status)) return std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
-  return "it ended with status " + std::to_string(WEXITSTATUS(status));
+  if (got < 0) return end_ = "it has ended";
+  if (WIFSIGNALED(status)) return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
+  return end_ = "it ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
 }  // namespace zembench::report

@@ -85,12 +85,14 @@ class Worker {
  private:
   bool send(const std::string& line, std::string& error);
   std::optional<std::string> read_line(std::string& error);
+  // How the worker ended, waiting for it (and reaping it) the first time.
   std::string ended_text();
 
   std::string name_;
   int fd_ = -1;
   pid_t pid_ = -1;
   std::string buffer_;
+  std::string end_ = "it has ended";
   Context context_;
   Benchmark pending_benchmark_{};
   int pending_edition_ = 1, pending_runs_ = 0;
