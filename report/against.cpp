@@ -193,13 +193,18 @@ std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progres
       new_context = w.newer.context();
       old_context = w.older.context();
       // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget, judged from one run after the warm-up.
+      // its share of the budget, judged from one run of each build after
+      // the warm-up: the slower build sets the count.
       for (SeriesWork& s : work) {
         if (s.runs_per_block != 0) continue;
-        std::optional<std::vector<double>> probe = block(w.newer, s, plan.warmup, 1, error);
-        if (!probe) return std::nullopt;
+        double slower = 0;
+        for (Worker* side : {&w.newer, &w.older}) {
+          std::optional<std::vector<double>> probe = block(*side, s, plan.warmup, 1, error);
+          if (!probe) return std::nullopt;
+          slower = std::max(slower, probe->front());
+        }
         const double per_block = plan.budget_seconds / blocks;
-        const double fit = probe->front() > 0 ? std::ceil(per_block / probe->front()) : kMostRunsPerBlock;
+        const double fit = slower > 0 ? std::ceil(per_block / slower) : kMostRunsPerBlock;
         s.runs_per_block = static_cast<int>(std::clamp(fit, static_cast<double>(kFewestRunsPerBlock),
                                                        static_cast<double>(kMostRunsPerBlock)));
       }

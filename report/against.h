@@ -26,6 +26,8 @@
 
 namespace zembench::report {
 
+inline constexpr int kDefaultBlocks = 30;
+
 struct AgainstPlan {
   std::string self_program;   // this build's program
   std::string other_program;  // the other build's
@@ -35,14 +37,13 @@ struct AgainstPlan {
   bool edition1 = true, edition2 = true;
   std::optional<int> runs;  // measured runs per series and build, over all blocks
   int warmup = 1;           // per block
-  int blocks = 20;
+  int blocks = kDefaultBlocks;
   bool duet = false;
   // The measured time per series and build when runs is not given.
   double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;
 };
 
-inline constexpr int kDefaultBlocks = 20;
 inline constexpr int kMostRunsPerBlock = 1000;
 inline constexpr int kFewestRunsPerBlock = 3;
 

@@ -104,16 +104,18 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   std::size_t units = 0;
   for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
   out += "\n";
-  std::string note = "Below 1 the new build is faster.  The ratio and its interval are the "
-                     "Hodges-Lehmann estimate with its rank interval, the p-value ";
+  std::string note = "Below 1 the new build is faster.  ";
   if (c.one_session) {
-    note += "that of the signed-rank test over the pairs of blocks (" + std::to_string(units) +
-            " per series); a verdict needs p below 0.05 after Holm's correction over the series.";
+    note += "The ratio is the median of the ratios of " + std::to_string(units) +
+            " pairs of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
-    note += "that of the Mann-Whitney U test over the runs; a verdict needs p below 0.05 after "
-            "Holm's correction over the series.  Drift of the machine between the two sessions "
-            "is not in the interval: '--against' measures both builds in one session and "
-            "avoids it.";
+    note += "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
+            "is the Mann-Whitney U test's.";
+  }
+  note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
+  if (!c.one_session) {
+    note += "  Drift of the machine between the two sessions is not in the interval: "
+            "'--against' measures both builds in one session and avoids it.";
   }
   out += wrapped_field("", note);
   return out;

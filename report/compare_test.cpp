@@ -85,7 +85,7 @@ TEST(Compare, VerdictsFollowTheCorrectedTest) {
   EXPECT_GT(c.geomean->ci_high, c.geomean->ratio);
 }
 
-TEST(Compare, PairedBlocksGiveTheSignedRankVerdict) {
+TEST(Compare, PairedBlocksGiveTheSignTestVerdict) {
   Report older, newer;
   older.series.push_back(series(Benchmark::kInteger, 2, {1e-5, 1e-5}));
   newer.series.push_back(series(Benchmark::kInteger, 2, {1e-5, 1e-5}));

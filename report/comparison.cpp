@@ -67,9 +67,9 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
     const Series* n = c.newer.find(p.benchmark, p.edition);
     if (o == nullptr || n == nullptr || p.log_ratios.empty()) continue;
     SeriesComparison s = base_of(*o, *n);
-    const Estimate e = walsh_interval(p.log_ratios);
+    const Estimate e = median_interval(p.log_ratios);
     set_estimate(s, e);
-    s.p_value = signed_rank(p.log_ratios).p_value;
+    s.p_value = sign_test(p.log_ratios).p_value;
     s.units = p.log_ratios.size();
     c.series.push_back(s);
     p_values.push_back(s.p_value);

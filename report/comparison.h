@@ -58,8 +58,10 @@ struct PairedBlocks {
 };
 
 // The comparison of a session's pairs of blocks: the ratio is the median of
-// the Walsh averages of the log ratios, its interval the signed-rank
-// interval, its p-value that of the signed-rank test.  The reports hold
+// the pairs' log ratios with its distribution-free (binomial) interval, the
+// p-value that of the sign test.  A process's memory layout can make all
+// its runs of one kernel slower by a third; the median's interval is not
+// widened by the few pairs that drew different layouts.  The reports hold
 // every run of both sides, for the medians and the exports.
 Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
                          std::string method);

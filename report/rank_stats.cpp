@@ -241,6 +241,43 @@ Estimate walsh_interval(std::span<const double> differences, double confidence) 
   return interval_from(std::move(averages), q);
 }
 
+namespace {
+
+// P(B <= k) for B binomial (n, 1/2), by the terms' ratios in logarithms.
+double binomial_half_cdf(std::size_t n, std::size_t k) {
+  double sum = 0;
+  for (std::size_t i = 0; i <= k && i <= n; ++i) {
+    const double log_term = std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(i) + 1) -
+                            std::lgamma(static_cast<double>(n - i) + 1) - static_cast<double>(n) * std::log(2.0);
+    sum += std::exp(log_term);
+  }
+  return std::min(1.0, sum);
+}
+
+}  // namespace
+
+RankTest sign_test(std::span<const double> differences) {
+  std::size_t positive = 0, nonzero = 0;
+  for (double d : differences) {
+    if (d == 0) continue;
+    ++nonzero;
+    if (d > 0) ++positive;
+  }
+  RankTest t;
+  t.statistic = static_cast<double>(positive);
+  if (nonzero == 0) return t;
+  t.p_value = std::min(1.0, 2 * binomial_half_cdf(nonzero, std::min(positive, nonzero - positive)));
+  return t;
+}
+
+Estimate median_interval(std::span<const double> values, double confidence) {
+  const std::size_t n = values.size();
+  const double tail = (1 - confidence) / 2;
+  std::size_t j = 1;
+  while (j + 1 <= (n + 1) / 2 && binomial_half_cdf(n, j) <= tail) ++j;
+  return interval_from(std::vector<double>(values.begin(), values.end()), j);
+}
+
 std::vector<double> holm_adjusted(std::span<const double> p_values) {
   const std::size_t m = p_values.size();
   std::vector<std::size_t> order(m);

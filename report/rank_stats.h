@@ -45,6 +45,17 @@ Estimate shift_interval(std::span<const double> x, std::span<const double> y,
 // interval that the signed-rank test's critical values give.  Not empty.
 Estimate walsh_interval(std::span<const double> differences, double confidence = kConfidence);
 
+// The sign test of paired differences: the two-sided exact binomial
+// p-value of the count of positive ones among the non-zero ones; 1 when
+// all are zero.
+RankTest sign_test(std::span<const double> differences);
+// The median with its distribution-free interval: the order statistics
+// x(j) and x(n + 1 - j) for the largest j with P(B <= j - 1) <= alpha / 2,
+// B binomial (n, 1/2), at least the minimum and maximum.  Not empty.
+// Unlike the Walsh averages it needs no symmetry and is not widened by a
+// share of far values, as when some processes fall into a slow layout.
+Estimate median_interval(std::span<const double> values, double confidence = kConfidence);
+
 // Holm's step-down adjustment: the adjusted p-values in the order given,
 // each at most 1.  Rejecting where an adjusted value is below the level
 // keeps the chance of any false rejection below it.

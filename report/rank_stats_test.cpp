@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace zembench::report {
@@ -110,9 +111,43 @@ TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
   EXPECT_LT(mann_whitney(x, y).p_value, 1e-10);
 }
 
+TEST(RankStatistics, SignTestAndMedianInterval) {
+  // The same depression scores: 7 of the 9 differences are positive, so
+  // p = 2 (1 + 9 + 36) / 512.
+  const std::vector<double> d{0.952, -0.147, 1.022, 0.43, 0.62, 0.59, 0.49, -0.08, 0.01};
+  EXPECT_DOUBLE_EQ(sign_test(d).statistic, 7);
+  EXPECT_NEAR(sign_test(d).p_value, 92.0 / 512, 1e-12);
+  // The tabulated order statistics of the median's 95 % interval: the 2nd
+  // and 9th of 10, the 10th and 21st of 30, the 1st and last of 5 (too
+  // few for 95 %).
+  struct Case {
+    int n, low, high;
+  };
+  for (const Case& c : {Case{10, 2, 9}, Case{30, 10, 21}, Case{5, 1, 5}, Case{1, 1, 1}}) {
+    std::vector<double> v;
+    for (int i = c.n; i >= 1; --i) v.push_back(i);
+    const Estimate e = median_interval(v);
+    EXPECT_DOUBLE_EQ(e.low, c.low) << c.n;
+    EXPECT_DOUBLE_EQ(e.high, c.high) << c.n;
+    EXPECT_DOUBLE_EQ(e.value, (c.n + 1) / 2.0) << c.n;
+  }
+  // A sixth of the values far out on each side, as when some processes
+  // fall into a slow memory layout, more of them on one side than the
+  // other: the median's interval stays narrow.
+  std::vector<double> mixed;
+  for (int i = 0; i < 30; ++i) {
+    const double noise = ((i * 7) % 30 - 14.5) * 1e-4;
+    mixed.push_back(i % 5 == 0 || i == 3 ? 0.36 : i == 8 ? -0.36 : noise);
+  }
+  const Estimate m = median_interval(mixed);
+  EXPECT_LT(m.high - m.low, 0.01);
+  EXPECT_LT(std::fabs(m.value), 0.002);
+}
+
 TEST(RankStatistics, NoNonZeroDifferenceHasNoEvidence) {
   const std::vector<double> zeros{0, 0, 0};
   EXPECT_DOUBLE_EQ(signed_rank(zeros).p_value, 1);
+  EXPECT_DOUBLE_EQ(sign_test(zeros).p_value, 1);
   const Estimate w = walsh_interval(zeros);
   EXPECT_DOUBLE_EQ(w.low, 0);
   EXPECT_DOUBLE_EQ(w.high, 0);

@@ -320,7 +320,7 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 4)
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("geometric mean +[0-9]+\\.[0-9]{3} \\[")));
-    EXPECT_NE(r.out.find("(3 per series)"), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("of 3 pairs of blocks per series"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
     expect_lines_fit(r.out);
     const std::string j = read(json);
