@@ -43,20 +43,25 @@ struct RoundWorkers {
   Worker newer, older;
 };
 
+// Starts both workers of a round, in an order drawn at random: the first
+// process of a pair may find the machine otherwise than the second.
 bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
                  std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
   std::uniform_int_distribution<std::size_t> padding(0, kMostPadding_bytes);
-  WorkerLaunch launch;
-  launch.dir = plan.dir;
-  launch.program = plan.self_program;
-  launch.cpu = new_cpu;
-  launch.environment_padding = padding(random);
-  if (!w.newer.start(launch, "this build's worker", error)) return false;
-  launch.program = plan.other_program;
-  if (!plan.old_dir.empty()) launch.dir = plan.old_dir;
-  launch.cpu = old_cpu;
-  launch.environment_padding = padding(random);
-  return w.older.start(launch, "the other build '" + plan.other_program + "'", error);
+  WorkerLaunch fresh, other;
+  fresh.stop = other.stop = plan.stop;
+  fresh.dir = other.dir = plan.dir;
+  if (!plan.old_dir.empty()) other.dir = plan.old_dir;
+  fresh.program = plan.self_program;
+  other.program = plan.other_program;
+  fresh.cpu = new_cpu;
+  other.cpu = old_cpu;
+  fresh.environment_padding = padding(random);
+  other.environment_padding = padding(random);
+  auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
+  auto start_old = [&] { return w.older.start(other, "the other build '" + plan.other_program + "'", error); };
+  if (std::bernoulli_distribution(0.5)(random)) return start_new() && start_old();
+  return start_old() && start_new();
 }
 
 std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
@@ -89,10 +94,15 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, b
 
 // Both builds at once, run by run: the median of the paired runs' log
 // ratios.
-bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, std::string& error) {
+// The build asked first starts its run a moment earlier; which one that is
+// alternates from run to run.
+bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first, std::string& error) {
   auto both = [&](int warmup, int runs) -> std::optional<std::pair<std::vector<double>, std::vector<double>>> {
-    if (!w.newer.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
-    if (!w.older.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+    Worker& first = new_first ? w.newer : w.older;
+    Worker& second = new_first ? w.older : w.newer;
+    new_first = !new_first;
+    if (!first.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+    if (!second.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
     std::optional<std::vector<double>> n = w.newer.collect(error);
     if (!n) return std::nullopt;
     std::optional<std::vector<double>> o = w.older.collect(error);
@@ -216,7 +226,8 @@ std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progres
         return std::nullopt;
       }
       SeriesWork& s = work[i];
-      const bool ok = plan.duet ? duet_block(plan, w, s, error) : alternated_block(plan, w, s, coin(random), error);
+      const bool ok = plan.duet ? duet_block(plan, w, s, coin(random), error)
+                                : alternated_block(plan, w, s, coin(random), error);
       if (!ok) return std::nullopt;
       progress.update(s.benchmark, s.edition, ++done, total);
     }
@@ -247,7 +258,8 @@ std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progres
     pairs.push_back(std::move(s.pairs));
   }
   std::string method = plan.duet ? "duet: both builds at once, each on its own CPU, runs paired"
-                                 : "alternated: the two builds' blocks adjacent, in random order, on one CPU";
+                                 : "alternated: the two builds' blocks adjacent, in random order, both "
+                                   "on one free CPU per round";
   method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
 }

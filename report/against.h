@@ -26,7 +26,7 @@
 
 namespace zembench::report {
 
-inline constexpr int kDefaultBlocks = 30;
+inline constexpr int kDefaultBlocks = 40;
 
 struct AgainstPlan {
   std::string self_program;   // this build's program

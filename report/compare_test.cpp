@@ -91,14 +91,22 @@ TEST(Compare, PairedBlocksGiveTheSignTestVerdict) {
   newer.series.push_back(series(Benchmark::kInteger, 2, {1e-5, 1e-5}));
   older.series.push_back(series(Benchmark::kReal, 2, {1e-5, 1e-5}));
   newer.series.push_back(series(Benchmark::kReal, 2, {1e-5, 1e-5}));
-  PairedBlocks same{Benchmark::kInteger, 2, {}}, faster{Benchmark::kReal, 2, {}};
+  older.series.push_back(series(Benchmark::kTrigonometric, 2, {1e-5, 1e-5}));
+  newer.series.push_back(series(Benchmark::kTrigonometric, 2, {1e-5, 1e-5}));
+  PairedBlocks same{Benchmark::kInteger, 2, {}}, faster{Benchmark::kReal, 2, {}},
+      slightly{Benchmark::kTrigonometric, 2, {}};
   for (int i = 0; i < 20; ++i) {
     const double noise = ((i * 7) % 20 - 9.5) * 1e-3;
     same.log_ratios.push_back(noise);
     faster.log_ratios.push_back(std::log(0.95) + noise / 4);
+    slightly.log_ratios.push_back(std::log(0.997) + noise / 100);
   }
-  const Comparison c = compare_pairs(older, newer, {same, faster}, "alternated");
-  ASSERT_EQ(c.series.size(), 2u);
+  const Comparison c = compare_pairs(older, newer, {same, faster, slightly}, "alternated");
+  ASSERT_EQ(c.series.size(), 3u);
+  // Significant, but within the noise threshold: no difference.
+  EXPECT_LT(c.series[2].ci_high, 1);
+  EXPECT_LT(c.series[2].p_value, 1e-5);
+  EXPECT_EQ(c.series[2].verdict, Verdict::kNoDifference);
   EXPECT_TRUE(c.one_session);
   EXPECT_EQ(c.series[0].units, 20u);
   EXPECT_EQ(c.series[0].verdict, Verdict::kNoDifference);

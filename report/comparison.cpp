@@ -8,7 +8,8 @@
 namespace zembench::report {
 namespace {
 
-// The verdicts after Holm's correction over all series, then the
+// The verdicts after Holm's correction over all series, for intervals
+// beyond the noise threshold, then the
 // geometric mean: the mean of the log ratios, its interval from the
 // series' intervals taken as normal on the log scale (the series are
 // measured in separate blocks, so their errors add).
@@ -17,7 +18,8 @@ void conclude(Comparison& c, const std::vector<double>& p_values,
   const std::vector<double> adjusted = holm_adjusted(p_values);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     SeriesComparison& s = c.series[i];
-    const bool significant = adjusted[i] < kSignificance && (s.ci_high < 1 || s.ci_low > 1);
+    const bool significant = adjusted[i] < kSignificance &&
+                             (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
     s.verdict = !significant ? Verdict::kNoDifference
                 : s.ratio < 1 ? Verdict::kFaster
                               : Verdict::kSlower;

@@ -15,6 +15,12 @@ namespace zembench::report {
 
 enum class Verdict { kFaster, kSlower, kNoDifference };
 
+// A verdict other than "no difference" needs the p-value below 5 % after
+// Holm's correction and the interval wholly beyond this share of 1: two
+// copies of one build differ by a few tenths of a percent in how their
+// processes are laid out, which is no difference a reader can act on.
+inline constexpr double kNoiseThreshold = 0.005;
+
 struct SeriesComparison {
   Benchmark benchmark{};
   int edition = 1;

@@ -284,7 +284,7 @@ Options:
       --duet           with --against: run both builds at the same time,
                        each on its own CPU, instead of alternating blocks
       --blocks N       with --against: pairs of blocks per series, 1 to 10000
-                       (default 30; a verdict needs at least 10)
+                       (default 40; a verdict needs at least 10)
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given

@@ -34,6 +34,8 @@ constexpr int kExitNotStarted = 127;
 constexpr int kMostRequestedRuns = 1000000;
 constexpr std::chrono::seconds kWorkerEndGrace{2};
 const std::string kCleanEnd = "it ended with status 0";
+constexpr std::chrono::milliseconds kStopLook{100};
+constexpr const char* kWorkerName = "zembench-report";
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -80,6 +82,10 @@ std::optional<int> whole(const std::string& text, int least, int most) {
 std::string times_prefix(Benchmark b, int edition) {
   return std::string("times ") + info(b).letter + " " + std::to_string(edition);
 }
+
+volatile std::sig_atomic_t worker_stop = 0;
+
+extern "C" void note_worker_stop(int) { worker_stop = 1; }
 
 }  // namespace
 
@@ -175,10 +181,15 @@ std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchm
 
 int serve_worker(int protocol_asked, const std::string& dir) {
   // An interrupt from the terminal reaches the whole process group; the
-  // comparing report handles it and ends its workers by closing their
-  // input, between runs, so that no test file is left behind.
+  // comparing report handles it and passes it on as SIGTERM, which stops
+  // the worker before its next run, so that no test file is left behind.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGHUP, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  struct sigaction stop {};
+  stop.sa_handler = note_worker_stop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
   if (!write_all(STDOUT_FILENO, hello_line(kWorkerProtocol))) return kExitFailure;
   if (protocol_asked != kWorkerProtocol) return kExitUsage;
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,12 +238,14 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       plan.benchmarks = {*b};
       plan.runs = std::max(*runs, 1);
       plan.warmup = *warmup;
+      plan.stop = &worker_stop;
       NoProgress quiet;
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
       std::optional<std::vector<Series>> series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
       if (!series) {
-        write_all(STDOUT_FILENO, "error wrong result in " + error + "\n");
+        write_all(STDOUT_FILENO, worker_stop != 0 ? std::string("error interrupted\n")
+                                                  : "error wrong result in " + error + "\n");
         status = kExitFailure;
         break;
       }
@@ -267,6 +280,7 @@ Worker::~Worker() {
 
 bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::string& error) {
   name_ = name;
+  stop_ = launch.stop;
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     error = "cannot make a socket pair for " + name_ + ": " + std::strerror(errno);
@@ -281,7 +295,10 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     return false;
   }
   // Everything the child needs is made before fork.
-  std::vector<std::string> args{launch.program, "--worker=" + std::to_string(kWorkerProtocol), "--dir",
+  // Both builds get the same name as their first argument, so that the
+  // length of their paths does not shift one build's stack against the
+  // other's.
+  std::vector<std::string> args{kWorkerName, "--worker=" + std::to_string(kWorkerProtocol), "--dir",
                                 launch.dir};
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -308,7 +325,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   if (pid_ == 0) {
     if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
     if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
-    execve(argv[0], argv.data(), envp.data());
+    execve(launch.program.c_str(), argv.data(), envp.data());
     const char* why = std::strerror(errno);
     (void)!::write(STDOUT_FILENO, not_started.data(), not_started.size());
     (void)!::write(STDOUT_FILENO, why, std::strlen(why));
@@ -405,8 +422,14 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       error = "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
       return std::nullopt;
     }
+    // The stop flag is looked at every tenth of a second: once set, the
+    // worker is asked to stop before its next run.
+    if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
+      kill(pid_, SIGTERM);
+      stop_passed_ = true;
+    }
     pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     char chunk[8192];

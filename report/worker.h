@@ -14,12 +14,14 @@
 //   report:  "quit" or end of input             the worker ends
 //
 // A worker asked for a version other than its own says its own and ends
-// with status 2.  Every run in a worker is checked as in a report of its
+// with status 2.  SIGTERM stops a worker before its next run, with the
+// answer "error interrupted".  Every run in a worker is checked as in a report of its
 // own; a wrong answer, a dead worker or a silent one ends the comparison
 // with an error, never a figure.
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,9 @@ struct WorkerLaunch {
   std::string dir;
   std::optional<int> cpu;
   std::size_t environment_padding = 0;
+  // Set by a signal handler: the worker is asked to stop (SIGTERM) before
+  // its next run.
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // The report's side of one worker process.
@@ -94,6 +99,8 @@ class Worker {
   std::string buffer_;
   std::string end_ = "it has ended";
   Context context_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
+  bool stop_passed_ = false;
   Benchmark pending_benchmark_{};
   int pending_edition_ = 1, pending_runs_ = 0;
 };

@@ -158,6 +158,25 @@ TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// An interrupt during a comparison reaches the report, which stops its
+// workers before their next run: no figures, no temporary directories.
+TEST_F(ReportE2e, InterruptedComparisonStopsItsWorkers) {
+  const fs::path tmp = scratch_.path() / "tmp";
+  fs::create_directory(tmp);
+  RunOptions options;
+  options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_, "--against",
+                  program_, "--runs", "1000000", "--kernels", "FX"};
+  options.env["TMPDIR"] = tmp.string();
+  options.cwd = scratch_.path();
+  options.timeout = kRunTimeout;
+  RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 128 + SIGINT) << r.err;
+  EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("geometric mean"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 // A reader of standard output that stops after the first byte: the report
 // ends on SIGPIPE (or stops on it as on an interrupt), whether the pipe
 // closes during the run or while the figures are written, and its temporary
