@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "report/build_info.h"
+#include "report/exports.h"
 #include "report/json.h"
 #include "report/machine_state.h"
 #include "report/runner.h"
@@ -97,46 +98,37 @@ std::optional<int> version_of_hello(std::string_view line) {
   return whole(w[1], 0, 1 << 30);
 }
 
+// The context travels as the export writes it, on one line: JSON strings
+// hold no raw line ends, so the export's line breaks can become spaces.
 std::string context_line(const Context& c) {
-  std::string out = "context {";
-  auto add = [&](const char* key, const std::string& value, bool last = false) {
-    out += json::quote(key) + ": " + json::quote(value) + (last ? "" : ", ");
-  };
-  add("version", c.version);
-  add("machine", c.machine);
-  add("cpu", c.cpu);
-  add("compiler", c.compiler);
-  add("flags", c.flags);
-  add("build_type", c.build_type);
-  add("measured", c.measured, true);
-  return out + "}\n";
+  std::string json = context_json(c, "");
+  for (char& ch : json) {
+    if (ch == '\n') ch = ' ';
+  }
+  return "context " + json + "\n";
 }
 
+// Read back as the context of an export without results, by the export's
+// own reader.
 std::optional<Context> context_of_line(std::string_view line, std::string& error) {
   constexpr std::string_view kPrefix = "context ";
   if (line.substr(0, kPrefix.size()) != kPrefix) {
     error = "no context line";
     return std::nullopt;
   }
-  std::optional<json::Value> v = json::parse(line.substr(kPrefix.size()), error);
-  if (!v) return std::nullopt;
-  if (v->object() == nullptr) {
+  const std::string document = std::string("{\"schema\": ") + json::quote(kJsonSchema) +
+                               ", \"context\": " + std::string(line.substr(kPrefix.size())) +
+                               ", \"results\": []}";
+  std::optional<json::Value> parsed = json::parse(document, error);
+  if (!parsed) return std::nullopt;
+  const json::Value* context = parsed->find("context");
+  if (context == nullptr || context->object() == nullptr) {
     error = "the context is not an object";
     return std::nullopt;
   }
-  auto text_of = [&](const char* key) {
-    const json::Value* m = v->find(key);
-    return m != nullptr && m->string() != nullptr ? *m->string() : std::string();
-  };
-  Context c;
-  c.version = text_of("version");
-  c.machine = text_of("machine");
-  c.cpu = text_of("cpu");
-  c.compiler = text_of("compiler");
-  c.flags = text_of("flags");
-  c.build_type = text_of("build_type");
-  c.measured = text_of("measured");
-  return c;
+  std::optional<Report> r = report_from_json(document, error);
+  if (!r) return std::nullopt;
+  return r->context;
 }
 
 std::string run_request(Benchmark b, int edition, int warmup, int runs) {

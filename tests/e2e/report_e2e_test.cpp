@@ -139,42 +139,32 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// An interrupt during a run, or during a comparison (whose workers the
+// report stops before their next run), ends it with no figures and no
+// temporary directory.
 TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
-  const fs::path tmp = scratch_.path() / "tmp";
-  fs::create_directory(tmp);
-  RunOptions options;
-  // More runs than could end before the signal arrives.  A program that
-  // does not stop on it is killed 30 s later (status 137), not left running.
-  options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_,
-                  "--runs", "1000000", "--kernels", "FX"};
-  options.env["TMPDIR"] = tmp.string();
-  options.cwd = scratch_.path();
-  options.timeout = kRunTimeout;
-  RunResult r = run_program(options);
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exit_status, 128 + SIGINT) << r.err;
-  EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(tmp));
-}
-
-// An interrupt during a comparison reaches the report, which stops its
-// workers before their next run: no figures, no temporary directories.
-TEST_F(ReportE2e, InterruptedComparisonStopsItsWorkers) {
-  const fs::path tmp = scratch_.path() / "tmp";
-  fs::create_directory(tmp);
-  RunOptions options;
-  options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_, "--against",
-                  program_, "--runs", "1000000", "--kernels", "FX"};
-  options.env["TMPDIR"] = tmp.string();
-  options.cwd = scratch_.path();
-  options.timeout = kRunTimeout;
-  RunResult r = run_program(options);
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exit_status, 128 + SIGINT) << r.err;
-  EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out.find("geometric mean"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(tmp));
+  const std::vector<std::string> runs[] = {{"--runs", "1000000", "--kernels", "FX"},
+                                           {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
+  for (const std::vector<std::string>& run : runs) {
+    const fs::path tmp = scratch_.path() / "tmp";
+    fs::create_directory(tmp);
+    RunOptions options;
+    // More runs than could end before the signal arrives.  A program that
+    // does not stop on it is killed 30 s later (status 137), not left
+    // running.
+    options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_};
+    options.argv.insert(options.argv.end(), run.begin(), run.end());
+    options.env["TMPDIR"] = tmp.string();
+    options.cwd = scratch_.path();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << run[0];
+    EXPECT_EQ(r.exit_status, 128 + SIGINT) << run[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
+    EXPECT_EQ(r.out.find("geometric mean"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmp)) << run[0];
+  }
 }
 
 // A reader of standard output that stops after the first byte: the report
