@@ -1,6 +1,7 @@
 #include "report/app.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,23 +13,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/host/host_files.h"
-#include <sys/ioctl.h>
-
 #include "report/against.h"
 #include "report/build_info.h"
 #include "report/compare.h"
 #include "report/comparison_exports.h"
+#include "report/export_files.h"
 #include "report/exports.h"
 #include "report/machine_state.h"
 #include "report/options.h"
+#include "report/run_directory_fault.h"
 #include "report/runner.h"
+#include "report/standard_output.h"
 #include "report/svg.h"
 #include "report/text_report.h"
+#include "report/utf8.h"
 #include "report/worker.h"
 
 #ifndef ZEMBENCH_VERSION
@@ -68,7 +69,7 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
@@ -76,32 +77,20 @@ void complain(const std::string& message) {
   std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
 }
 
-bool read_file(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
-bool write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << text;
-  out.close();
-  return !out.fail();
-}
-
+// An export read back, its context made fit for the terminal.
 std::optional<Report> load_report(const std::string& name) {
-  std::string text;
-  if (!read_file(name, text)) {
-    complain("cannot read '" + name + "': " + std::strerror(errno));
+  std::string error;
+  const std::optional<std::string> text = read_export_file(name, error);
+  if (!text) {
+    complain(error);
     return std::nullopt;
   }
-  std::string error;
-  std::optional<Report> r = report_from_json(text, error);
-  if (!r) complain("'" + name + "' is not a zembench-report JSON export: " + error);
+  std::optional<Report> r = report_from_json(*text, error);
+  if (!r) {
+    complain("'" + printable(name) + "' is not a zembench-report JSON export: " + printable(error));
+    return r;
+  }
+  make_printable(r->context);
   return r;
 }
 
@@ -208,32 +197,68 @@ bool name_in_directory(int dir_fd, const char* name) {
   return files.get_attributes(name).ok();
 }
 
-// The exports of a report, or of a comparison; each is made only when
-// asked for.
+// The exports asked for, each checked and given its temporary file before
+// anything runs.
+struct PreparedExports {
+  std::optional<OutputFile> json, csv, markdown, svg;
+};
+
+// On a failure status is what the program ends with: 2 for two outputs to
+// one file or an output over an input, 1 for a path that cannot be written.
+std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
+  std::vector<std::string> outputs;
+  for (const auto* file : {&o.json_file, &o.csv_file, &o.markdown_file, &o.svg_file}) {
+    if (*file) outputs.push_back(**file);
+  }
+  std::string error;
+  if (!outputs_are_apart(outputs, o.compare_files, error)) {
+    complain(error);
+    std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
+    status = kExitUsage;
+    return std::nullopt;
+  }
+  PreparedExports out;
+  for (const auto& [file, into] : {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
+                                   std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
+    if (!*file) continue;
+    std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
+    if (!prepared) {
+      complain(error);
+      status = kExitFailure;
+      return std::nullopt;
+    }
+    into->emplace(std::move(*prepared));
+  }
+  return out;
+}
+
+// The exports of a report, or of a comparison, into the files prepared
+// before the run.
 template <typename Subject>
-int export_all(const Options& o, const Subject& subject, std::string (*json)(const Subject&),
+int export_all(PreparedExports& files, const Subject& subject, std::string (*json)(const Subject&),
                std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
                std::string (*svg)(const Subject&)) {
   int status = 0;
-  auto save = [&](const std::optional<std::string>& file, std::string (*make)(const Subject&)) {
-    if (file && !write_file(*file, make(subject))) {
-      complain("cannot write '" + *file + "': " + std::strerror(errno));
+  auto save = [&](std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
+    std::string error;
+    if (file && !file->commit(make(subject), error)) {
+      complain(error);
       status = kExitFailure;
     }
   };
-  save(o.json_file, json);
-  save(o.csv_file, csv);
-  save(o.markdown_file, markdown);
-  save(o.svg_file, svg);
+  save(files.json, json);
+  save(files.csv, csv);
+  save(files.markdown, markdown);
+  save(files.svg, svg);
   return status;
 }
 
-int export_report(const Options& o, const Report& r) {
-  return export_all<Report>(o, r, to_json, to_csv, to_markdown, to_svg);
+int export_report(PreparedExports& files, const Report& r) {
+  return export_all<Report>(files, r, to_json, to_csv, to_markdown, to_svg);
 }
 
-int export_comparison(const Options& o, const Comparison& c) {
-  return export_all<Comparison>(o, c, comparison_to_json, comparison_to_csv, comparison_to_markdown,
+int export_comparison(PreparedExports& files, const Comparison& c) {
+  return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv, comparison_to_markdown,
                                 comparison_to_svg);
 }
 
@@ -289,7 +314,7 @@ Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
 }
 
 // --against: both builds measured in one session by worker processes.
-int compare_against(const Options& o) {
+int compare_against(const Options& o, PreparedExports& exports) {
   if (access(o.against->c_str(), X_OK) != 0) {
     complain("cannot run '" + *o.against + "': " + std::strerror(errno));
     return kExitFailure;
@@ -338,8 +363,8 @@ int compare_against(const Options& o) {
     complain(error);
     return kExitFailure;
   }
-  std::fputs(comparison_text(*comparison, *o.against, "this build").c_str(), stdout);
-  return export_comparison(o, *comparison);
+  if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
+  return export_comparison(exports, *comparison);
 }
 
 }  // namespace
@@ -353,14 +378,8 @@ int report_main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const Options& o = *parsed;
-  if (o.help) {
-    std::fputs(usage_text().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("zembench-report %s\n", ZEMBENCH_VERSION);
-    return 0;
-  }
+  if (o.help) return put_out(usage_text()) ? 0 : kExitFailure;
+  if (o.version) return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
   if (o.worker) {
     if (!o.dir) {
       complain("a worker needs '--dir'");
@@ -368,7 +387,11 @@ int report_main(const std::vector<std::string>& args) {
     }
     return serve_worker(*o.worker, *o.dir);
   }
-  if (o.against) return compare_against(o);
+
+  int status = 0;
+  std::optional<PreparedExports> exports = prepare_exports(o, status);
+  if (!exports) return status;
+  if (o.against) return compare_against(o, *exports);
 
   std::optional<Report> older;
   if (!o.compare_files.empty()) {
@@ -379,8 +402,8 @@ int report_main(const std::vector<std::string>& args) {
     std::optional<Report> newer = load_report(o.compare_files[1]);
     if (!newer) return kExitFailure;
     const Comparison c = compare_saved(std::move(*older), std::move(*newer));
-    std::fputs(comparison_text(c, o.compare_files[0], o.compare_files[1]).c_str(), stdout);
-    return export_comparison(o, c);
+    if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
+    return export_comparison(*exports, c);
   }
 
   Report report;
@@ -398,8 +421,9 @@ int report_main(const std::vector<std::string>& args) {
 
     report.context = current_context(o.warmup, o.dir);
     report.context.machine_state = read_machine_state();
-    std::fputs(header_text(report.context).c_str(), stdout);
-    std::fflush(stdout);
+    Context shown = report.context;
+    make_printable(shown);
+    if (!put_out(header_text(shown))) return kExitFailure;
 
     std::unique_ptr<Session> one, two;
     std::vector<Session*> sessions;
@@ -415,7 +439,13 @@ int report_main(const std::vector<std::string>& args) {
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
-    series = run_plan(plan, sessions, progress, error);
+    try {
+      series = run_plan(plan, sessions, progress, error);
+    } catch (const RunDirectoryFault& fault) {
+      progress.finish();
+      complain(describe(fault, dir.path()));
+      return kExitFailure;
+    }
     progress.finish();
   }
   if (!series && stop_signal != 0) {
@@ -432,18 +462,17 @@ int report_main(const std::vector<std::string>& args) {
   if (std::optional<double> load = read_load()) state.load_end = *load;
 
   const bool colour = colours_wanted();
-  std::fputs(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "").c_str(), stdout);
+  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : ""))) return kExitFailure;
   // The load at the end may have risen: one warning still, at the end.
   if (const std::string w = machine_warning(state); !warned && !w.empty()) {
-    std::fputs(("\n  " + w + "\n").c_str(), stdout);
+    if (!put_out("\n  " + w + "\n")) return kExitFailure;
   }
   if (older) {
-    std::fputs("\n", stdout);
     const Comparison c = compare_saved(std::move(*older), report);
-    std::fputs(comparison_text(c, o.compare_files[0], "this run").c_str(), stdout);
-    return export_comparison(o, c);
+    if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
+    return export_comparison(*exports, c);
   }
-  return export_report(o, report);
+  return export_report(*exports, report);
 }
 
 }  // namespace zembench::report

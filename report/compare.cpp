@@ -30,7 +30,8 @@ std::string time_text(const Series* s) {
   return in_unit(s->summary.median, u, 2) + " " + u.name;
 }
 
-std::string build_text(const Context& c) {
+// The build with its flags, which a comparison of toolchains is about.
+std::string build_with_flags(const Context& c) {
   std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
   if (!c.build_type.empty()) out += " (" + c.build_type + ")";
   if (!c.version.empty()) out += ", version " + c.version;
@@ -48,19 +49,13 @@ std::string p_text(double p) {
 
 }  // namespace
 
-std::string ratio_with_interval(double ratio, double low, double high) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.3f [%.3f, %.3f]", ratio, low, high);
-  return text;
-}
-
 std::string comparison_text(const Comparison& c, const std::string& older_name,
                             const std::string& newer_name) {
   const Context& oc = c.older.context;
   const Context& nc = c.newer.context;
-  std::string out = "Comparison, new / old\n";
-  out += wrapped_field("old", printable(older_name) + ": " + build_text(oc));
-  out += wrapped_field("new", printable(newer_name) + ": " + build_text(nc));
+  std::string out = "Comparison, new / old:\n";
+  out += wrapped_field("old", printable(older_name) + ": " + build_with_flags(oc));
+  out += wrapped_field("new", printable(newer_name) + ": " + build_with_flags(nc));
   if (c.one_session) {
     out += wrapped_field("machine", machine_state_text(nc.machine_state));
     if (const std::string w = machine_warning(nc.machine_state); !w.empty()) out += "  " + w + "\n";
@@ -79,7 +74,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                        padded(time_text(n), kTime, true);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return line + padded(ratio_with_interval(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
+      return line + padded(interval_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
              padded(p_text(s.p_value), kP, true) + "  " + verdict_name(s.verdict) + "\n";
     }
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
@@ -98,13 +93,13 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   }
   if (c.geomean) {
     out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
-           padded(ratio_with_interval(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
+           padded(interval_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
            "\n";
   }
   std::size_t units = 0;
   for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
   out += "\n";
-  std::string note = "Below 1 the new build is faster.  ";
+  std::string note = "A ratio below 1 means the new build is faster.  ";
   if (c.one_session) {
     note += "The ratio is the median of the ratios of " + std::to_string(units) +
             " pairs of blocks per series, with its binomial interval; p is the sign test's.";

@@ -12,7 +12,4 @@ namespace zembench::report {
 std::string comparison_text(const Comparison& c, const std::string& older_name,
                             const std::string& newer_name);
 
-// "0.912 [0.905, 0.919]"
-std::string ratio_with_interval(double ratio, double low, double high);
-
 }  // namespace zembench::report

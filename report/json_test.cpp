@@ -50,6 +50,9 @@ TEST(Json, RejectsMalformedText) {
       {"1e999", "out of range"},
       {"tru", "expected a value"},
       {"[] []", "unexpected text after the document"},
+      {"{\"a\": 1, \"a\": 2}", "member \"a\" given twice"},
+      {"{\"a\": 1, \"\\u0061\": 2}", "member \"a\" given twice"},  // the same name escaped
+      {"[{\"o\": {\"b\": 1, \"b\": 1}}]", "member \"b\" given twice"},
   };
   for (const Broken& c : cases) {
     std::string error;
@@ -65,6 +68,40 @@ TEST(Json, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_NE(error.find("nesting deeper"), std::string::npos);
   const std::string fine = std::string(60, '[') + std::string(60, ']');
   EXPECT_TRUE(json::parse(fine, error)) << error;
+}
+
+TEST(Json, TheSameNameInTwoObjectsIsNoDuplicate) {
+  std::string error;
+  EXPECT_TRUE(json::parse(R"([{"a": 1}, {"a": 2, "b": {"a": 3}}])", error)) << error;
+}
+
+TEST(Json, ObjectsWithTooManyMembersAreRefused) {
+  std::string text = "{";
+  for (std::size_t i = 0; i <= json::kMostMembers; ++i) text += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
+  std::string error;
+  EXPECT_FALSE(json::parse(text + "}", error));
+  EXPECT_NE(error.find("more than 4096 members"), std::string::npos) << error;
+}
+
+TEST(Json, TheReaderWalksADocumentWithoutATree) {
+  json::Reader in(R"( {"t": [1, 2.5], "skip": {"x": [null, true, "s"]}, "s": "v"} )");
+  ASSERT_TRUE(in.begin_object());
+  std::string name;
+  ASSERT_EQ(in.member(name), true);
+  EXPECT_EQ(name, "t");
+  ASSERT_TRUE(in.begin_array());
+  std::vector<double> numbers;
+  while (in.element().value_or(false)) numbers.push_back(in.read_number().value_or(-1));
+  EXPECT_EQ(numbers, (std::vector<double>{1, 2.5}));
+  ASSERT_EQ(in.member(name), true);
+  EXPECT_EQ(name, "skip");
+  EXPECT_TRUE(in.skip());
+  ASSERT_EQ(in.member(name), true);
+  EXPECT_EQ(in.next_kind(), json::Reader::Kind::kString);
+  EXPECT_EQ(in.read_string(), "v");
+  EXPECT_EQ(in.member(name), false);
+  EXPECT_TRUE(in.finish()) << in.error();
+  EXPECT_FALSE(in.failed());
 }
 
 TEST(Json, NumbersReadBackExactly) {

@@ -143,14 +143,4 @@ std::string machine_warning(const MachineState& m) {
   return "warning: " + why + "; figures may drift";
 }
 
-std::string machine_state_text(const MachineState& m) {
-  std::string out = "load " + load_text(m.load_start);
-  if (std::isfinite(m.load_end)) out += " to " + load_text(m.load_end);
-  out += ", " + std::to_string(m.cpus_online) + " CPUs online";
-  out += ", governor " + (m.governor.empty() ? std::string("unknown") : m.governor);
-  out += ", boost " + (m.boost.empty() ? std::string("unknown") : m.boost);
-  out += m.pinned ? ", pinned to CPU " + m.cpus : ", not pinned";
-  return out;
-}
-
 }  // namespace zembench::report

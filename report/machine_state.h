@@ -37,7 +37,5 @@ std::vector<int> allowed_cpus();
 // kBusyLoadPerCpu per CPU at the start or the end, or a frequency that can
 // change.
 std::string machine_warning(const MachineState& state);
-// The header's line on the machine state, without its label.
-std::string machine_state_text(const MachineState& state);
 
 }  // namespace zembench::report

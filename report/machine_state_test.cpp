@@ -68,16 +68,6 @@ TEST(MachineState, OneWarningWhenTheLoadIsHighOrTheFrequencyCanChange) {
     m.boost = c.boost;
     EXPECT_EQ(machine_warning(m), c.warning) << c.load_start << " " << c.governor;
   }
-  MachineState m;
-  m.load_start = 0.25;
-  m.load_end = 0.5;
-  m.cpus_online = 4;
-  m.governor = "performance";
-  m.boost = "off";
-  m.pinned = true;
-  m.cpus = "2,3";
-  EXPECT_EQ(machine_state_text(m),
-            "load 0.25 to 0.50, 4 CPUs online, governor performance, boost off, pinned to CPU 2,3");
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+constexpr int kMostRunsOption = static_cast<int>(kMostRuns);
+
 std::optional<int> whole_number(const std::string& text, int least, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -139,10 +141,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       case 'r':
       case 'w': {
         const bool runs = c == 'r';
-        std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRuns);
+        std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRunsOption);
         if (!n) {
           return fail("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
-                      " to " + std::to_string(kMostRuns) + ", not '" + value + "'");
+                      " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
         }
         if (runs) o.runs = *n;
         else o.warmup = *n;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/benchmarks.h"
+#include "report/results.h"
 
 namespace zembench::report {
 
@@ -30,7 +31,6 @@ struct Options {
 };
 
 // The limits of the numeric options, as the errors and --help give them.
-inline constexpr int kMostRuns = 1000000;
 inline constexpr int kMostBlocks = 10000;
 
 // Parses the arguments after the program name.  On an error the answer is

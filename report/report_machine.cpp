@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include "report/utf8.h"
 
 namespace zembench::report {
 namespace {
@@ -20,6 +23,8 @@ constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
 constexpr std::size_t kLineColumnsKept = 4096;
 // The mode-6 picture: two banks of 8 KiB.
 constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
+// The larger of the two test files, edition 1's.
+constexpr std::size_t kTrialFile_bytes = 22000;
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -50,6 +55,7 @@ NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
 }
 
 NullConsoleDos::~NullConsoleDos() {
+  remove_own_file();
   files_.close_all();
   ::close(null_fd_);
 }
@@ -73,7 +79,12 @@ DosResult<std::uint16_t> NullConsoleDos::read(DosHandle handle, std::span<std::u
 
 DosResult<std::uint16_t> NullConsoleDos::write(DosHandle handle,
                                                std::span<const std::uint8_t> bytes) {
-  if (!is_console(handle)) return files_.write(handle, bytes);
+  if (!is_console(handle)) {
+    // A short count is how DOS says the disk is full.
+    DosResult<std::uint16_t> r = files_.write(handle, bytes);
+    if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
+    return r;
+  }
   if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (;;) {
     const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
@@ -89,13 +100,26 @@ DosResult<std::uint16_t> NullConsoleDos::device_info(DosHandle handle) {
 
 DosResult<DosHandle> NullConsoleDos::create(std::string_view name, std::uint16_t attributes) {
   DosResult<DosHandle> r = files_.create(name, attributes);
-  if (r.ok()) created_name_ = name;
+  if (r.ok()) {
+    created_name_ = name;
+    struct stat st{};
+    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      created_device_ = st.st_dev;
+      created_inode_ = st.st_ino;
+    }
+  } else if (r.error == dos_error::kFileExists) {
+    name_taken_ = name;
+  } else {
+    file_refused_ = true;
+  }
   return r;
 }
 
 DosResult<std::uint16_t> NullConsoleDos::close(DosHandle handle) {
   if (is_console(handle)) return {0, dos_error::kNone};
-  return files_.close(handle);
+  DosResult<std::uint16_t> r = files_.close(handle);
+  if (!r.ok()) file_refused_ = true;
+  return r;
 }
 
 DosResult<std::uint16_t> NullConsoleDos::remove(std::string_view name) {
@@ -136,7 +160,77 @@ CriticalErrorHandler NullConsoleDos::set_critical_error_handler(CriticalErrorHan
 void NullConsoleDos::reset_observations() {
   console_.clear();
   created_name_.clear();
+  created_device_ = 0;
+  created_inode_ = 0;
+  file_refused_ = false;
+  name_taken_.clear();
   file_ = FileObservation{};
+}
+
+bool NullConsoleDos::own_file_present() {
+  struct stat st{};
+  return !created_name_.empty() && fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == created_device_ && st.st_ino == created_inode_;
+}
+
+std::optional<RunDirectoryFault> NullConsoleDos::directory_fault(std::string_view test_file) {
+  // A kernel that finds the name taken may not even try to create its file.
+  if (name_taken_.empty() && file_present(test_file) && !own_file_present()) name_taken_ = test_file;
+  if (!name_taken_.empty()) return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
+  if (!file_refused_) return std::nullopt;
+  // The trial file is as large as edition 1's test file and is made while
+  // what the run left still takes its room.
+  const std::string trial = ".zembench-report-trial-" + std::to_string(::getpid());
+  RunDirectoryFault fault{RunDirectoryFault::Kind::kWriteFailed, 0, created_name_};
+  const int fd = openat(dir_fd_, trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    fault.error_number = errno;
+  } else {
+    const std::vector<char> zeros(kTrialFile_bytes, 0);
+    std::size_t written = 0;
+    while (written < zeros.size()) {
+      const ssize_t n = ::write(fd, zeros.data() + written, zeros.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fault.error_number = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    if (fault.error_number == 0 && ::fsync(fd) != 0) fault.error_number = errno;
+    if (::close(fd) != 0 && fault.error_number == 0) fault.error_number = errno;
+    unlinkat(dir_fd_, trial.c_str(), 0);
+  }
+  if (fault.error_number == ENOSPC || fault.error_number == EDQUOT) {
+    fault.kind = RunDirectoryFault::Kind::kFull;
+  } else if (fault.error_number != 0) {
+    fault.kind = RunDirectoryFault::Kind::kNotWritable;
+  }
+  return fault;
+}
+
+std::string describe(const RunDirectoryFault& fault, const std::string& directory) {
+  const std::string dir = "the run directory '" + printable(directory) + "'";
+  switch (fault.kind) {
+    case RunDirectoryFault::Kind::kFull:
+      return dir + " is full: the test file '" + printable(fault.name) + "' could not be written (" +
+             std::strerror(fault.error_number) + ")";
+    case RunDirectoryFault::Kind::kNotWritable:
+      return dir + " cannot be written: " + std::strerror(fault.error_number);
+    case RunDirectoryFault::Kind::kNameTaken:
+      return dir + " holds another process's test file '" + printable(fault.name) +
+             "', made while this report ran; it is left alone: give each report a directory of its own";
+    case RunDirectoryFault::Kind::kWriteFailed:
+      break;
+  }
+  return dir + " refused a write of the test file '" + printable(fault.name) + "'";
+}
+
+void NullConsoleDos::remove_own_file() {
+  if (created_name_.empty()) return;
+  files_.close_all();
+  if (own_file_present()) unlinkat(dir_fd_, created_name_.c_str(), 0);
+  created_name_.clear();
 }
 
 bool NullConsoleDos::file_present(std::string_view name) { return files_.get_attributes(name).ok(); }

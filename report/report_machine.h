@@ -4,8 +4,11 @@
 // whose files go to one directory, a BIOS clock that remembers when it was
 // read.  It watches what the kernels leave behind so that every run can be
 // checked, and times its own watching so that the runner can take it off.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "platform/host/host_files.h"
 #include "platform/pc.h"
 #include "report/checks.h"
+#include "report/run_directory_fault.h"
 
 namespace zembench::report {
 
@@ -59,13 +63,28 @@ class NullConsoleDos final : public Dos {
   bool file_present(std::string_view name);
   void close_all_files() { files_.close_all(); }
 
+  // A file operation of this run that the run directory refused, told
+  // apart by trying a file of the test file's size beside it: full, not
+  // writable, or a name another process's file took.
+  std::optional<RunDirectoryFault> directory_fault(std::string_view test_file);
+  // Removes the test file this run created when it is still there and
+  // still the same file (device and inode); a file that took its place
+  // is somebody else's and stays.
+  void remove_own_file();
+
  private:
+  bool own_file_present();
+
   HostFiles files_;
   int dir_fd_;
   int null_fd_;
   CheckTime& check_time_;
   std::string console_;
   std::string created_name_;
+  dev_t created_device_ = 0;
+  ino_t created_inode_ = 0;
+  bool file_refused_ = false;
+  std::string name_taken_;
   FileObservation file_{};
 };
 

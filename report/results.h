@@ -16,6 +16,14 @@ namespace zembench::report {
 inline constexpr const char* kJsonSchema = "zembench-report/2";
 inline constexpr const char* kJsonSchemaFirst = "zembench-report/1";
 
+// The most runs a series may have, measured or read from an export.
+inline constexpr std::size_t kMostRuns = 1'000'000;
+// The range of a run time in seconds that an export may hold: a run of
+// these benchmarks takes microseconds to milliseconds; a picosecond is
+// below any clock's resolution and a day is no run at all.
+inline constexpr double kShortestTime_s = 1e-12;
+inline constexpr double kLongestTime_s = 86400;
+
 // What makes figures drift, as Linux shows it; empty or NaN where it does
 // not.
 struct MachineState {

@@ -111,8 +111,17 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
                "  date       2024-05-01T12:00:00+0200 on bench\n"
                "  measured   what\n"
                "  warm-up    3 unmeasured runs before each series\n"
-               "  machine    load unknown, 0 CPUs online, governor unknown, boost unknown, not\n"
-               "             pinned\n");
+               "  machine    not pinned\n");
+  c.machine_state.load_start = 0.25;
+  c.machine_state.cpus_online = 4;
+  c.machine_state.governor = "powersave";
+  c.machine_state.pinned = true;
+  c.machine_state.cpus = "2";
+  const std::string busy = header_text(c);
+  EXPECT_NE(busy.find("  machine    load 0.25 to -, 4 CPUs online, governor powersave, pinned to CPU 2\n"
+                      "  warning: the CPU frequency can change; figures may drift\n"),
+            std::string::npos)
+      << busy;
   for (const auto& [warmup, line] : {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
                                      std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
     c.warmup = warmup;

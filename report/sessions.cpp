@@ -21,6 +21,19 @@ constexpr std::array<crt::Kernel, 6> kEdition2Kernels{
 
 double seconds_of(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// After each run, outside its measured interval: a failed run whose run
+// directory refused the test file is the directory's fault, not a wrong
+// result; and whatever happened, the test file the run made is gone.
+void settle_files(ReportMachine& m, const RunResult& result, const char* test_file) {
+  if (!result.problems.empty()) {
+    if (std::optional<RunDirectoryFault> fault = m.dos.directory_fault(test_file)) {
+      m.dos.remove_own_file();
+      throw *fault;
+    }
+  }
+  m.dos.remove_own_file();
+}
+
 void set_text_mode(ReportMachine& m) {
   Regs regs;
   regs.set_ah(0x00);
@@ -78,10 +91,12 @@ class Edition1Session final : public Session {
       basic::close_all_files(basic_);
       result.problems.push_back("run-time error " + std::to_string(e.number) + " at pgm-ctr " +
                                 std::to_string(e.pgm_ctr));
+      settle_files(machine_, result, kEdition1TestFile);
       return result;
     } catch (const TerminateRequested& t) {
       result.problems.push_back("the kernel ended the program with exit code " +
                                 std::to_string(t.exit_code));
+      settle_files(machine_, result, kEdition1TestFile);
       return result;
     }
     result.seconds = seconds_of(machine_.clock.first_to_last() - machine_.check_time.spent);
@@ -96,6 +111,7 @@ class Edition1Session final : public Session {
     seen.file = machine_.dos.file();
     seen.file.left_behind = machine_.dos.file_present(kEdition1TestFile);
     result.problems = check_edition1(b, seen);
+    settle_files(machine_, result, kEdition1TestFile);
     return result;
   }
 
@@ -127,6 +143,7 @@ class Edition2Session final : public Session {
     } catch (const TerminateRequested& t) {
       result.problems.push_back("the kernel ended the program with exit code " +
                                 std::to_string(t.exit_code));
+      settle_files(machine_, result, kEdition2TestFile);
       return result;
     }
     result.seconds = seconds_of(end - begin - machine_.check_time.spent);
@@ -138,6 +155,7 @@ class Edition2Session final : public Session {
     seen.file = machine_.dos.file();
     seen.file.left_behind = machine_.dos.file_present(kEdition2TestFile);
     result.problems = check_edition2(b, seen);
+    settle_files(machine_, result, kEdition2TestFile);
     return result;
   }
 

@@ -1,5 +1,8 @@
 #include "report/sessions.h"
 
+#include "platform/dos_names.h"
+#include "report/run_directory_fault.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,20 +60,26 @@ TEST_F(SessionTest, EveryKernelOfBothEditionsPassesItsChecks) {
   EXPECT_TRUE(fs::is_empty(path_));
 }
 
+// A file of the test file's name that the run did not make (another
+// process's) fails the run as the directory's fault, not as a wrong
+// result, and is left as it was.
 TEST_F(SessionTest, SomebodysTestFileMakesTheFileRunFailAndSurvives) {
   struct Case {
     int edition;
     const char* existing;
-    const char* problem;
   };
-  const Case cases[] = {
-      {1, "Test.$$$", "run-time error 58"},
-      {2, "TEST", "the test file was deleted 0 times"},
-  };
+  const Case cases[] = {{1, "Test.$$$"}, {2, "TEST"}};
   for (const Case& c : cases) {
     std::ofstream(path_ / c.existing) << "keep me";
-    const RunResult r = session(c.edition)->run(Benchmark::kFileWriting);
-    EXPECT_NE(joined(r.problems).find(c.problem), std::string::npos) << joined(r.problems);
+    try {
+      const RunResult r = session(c.edition)->run(Benchmark::kFileWriting);
+      ADD_FAILURE() << "edition " << c.edition << " ran: " << joined(r.problems);
+    } catch (const RunDirectoryFault& fault) {
+      EXPECT_EQ(fault.kind, RunDirectoryFault::Kind::kNameTaken);
+      EXPECT_TRUE(dos_names_equal(fault.name, c.existing)) << fault.name;
+      EXPECT_NE(describe(fault, "/some/dir").find("the run directory '/some/dir' holds another process's test file"),
+                std::string::npos);
+    }
     std::ifstream in(path_ / c.existing);
     std::stringstream content;
     content << in.rdbuf();

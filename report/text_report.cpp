@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/comparison_exports.h"
 #include "report/machine_state.h"
 
 namespace zembench::report {

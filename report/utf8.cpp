@@ -49,7 +49,6 @@ std::string printable(std::string_view text) {
         std::snprintf(escape, sizeof escape, "\\x%02X", lead);
         out += escape;
       } else {
-        if (lead == '\\') out += '\\';
         out += static_cast<char>(lead);
       }
       ++i;
@@ -63,6 +62,13 @@ std::string printable(std::string_view text) {
     }
   }
   return out;
+}
+
+void make_printable(Context& c) {
+  for (std::string* text : {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.date, &c.host,
+                            &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+    *text = printable(*text);
+  }
 }
 
 }  // namespace zembench::report

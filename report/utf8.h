@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/results.h"
+
 namespace zembench::report {
 
 // The length in bytes of the well-formed UTF-8 character at text[at]
@@ -18,8 +20,10 @@ std::size_t utf8_length(std::string_view text, std::size_t at);
 // C0 controls, DEL and the C1 controls as \xNN (\u0085 style for C1,
 // since they are two bytes in UTF-8), NUL included, and bytes that are
 // not UTF-8 as \xNN.  Line ends and tabs are escaped too: the text is one
-// field of a line.  A backslash is doubled, so that the escapes cannot be
-// forged.
+// field of a line.  Text without such characters comes back unchanged.
 std::string printable(std::string_view text);
+
+// Every text of a context made printable, for a context read from outside.
+void make_printable(Context& context);
 
 }  // namespace zembench::report

@@ -277,7 +277,7 @@ TEST_F(ReportE2e, CommandLineErrors) {
       {{"--export-json"}, 2, "option '--export-json' needs a value"},
       {{"--compare", "a.json", "b.json", "--interleave"}, 2, "has no use when '--compare' is given two files"},
       {{"--compare", "missing.json", "other.json"}, 1, "cannot read 'missing.json'"},
-      {{"--compare", garbage.string(), garbage.string()}, 1, "is not a zembench-report JSON export: unexpected end"},
+      {{"--compare", garbage.string(), garbage.string()}, 1, "is not a zembench-report JSON export: result 1: unexpected end"},
       {{"--dir", (scratch_.path() / "nowhere").string()}, 1, "cannot open directory"},
       {{"--runs", "1", "--kernels", "I", "--export-csv", (scratch_.path() / "no" / "such.csv").string()}, 1,
        "cannot write"},
