@@ -8,6 +8,7 @@
 
 #include "report/comparison.h"
 #include "report/exports.h"
+#include "report/series_test_support.h"
 
 namespace zembench::report {
 namespace {
@@ -20,15 +21,6 @@ Report load(const char* name) {
   std::optional<Report> r = report_from_json(text.str(), error);
   EXPECT_TRUE(r) << name << ": " << error;
   return r.value_or(Report{});
-}
-
-Series series(Benchmark b, int edition, std::vector<double> times) {
-  Series s;
-  s.benchmark = b;
-  s.edition = edition;
-  s.times = std::move(times);
-  s.summary = summarize(s.times);
-  return s;
 }
 
 TEST(Compare, SavedExportsAreComparedRunByRun) {

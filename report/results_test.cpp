@@ -6,18 +6,10 @@
 #include <utility>
 
 #include "report/text_report.h"
+#include "report/series_test_support.h"
 
 namespace zembench::report {
 namespace {
-
-Series series(Benchmark b, int edition, std::vector<double> times) {
-  Series s;
-  s.benchmark = b;
-  s.edition = edition;
-  s.times = std::move(times);
-  s.summary = summarize(s.times);
-  return s;
-}
 
 struct WarningCase {
   const char* what;
