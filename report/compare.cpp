@@ -47,6 +47,15 @@ std::string p_text(double p) {
   return text;
 }
 
+// "0.912 [0.905, 0.919]", with fewer decimals for large ratios so that the
+// column keeps its width.
+std::string ratio_text(double ratio, double low, double high) {
+  const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
+  char text[96];
+  std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals, high);
+  return text;
+}
+
 }  // namespace
 
 std::string comparison_text(const Comparison& c, const std::string& older_name,
@@ -74,7 +83,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                        padded(time_text(n), kTime, true);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return line + padded(interval_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
+      return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
              padded(p_text(s.p_value), kP, true) + "  " + verdict_name(s.verdict) + "\n";
     }
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
@@ -93,7 +102,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   }
   if (c.geomean) {
     out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
-           padded(interval_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
+           padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
            "\n";
   }
   std::size_t units = 0;

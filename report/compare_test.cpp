@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "report/comparison.h"
@@ -131,6 +132,14 @@ TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
     for (unsigned char ch : line) shown += (ch & 0xC0) != 0x80;
     EXPECT_LE(shown, 80u) << line;
   }
+}
+
+TEST(Compare, LargeRatiosKeepTheirColumn) {
+  Report older, newer;
+  older.series.push_back(series(Benchmark::kInteger, 1, {1e-5, 1.1e-5, 0.9e-5}));
+  newer.series.push_back(series(Benchmark::kInteger, 1, {1.5e-4, 1.6e-4, 1.4e-4}));
+  const std::string text = comparison_text(compare_saved(older, newer), "a", "b");
+  EXPECT_TRUE(std::regex_search(text, std::regex("µs  15\\.00 \\[[0-9.]+, [0-9.]+\\]"))) << text;
 }
 
 TEST(Compare, WarnsWhenTheProcessorsDiffer) {

@@ -252,7 +252,7 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{3} \\[")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{1,3} \\[")))
       << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
