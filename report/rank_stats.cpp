@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <optional>
 
 namespace zembench::report {
 namespace {
@@ -65,46 +64,24 @@ std::vector<double> exact_u_cdf(std::size_t m, std::size_t n) {
   return cdf;
 }
 
-// P(V <= v) for v = 0 .. n (n + 1) / 2 under the null hypothesis.
-std::vector<double> exact_v_cdf(std::size_t n) {
-  const std::size_t most = n * (n + 1) / 2;
-  std::vector<double> ways(most + 1, 0.0);
-  ways[0] = 1;
-  for (std::size_t rank = 1; rank <= n; ++rank) {
-    for (std::size_t v = most; v + 1 > rank; --v) ways[v] += ways[v - rank];
-  }
-  std::vector<double> cdf(most + 1);
-  const double total = std::ldexp(1.0, static_cast<int>(n));
-  double sum = 0;
-  for (std::size_t v = 0; v <= most; ++v) cdf[v] = (sum += ways[v]) / total;
-  return cdf;
-}
-
 // The exact two-sided p-value of a rank sum under the null hypothesis that
-// every choice of the values is equally likely: of `size` of the weights
-// (twice the mid-ranks, so that ties stay whole numbers), or of any number
-// of them when size is empty (the signs of the signed-rank test).  Ties
-// are allowed; the distribution need not be symmetric, so both tails are
-// counted.
-double exact_two_sided(const std::vector<int>& weights, std::optional<std::size_t> size, int observed) {
+// every choice of `size` of the weights (twice the mid-ranks, so that ties
+// stay whole numbers) is equally likely.  Ties are allowed; the
+// distribution need not be symmetric, so both tails are counted.
+double exact_two_sided(const std::vector<int>& weights, std::size_t size, int observed) {
   int total = 0;
   for (int w : weights) total += w;
   const std::size_t ts = static_cast<std::size_t>(total);
-  const std::size_t most = size.value_or(0);
-  // ways[j][s]: choices of j weights (j = 0 only, without a size) with sum s.
-  std::vector<std::vector<double>> ways(most + 1, std::vector<double>(ts + 1, 0.0));
+  // ways[j][s]: choices of j weights with sum s.
+  std::vector<std::vector<double>> ways(size + 1, std::vector<double>(ts + 1, 0.0));
   ways[0][0] = 1;
   for (int w : weights) {
     const std::size_t wz = static_cast<std::size_t>(w);
-    if (size) {
-      for (std::size_t j = most; j >= 1; --j) {
-        for (std::size_t s = ts; s + 1 > wz; --s) ways[j][s] += ways[j - 1][s - wz];
-      }
-    } else {
-      for (std::size_t s = ts; s + 1 > wz; --s) ways[0][s] += ways[0][s - wz];
+    for (std::size_t j = size; j >= 1; --j) {
+      for (std::size_t s = ts; s + 1 > wz; --s) ways[j][s] += ways[j - 1][s - wz];
     }
   }
-  const std::vector<double>& counts = ways[most];
+  const std::vector<double>& counts = ways[size];
   double all = 0, low = 0, high = 0;
   for (std::size_t s = 0; s <= ts; ++s) {
     all += counts[s];
@@ -185,32 +162,6 @@ RankTest mann_whitney(std::span<const double> x, std::span<const double> y) {
   return t;
 }
 
-RankTest signed_rank(std::span<const double> differences) {
-  std::vector<double> nonzero, magnitudes;
-  for (double d : differences) {
-    if (d != 0) {
-      nonzero.push_back(d);
-      magnitudes.push_back(std::fabs(d));
-    }
-  }
-  RankTest t;
-  if (nonzero.empty()) return t;
-  double tie_sum = 0;
-  const std::vector<double> ranks = mid_ranks(magnitudes, tie_sum);
-  for (std::size_t i = 0; i < nonzero.size(); ++i) {
-    if (nonzero[i] > 0) t.statistic += ranks[i];
-  }
-  const std::size_t n = nonzero.size();
-  const double nd = static_cast<double>(n);
-  if (n <= kExactRankLimit) {
-    t.p_value = exact_two_sided(doubled(ranks), std::nullopt, static_cast<int>(std::lround(2 * t.statistic)));
-  } else {
-    const double variance = nd * (nd + 1) * (2 * nd + 1) / 24 - tie_sum / 48;
-    t.p_value = normal_two_sided_p(t.statistic, nd * (nd + 1) / 4, variance);
-  }
-  return t;
-}
-
 Estimate shift_interval(std::span<const double> x, std::span<const double> y, double confidence) {
   std::vector<double> differences;
   differences.reserve(x.size() * y.size());
@@ -224,21 +175,6 @@ Estimate shift_interval(std::span<const double> x, std::span<const double> y, do
   const std::size_t q = lower_bound_rank(cdf.empty() ? nullptr : &cdf, md * nd / 2,
                                          md * nd * (md + nd + 1) / 12, confidence);
   return interval_from(std::move(differences), q);
-}
-
-Estimate walsh_interval(std::span<const double> differences, double confidence) {
-  const std::size_t n = differences.size();
-  std::vector<double> averages;
-  averages.reserve(n * (n + 1) / 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) averages.push_back((differences[i] + differences[j]) / 2);
-  }
-  const double nd = static_cast<double>(n);
-  std::vector<double> cdf;
-  if (n <= kExactRankLimit) cdf = exact_v_cdf(n);
-  const std::size_t q = lower_bound_rank(cdf.empty() ? nullptr : &cdf, nd * (nd + 1) / 4,
-                                         nd * (nd + 1) * (2 * nd + 1) / 24, confidence);
-  return interval_from(std::move(averages), q);
 }
 
 namespace {

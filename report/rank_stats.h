@@ -1,9 +1,9 @@
 #pragma once
 // Distribution-free statistics for comparing two sets of times: the
 // Mann-Whitney U test with the Hodges-Lehmann shift and its rank interval
-// for two independent samples, the Wilcoxon signed-rank test with the
-// median of the Walsh averages and its interval for paired differences,
-// and Holm's correction of several p-values.  The exact null distributions
+// for two independent samples, the sign test with the median and its
+// binomial interval for paired differences, and Holm's correction of
+// several p-values.  The exact null distributions
 // are used for small samples (ties included, by their mid-ranks), the
 // normal approximation with tie and continuity corrections for larger ones.
 #include <cstddef>
@@ -18,17 +18,13 @@ inline constexpr double kSignificance = 0.05;
 inline constexpr std::size_t kExactRankLimit = 50;
 
 struct RankTest {
-  double statistic = 0;  // U of the first sample, or V of the differences
+  double statistic = 0;  // U of the first sample, or the positive differences' count
   double p_value = 1;    // two-sided
 };
 
 // U counts the pairs (x, y) with x > y, a tie as one half.  Both samples
 // must be non-empty.
 RankTest mann_whitney(std::span<const double> x, std::span<const double> y);
-// V sums the ranks of the positive differences among the non-zero ones.
-// With no non-zero difference p is 1.
-RankTest signed_rank(std::span<const double> differences);
-
 // A location estimate with its confidence interval.
 struct Estimate {
   double value = 0;
@@ -41,10 +37,6 @@ struct Estimate {
 // values give.
 Estimate shift_interval(std::span<const double> x, std::span<const double> y,
                         double confidence = kConfidence);
-// The median of the Walsh averages (d_i + d_j) / 2, i <= j, with the
-// interval that the signed-rank test's critical values give.  Not empty.
-Estimate walsh_interval(std::span<const double> differences, double confidence = kConfidence);
-
 // The sign test of paired differences: the two-sided exact binomial
 // p-value of the count of positive ones among the non-zero ones; 1 when
 // all are zero.
@@ -52,8 +44,8 @@ RankTest sign_test(std::span<const double> differences);
 // The median with its distribution-free interval: the order statistics
 // x(j) and x(n + 1 - j) for the largest j with P(B <= j - 1) <= alpha / 2,
 // B binomial (n, 1/2), at least the minimum and maximum.  Not empty.
-// Unlike the Walsh averages it needs no symmetry and is not widened by a
-// share of far values, as when some processes fall into a slow layout.
+// It needs no symmetry and is not widened by a share of far values, as
+// when some processes fall into a slow layout.
 Estimate median_interval(std::span<const double> values, double confidence = kConfidence);
 
 // Holm's step-down adjustment: the adjusted p-values in the order given,

@@ -23,18 +23,6 @@ TEST(RankStatistics, MannWhitneyMatchesThePublishedExample) {
   EXPECT_NEAR(swapped.p_value, t.p_value, 1e-12);
 }
 
-TEST(RankStatistics, SignedRankMatchesThePublishedExample) {
-  // Hollander and Wolfe's depression scores before and after: V = 40,
-  // one-sided p = 0.01953 = 10 / 512.
-  const std::vector<double> before{1.83, 0.50, 1.62, 2.48, 1.68, 1.88, 1.55, 3.06, 1.30};
-  const std::vector<double> after{0.878, 0.647, 0.598, 2.05, 1.06, 1.29, 1.06, 3.14, 1.29};
-  std::vector<double> d;
-  for (std::size_t i = 0; i < before.size(); ++i) d.push_back(before[i] - after[i]);
-  const RankTest t = signed_rank(d);
-  EXPECT_DOUBLE_EQ(t.statistic, 40);
-  EXPECT_DOUBLE_EQ(t.p_value, 20.0 / 512);
-}
-
 struct TestCase {
   const char* what;
   std::vector<double> x, y;
@@ -71,39 +59,25 @@ TEST(RankStatistics, SamplesWhoseMediansDifferAndSamplesWhoseMediansDoNot) {
 TEST(RankStatistics, IntervalsUseTheTabulatedCriticalValues) {
   // For ten values on each side the tables give U <= 23 as significant at
   // 5 %, so the interval runs from the 24th smallest to the 24th largest of
-  // the 100 differences; for ten paired differences T <= 8, so from the
-  // 9th smallest to the 9th largest of the 55 Walsh averages.
-  std::vector<double> x, y, d;
+  // the 100 differences.
+  std::vector<double> x, y;
   for (int i = 1; i <= 10; ++i) {
     x.push_back(i);
     y.push_back(i + 100);
-    d.push_back(i);
   }
   const Estimate shift = shift_interval(x, y);
   EXPECT_DOUBLE_EQ(shift.value, 100);
   EXPECT_DOUBLE_EQ(shift.low, 97);
   EXPECT_DOUBLE_EQ(shift.high, 103);
-  const Estimate walsh = walsh_interval(d);
-  EXPECT_DOUBLE_EQ(walsh.value, 5.5);
-  EXPECT_DOUBLE_EQ(walsh.low, 3);
-  EXPECT_DOUBLE_EQ(walsh.high, 8);
 }
 
 TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
-  // 60 paired differences symmetric about 0.25: the interval holds it, and
-  // the shift of two samples 60 apart is found as 60.
-  std::vector<double> d, x, y;
+  // Two samples of 60, the second 60 later: the shift is found as 60.
+  std::vector<double> x, y;
   for (int i = 0; i < 60; ++i) {
-    d.push_back(0.25 + ((i % 2) ? 1 : -1) * (i / 2) * 0.01);
     x.push_back(i);
     y.push_back(i + 60);
   }
-  const Estimate w = walsh_interval(d);
-  EXPECT_NEAR(w.value, 0.25, 1e-12);
-  EXPECT_LT(w.low, 0.25);
-  EXPECT_GT(w.high, 0.25);
-  EXPECT_GT(signed_rank(d).p_value, 0);
-  EXPECT_LT(signed_rank(d).p_value, kSignificance);
   const Estimate s = shift_interval(x, y);
   EXPECT_DOUBLE_EQ(s.value, 60);
   EXPECT_LT(s.low, 60);
@@ -112,8 +86,8 @@ TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
 }
 
 TEST(RankStatistics, SignTestAndMedianInterval) {
-  // The same depression scores: 7 of the 9 differences are positive, so
-  // p = 2 (1 + 9 + 36) / 512.
+  // Hollander and Wolfe's depression scores before and after: 7 of the 9
+  // differences are positive, so p = 2 (1 + 9 + 36) / 512.
   const std::vector<double> d{0.952, -0.147, 1.022, 0.43, 0.62, 0.59, 0.49, -0.08, 0.01};
   EXPECT_DOUBLE_EQ(sign_test(d).statistic, 7);
   EXPECT_NEAR(sign_test(d).p_value, 92.0 / 512, 1e-12);
@@ -146,11 +120,10 @@ TEST(RankStatistics, SignTestAndMedianInterval) {
 
 TEST(RankStatistics, NoNonZeroDifferenceHasNoEvidence) {
   const std::vector<double> zeros{0, 0, 0};
-  EXPECT_DOUBLE_EQ(signed_rank(zeros).p_value, 1);
   EXPECT_DOUBLE_EQ(sign_test(zeros).p_value, 1);
-  const Estimate w = walsh_interval(zeros);
-  EXPECT_DOUBLE_EQ(w.low, 0);
-  EXPECT_DOUBLE_EQ(w.high, 0);
+  const Estimate m = median_interval(zeros);
+  EXPECT_DOUBLE_EQ(m.low, 0);
+  EXPECT_DOUBLE_EQ(m.high, 0);
 }
 
 TEST(RankStatistics, HolmAdjustsStepDownAndKeepsTheOrder) {
