@@ -403,6 +403,38 @@ TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {
       << w.out;
 }
 
+// In a terminal narrower than the bar, the progress line is cut to fit:
+// one line while the runs go on, with the runs done, and none afterwards.
+// The pane's command stays a while, so that the screen is read before
+// tmux writes its end below it.
+TEST_F(ReportE2e, ProgressInANarrowTerminalLeavesNoTrail) {
+  const fs::path out = scratch_.path() / "out.txt";
+  // Enough runs for a few seconds of bar; a sanitized build runs far slower.
+  const std::string runs = ZEMBENCH_E2E_SANITIZED ? "120" : "1200";
+  TmuxTerminal terminal(shell_quote(program_) + " --against " + shell_quote(program_) +
+                            " --kernels X --edition 2 --runs " + runs + " > " + shell_quote(out.string()) +
+                            "; echo done; sleep 60",
+                        30, 24);
+  ASSERT_TRUE(terminal.started());
+  const bool seen = terminal.wait_for_screen(
+      [](const std::vector<std::string>& rows) {
+        for (const std::string& r : rows) {
+          if (r.find("/40") != std::string::npos) return true;
+        }
+        return false;
+      },
+      60s);
+  EXPECT_TRUE(seen) << terminal.dump();
+  for (const std::string& row : terminal.screen()) EXPECT_LE(row.size(), 29u) << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [](const std::vector<std::string>& rows) { return !rows.empty() && rows.front() == "done"; }, 120s))
+      << terminal.dump();
+  std::size_t written = 0;
+  for (const std::string& row : terminal.screen()) written += !row.empty();
+  EXPECT_EQ(written, 1u) << terminal.dump();
+  EXPECT_NE(read(out).find("geometric mean"), std::string::npos);
+}
+
 TEST_F(ReportE2e, HelpAndVersion) {
   RunResult help = report({"--help"});
   ASSERT_TRUE(help.exited);
