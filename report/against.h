@@ -31,6 +31,7 @@ inline constexpr int kDefaultBlocks = 40;
 struct AgainstPlan {
   std::string self_program;   // this build's program
   std::string other_program;  // the other build's
+  std::string other_label;    // how messages name it; the program when empty
   std::string dir;            // the run directory, which exists
   std::string old_dir;        // the other build's, when not the same
   std::vector<Benchmark> benchmarks;
