@@ -1,11 +1,13 @@
 #include "report/app.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -14,10 +16,13 @@
 #include <memory>
 
 #include "platform/host/host_files.h"
+#include "report/against.h"
 #include "report/build_info.h"
 #include "report/compare.h"
+#include "report/comparison_exports.h"
 #include "report/export_files.h"
 #include "report/exports.h"
+#include "report/machine_state.h"
 #include "report/options.h"
 #include "report/run_directory_fault.h"
 #include "report/runner.h"
@@ -25,6 +30,7 @@
 #include "report/svg.h"
 #include "report/text_report.h"
 #include "report/utf8.h"
+#include "report/worker.h"
 
 #ifndef ZEMBENCH_VERSION
 #define ZEMBENCH_VERSION "0"
@@ -88,28 +94,55 @@ std::optional<Report> load_report(const std::string& name) {
   return r;
 }
 
-// A bar on standard error, redrawn at most ten times a second; only on a
-// terminal.
+// A bar on standard error with the time left, redrawn at most ten times a
+// second; only on a terminal.  It is cut to the terminal's width, so that
+// it never wraps and leaves no trail of lines, and the line is cleared when
+// the work is done.
 class TerminalProgress final : public Progress {
  public:
   void update(Benchmark b, int edition, std::size_t done, std::size_t total) override {
     const auto now = std::chrono::steady_clock::now();
+    if (!drawn_ || done <= last_done_) began_ = now;
+    last_done_ = done;
     if (drawn_ && now - last_ < std::chrono::milliseconds(100) && done < total) return;
     last_ = now;
     drawn_ = true;
-    constexpr int kWidth = 30;
-    const int filled = total == 0 ? 0 : static_cast<int>(kWidth * done / total);
-    std::fprintf(stderr, "\r  %c edition %d [%.*s%*s] %zu/%zu ", info(b).letter, edition, filled,
-                 "##############################", kWidth - filled, "", done, total);
+    std::string left;
+    const double elapsed = std::chrono::duration<double>(now - began_).count();
+    if (done > 0 && done < total && elapsed > 0.5) {
+      const double rest = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
+      char text[32];
+      std::snprintf(text, sizeof text, " %.0f s left", std::ceil(rest));
+      left = text;
+    }
+    const std::string counts = " " + std::to_string(done) + "/" + std::to_string(total) + left;
+    const std::string label = std::string("  ") + info(b).letter + " edition " + std::to_string(edition) + " [";
+    winsize ws{};
+    const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+    // One column stays free: a line that fills the last column wraps on
+    // some terminals.
+    const int room = columns - 1 - static_cast<int>(label.size() + 1 + counts.size());
+    std::string line = label;
+    if (room >= 5) {
+      const int width = std::min(room, 30);
+      const int filled = total == 0 ? 0 : static_cast<int>(static_cast<std::size_t>(width) * done / total);
+      line += std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), ' ') + "]" + counts;
+    } else {
+      line = counts.substr(1);
+    }
+    if (static_cast<int>(line.size()) > columns - 1) line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
   }
   void finish() override {
-    if (drawn_) std::fprintf(stderr, "\r%60s\r", "");
+    if (drawn_) std::fprintf(stderr, "\r\033[K");
+    drawn_ = false;
     std::fflush(stderr);
   }
 
  private:
-  std::chrono::steady_clock::time_point last_{};
+  std::chrono::steady_clock::time_point began_{}, last_{};
+  std::size_t last_done_ = 0;
   bool drawn_ = false;
 };
 
@@ -199,20 +232,139 @@ std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
   return out;
 }
 
-int export_all(PreparedExports& files, const Report& report) {
+// The exports of a report, or of a comparison, into the files prepared
+// before the run.
+template <typename Subject>
+int export_all(PreparedExports& files, const Subject& subject, std::string (*json)(const Subject&),
+               std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
+               std::string (*svg)(const Subject&)) {
   int status = 0;
-  auto save = [&](std::optional<OutputFile>& file, const std::string& text) {
+  auto save = [&](std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
     std::string error;
-    if (file && !file->commit(text, error)) {
+    if (file && !file->commit(make(subject), error)) {
       complain(error);
       status = kExitFailure;
     }
   };
-  save(files.json, to_json(report));
-  save(files.csv, to_csv(report));
-  save(files.markdown, to_markdown(report));
-  save(files.svg, to_svg(report));
+  save(files.json, json);
+  save(files.csv, csv);
+  save(files.markdown, markdown);
+  save(files.svg, svg);
   return status;
+}
+
+int export_report(PreparedExports& files, const Report& r) {
+  return export_all<Report>(files, r, to_json, to_csv, to_markdown, to_svg);
+}
+
+int export_comparison(PreparedExports& files, const Comparison& c) {
+  return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv, comparison_to_markdown,
+                                comparison_to_svg);
+}
+
+// This program's own file, for starting it as a worker.
+std::optional<std::string> own_program() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return std::nullopt;
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
+// A directory of its own for each build when both run at once, so that
+// their test files cannot meet; removed again at the end.
+class SideDirectory {
+ public:
+  bool make(const std::string& parent, const char* side) {
+    std::string pattern = parent + "/" + side + ".XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      complain("cannot make a directory in '" + parent + "': " + std::strerror(errno));
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  ~SideDirectory() {
+    if (!path_.empty() && rmdir(path_.c_str()) != 0) {
+      complain("could not remove the directory '" + path_ + "': " + std::strerror(errno));
+    }
+  }
+  SideDirectory() = default;
+  SideDirectory(const SideDirectory&) = delete;
+  SideDirectory& operator=(const SideDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool test_files_in_the_way(const RunDirectory& dir) {
+  for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+    if (name_in_directory(dir.fd(), name)) {
+      complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
+               "'; it is left alone: choose another directory");
+      return true;
+    }
+  }
+  return false;
+}
+
+Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
+  return isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
+}
+
+// --against: both builds measured in one session by worker processes.
+int compare_against(const Options& o, PreparedExports& exports) {
+  if (access(o.against->c_str(), X_OK) != 0) {
+    complain("cannot run '" + *o.against + "': " + std::strerror(errno));
+    return kExitFailure;
+  }
+  const std::optional<std::string> self = own_program();
+  if (!self) {
+    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
+    return kExitFailure;
+  }
+  std::optional<Comparison> comparison;
+  std::string error;
+  {
+    StopSignals stop_signals;
+    RunDirectory dir;
+    if (!dir.open(o.dir)) return kExitFailure;
+    if (test_files_in_the_way(dir)) return kExitFailure;
+    AgainstPlan plan;
+    plan.self_program = *self;
+    plan.other_program = *o.against;
+    plan.dir = dir.path();
+    SideDirectory new_dir, old_dir;
+    if (o.duet) {
+      if (!new_dir.make(dir.path(), "new") || !old_dir.make(dir.path(), "old")) return kExitFailure;
+      plan.dir = new_dir.path();
+      plan.old_dir = old_dir.path();
+    }
+    plan.benchmarks = o.benchmarks;
+    plan.edition1 = o.edition1;
+    plan.edition2 = o.edition2;
+    plan.runs = o.runs;
+    plan.warmup = o.warmup;
+    plan.blocks = o.blocks.value_or(kDefaultBlocks);
+    plan.duet = o.duet;
+    plan.stop = &stop_signal;
+    TerminalProgress bar;
+    NoProgress quiet;
+    Progress& progress = progress_for_terminal(bar, quiet);
+    comparison = run_against(plan, progress, error);
+    progress.finish();
+  }
+  if (!comparison && stop_signal != 0) {
+    complain("interrupted; no figures");
+    return kExitSignalBase + stop_signal;
+  }
+  if (!comparison) {
+    complain(error);
+    return kExitFailure;
+  }
+  if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
+  return export_comparison(exports, *comparison);
 }
 
 }  // namespace
@@ -228,10 +380,18 @@ int report_main(const std::vector<std::string>& args) {
   const Options& o = *parsed;
   if (o.help) return put_out(usage_text()) ? 0 : kExitFailure;
   if (o.version) return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
+  if (o.worker) {
+    if (!o.dir) {
+      complain("a worker needs '--dir'");
+      return kExitUsage;
+    }
+    return serve_worker(*o.worker, *o.dir);
+  }
 
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
+  if (o.against) return compare_against(o, *exports);
 
   std::optional<Report> older;
   if (!o.compare_files.empty()) {
@@ -241,9 +401,9 @@ int report_main(const std::vector<std::string>& args) {
   if (!o.runs_benchmarks()) {
     std::optional<Report> newer = load_report(o.compare_files[1]);
     if (!newer) return kExitFailure;
-    return put_out(comparison_text(*older, printable(o.compare_files[0]), *newer, printable(o.compare_files[1])))
-               ? 0
-               : kExitFailure;
+    const Comparison c = compare_saved(std::move(*older), std::move(*newer));
+    if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
+    return export_comparison(*exports, c);
   }
 
   Report report;
@@ -257,15 +417,10 @@ int report_main(const std::vector<std::string>& args) {
     StopSignals stop_signals;
     RunDirectory dir;
     if (!dir.open(o.dir)) return kExitFailure;
-    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
-      if (name_in_directory(dir.fd(), name)) {
-        complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
-                 "'; it is left alone: choose another directory");
-        return kExitFailure;
-      }
-    }
+    if (test_files_in_the_way(dir)) return kExitFailure;
 
     report.context = current_context(o.warmup, o.dir);
+    report.context.machine_state = read_machine_state();
     Context shown = report.context;
     make_printable(shown);
     if (!put_out(header_text(shown))) return kExitFailure;
@@ -283,7 +438,7 @@ int report_main(const std::vector<std::string>& args) {
     plan.stop = &stop_signal;
     TerminalProgress bar;
     NoProgress quiet;
-    Progress& progress = isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
+    Progress& progress = progress_for_terminal(bar, quiet);
     try {
       series = run_plan(plan, sessions, progress, error);
     } catch (const RunDirectoryFault& fault) {
@@ -302,13 +457,22 @@ int report_main(const std::vector<std::string>& args) {
     return kExitFailure;
   }
   report.series = std::move(*series);
+  MachineState& state = report.context.machine_state;
+  const bool warned = !machine_warning(state).empty();
+  if (std::optional<double> load = read_load()) state.load_end = *load;
 
   const bool colour = colours_wanted();
   if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : ""))) return kExitFailure;
-  if (older && !put_out("\n" + comparison_text(*older, printable(o.compare_files[0]), report, "this run"))) {
-    return kExitFailure;
+  // The load at the end may have risen: one warning still, at the end.
+  if (const std::string w = machine_warning(state); !warned && !w.empty()) {
+    if (!put_out("\n  " + w + "\n")) return kExitFailure;
   }
-  return export_all(*exports, report);
+  if (older) {
+    const Comparison c = compare_saved(std::move(*older), report);
+    if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
+    return export_comparison(*exports, c);
+  }
+  return export_report(*exports, report);
 }
 
 }  // namespace zembench::report

@@ -1,22 +1,15 @@
 #pragma once
-// Two reports side by side: for every series in both, the two medians and
-// the ratio of the medians, newer / older, with its uncertainty.
+// A comparison of two builds on standard output: both builds' contexts,
+// how the runs were paired, then for every series the two medians, the
+// ratio new / old with its 95 % interval, the p-value and the verdict, and
+// the geometric mean over all series.  Every line fits 80 columns.
 #include <string>
 
-#include "report/results.h"
+#include "report/comparison.h"
 
 namespace zembench::report {
 
-struct ComparedSeries {
-  Benchmark benchmark{};
-  int edition = 1;
-  const Series* old_series = nullptr;  // nullptr: only in the newer report
-  const Series* new_series = nullptr;  // nullptr: only in the older report
-  std::optional<Ratio> ratio;          // new / old, when both have it
-};
-
-std::vector<ComparedSeries> compare_reports(const Report& older, const Report& newer);
-std::string comparison_text(const Report& older, const std::string& older_name,
-                            const Report& newer, const std::string& newer_name);
+std::string comparison_text(const Comparison& c, const std::string& older_name,
+                            const std::string& newer_name);
 
 }  // namespace zembench::report

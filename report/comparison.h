@@ -15,6 +15,12 @@ namespace zembench::report {
 
 enum class Verdict { kFaster, kSlower, kNoDifference };
 
+// A verdict other than "no difference" needs the p-value below 5 % after
+// Holm's correction and the interval wholly beyond this share of 1: two
+// copies of one build differ by a few tenths of a percent in how their
+// processes are laid out, which is no difference a reader can act on.
+inline constexpr double kNoiseThreshold = 0.005;
+
 struct SeriesComparison {
   Benchmark benchmark{};
   int edition = 1;
@@ -25,6 +31,9 @@ struct SeriesComparison {
   double ci_high = 0;
   double p_value = 1;
   Verdict verdict = Verdict::kNoDifference;
+  // The independent units behind the interval and the test: pairs of
+  // blocks in one session, single runs of two saved exports.
+  std::size_t units = 0;
 };
 
 struct Geomean {
@@ -44,5 +53,28 @@ struct Comparison {
   bool one_session = false;
   std::string method;  // how the runs were paired, for the header and the export
 };
+
+// One series measured in one session: the natural logarithms of new / old
+// for each pair of blocks, each from the two builds' blocks adjacent in
+// time.
+struct PairedBlocks {
+  Benchmark benchmark{};
+  int edition = 1;
+  std::vector<double> log_ratios;
+};
+
+// The comparison of a session's pairs of blocks: the ratio is the median of
+// the pairs' log ratios with its distribution-free (binomial) interval, the
+// p-value that of the sign test.  A process's memory layout can make all
+// its runs of one kernel slower by a third; the median's interval is not
+// widened by the few pairs that drew different layouts.  The reports hold
+// every run of both sides, for the medians and the exports.
+Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
+                         std::string method);
+// The comparison of two saved exports: every run counts as independent;
+// the ratio is the Hodges-Lehmann shift of the log times with its rank
+// interval, the p-value that of the U test.  Series without raw times, or
+// in one report only, are left out.
+Comparison compare_saved(Report older, Report newer);
 
 }  // namespace zembench::report

@@ -1,142 +1,246 @@
 #include "report/options.h"
 
+#include <getopt.h>
+
 #include <charconv>
 
 namespace zembench::report {
 namespace {
 
-constexpr int kMaxRuns = 1000000;
+enum LongOnly {
+  kKernels = 256,
+  kEdition,
+  kDir,
+  kExportJson,
+  kExportCsv,
+  kExportMarkdown,
+  kSvg,
+  kInterleave,
+  kCompare,
+  kAgainst,
+  kDuet,
+  kBlocks,
+  kWorker,
+};
 
-std::optional<int> whole_number(const std::string& text, int least) {
+constexpr option kLongOptions[] = {
+    {"runs", required_argument, nullptr, 'r'},
+    {"warmup", required_argument, nullptr, 'w'},
+    {"kernels", required_argument, nullptr, kKernels},
+    {"edition", required_argument, nullptr, kEdition},
+    {"dir", required_argument, nullptr, kDir},
+    {"export-json", required_argument, nullptr, kExportJson},
+    {"export-csv", required_argument, nullptr, kExportCsv},
+    {"export-markdown", required_argument, nullptr, kExportMarkdown},
+    {"svg", required_argument, nullptr, kSvg},
+    {"interleave", no_argument, nullptr, kInterleave},
+    {"compare", required_argument, nullptr, kCompare},
+    {"against", required_argument, nullptr, kAgainst},
+    {"duet", no_argument, nullptr, kDuet},
+    {"blocks", required_argument, nullptr, kBlocks},
+    {"worker", required_argument, nullptr, kWorker},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr int kMostRunsOption = static_cast<int>(kMostRuns);
+
+std::optional<int> whole_number(const std::string& text, int least, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < least || value > kMaxRuns) return std::nullopt;
+  if (ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
   return value;
 }
 
-bool starts_option(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+// The name of an option as the user wrote it, for messages: "--runs" for
+// "--ru=5", "-r" for "-r".
+std::string written_name(const char* arg) {
+  std::string a = arg;
+  if (const std::size_t eq = a.find('='); eq != std::string::npos) a.resize(eq);
+  return a;
+}
+
+std::string long_name_of(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+  }
+  return {};
+}
+
+// What getopt_long refused: an unknown option, an ambiguous abbreviation,
+// a missing value or a value given to an option that takes none.
+std::string refusal(const std::string& arg, int short_option, bool missing_value) {
+  if (arg.rfind("--", 0) == 0) {
+    const std::string name = written_name(arg.c_str()).substr(2);
+    std::vector<std::string> matches;
+    const option* exact = nullptr;
+    for (const option& o : kLongOptions) {
+      if (o.name == nullptr) continue;
+      if (name == o.name) exact = &o;
+      if (std::string(o.name).rfind(name, 0) == 0) matches.push_back(std::string("--") + o.name);
+    }
+    if (exact != nullptr || matches.size() == 1) {
+      const std::string full = exact != nullptr ? std::string("--") + exact->name : matches.front();
+      if (missing_value) return "option '" + full + "' needs a value";
+      return "option '" + full + "' takes no value";
+    }
+    if (matches.size() > 1) {
+      std::string list;
+      for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
+      return "option '--" + name + "' is ambiguous: " + list;
+    }
+    return "unknown option '--" + name + "'";
+  }
+  if (missing_value) return "option '-" + std::string(1, static_cast<char>(short_option)) + "' needs a value";
+  return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
+}
 
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
-  bool run_option_given = false;
-  std::string run_option_name;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inline_value;
-    if (name.rfind("--", 0) == 0) {
-      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-        inline_value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
-    }
-    // The value of an option: after "=" or the next argument.
-    auto value = [&]() -> std::optional<std::string> {
-      if (inline_value) return inline_value;
-      if (i + 1 < args.size()) return args[++i];
-      error = "option '" + name + "' needs a value";
-      return std::nullopt;
-    };
-    auto takes_no_value = [&]() {
-      if (!inline_value) return true;
-      error = "option '" + name + "' takes no value";
-      return false;
-    };
-    auto note_run_option = [&]() {
-      run_option_given = true;
-      if (run_option_name.empty()) run_option_name = name;
-    };
+  std::vector<std::string> storage{"zembench-report"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
 
-    if (name == "--help" || name == "-h") {
-      if (!takes_no_value()) return std::nullopt;
-      o.help = true;
-    } else if (name == "--version") {
-      if (!takes_no_value()) return std::nullopt;
-      o.version = true;
-    } else if (name == "--runs" || name == "--warmup") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      const bool runs = name == "--runs";
-      std::optional<int> n = whole_number(*v, runs ? 1 : 0);
-      if (!n) {
-        error = "option '" + name + "' wants a whole number of " + (runs ? "1" : "0") +
-                " or more, not '" + *v + "'";
-        return std::nullopt;
+  std::string run_option;      // the first option that shapes a run
+  std::string edition_option;  // "--edition 1" or "--edition 2"
+  auto fail = [&](std::string why) -> std::optional<Options> {
+    error = std::move(why);
+    return std::nullopt;
+  };
+  // getopt_long keeps its place in globals; 0 starts it afresh.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv.data(), ":r:w:hV", kLongOptions, nullptr);
+    if (c == -1) break;
+    // getopt_long has moved past the refused option (it may reorder the
+    // arguments, so the place is read after the call).
+    if (c == '?' || c == ':') {
+      const std::string arg = optind > 0 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
+      return fail(refusal(arg, optopt, c == ':'));
+    }
+    const std::string name = long_name_of(c);
+    const std::string value = optarg != nullptr ? optarg : "";
+    auto note_run_option = [&]() {
+      if (run_option.empty()) run_option = name;
+    };
+    switch (c) {
+      case 'h':
+        o.help = true;
+        break;
+      case 'V':
+        o.version = true;
+        break;
+      case 'r':
+      case 'w': {
+        const bool runs = c == 'r';
+        std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRunsOption);
+        if (!n) {
+          return fail("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
+                      " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
+        }
+        if (runs) o.runs = *n;
+        else o.warmup = *n;
+        note_run_option();
+        break;
       }
-      if (runs) {
-        o.runs = *n;
-      } else {
-        o.warmup = *n;
+      case kBlocks: {
+        std::optional<int> n = whole_number(value, 1, kMostBlocks);
+        if (!n) {
+          return fail("option '--blocks' wants a whole number from 1 to " + std::to_string(kMostBlocks) +
+                      ", not '" + value + "'");
+        }
+        o.blocks = *n;
+        note_run_option();
+        break;
       }
-      note_run_option();
-    } else if (name == "--kernels") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      std::string why;
-      auto list = parse_benchmark_letters(*v, why);
-      if (!list) {
-        error = "option '--kernels': " + why;
-        return std::nullopt;
+      case kKernels: {
+        std::string why;
+        auto list = parse_benchmark_letters(value, why);
+        if (!list) return fail("option '--kernels': " + why);
+        o.benchmarks = *list;
+        note_run_option();
+        break;
       }
-      o.benchmarks = *list;
-      note_run_option();
-    } else if (name == "--edition") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      if (*v == "1") {
-        o.edition1 = true, o.edition2 = false;
-      } else if (*v == "2") {
-        o.edition1 = false, o.edition2 = true;
-      } else if (*v == "both") {
-        o.edition1 = o.edition2 = true;
-      } else {
-        error = "option '--edition' wants 1, 2 or both, not '" + *v + "'";
-        return std::nullopt;
+      case kEdition:
+        if (value == "1") {
+          o.edition1 = true, o.edition2 = false;
+        } else if (value == "2") {
+          o.edition1 = false, o.edition2 = true;
+        } else if (value == "both") {
+          o.edition1 = o.edition2 = true;
+        } else {
+          return fail("option '--edition' wants 1, 2 or both, not '" + value + "'");
+        }
+        edition_option = value == "both" ? "" : "--edition " + value;
+        note_run_option();
+        break;
+      case kDir:
+      case kExportJson:
+      case kExportCsv:
+      case kExportMarkdown:
+      case kSvg:
+      case kAgainst:
+        if (value.empty()) return fail("option '" + name + "' wants a file name, not an empty one");
+        if (c == kDir) o.dir = value, note_run_option();
+        if (c == kExportJson) o.json_file = value;
+        if (c == kExportCsv) o.csv_file = value;
+        if (c == kExportMarkdown) o.markdown_file = value;
+        if (c == kSvg) o.svg_file = value;
+        if (c == kAgainst) o.against = value;
+        break;
+      case kInterleave:
+        o.interleave = true;
+        note_run_option();
+        break;
+      case kDuet:
+        o.duet = true;
+        note_run_option();
+        break;
+      case kWorker: {
+        std::optional<int> n = whole_number(value, 0, 1 << 30);
+        if (!n) return fail("option '--worker' wants a protocol version, not '" + value + "'");
+        o.worker = *n;
+        break;
       }
-      note_run_option();
-    } else if (name == "--dir" || name == "--export-json" || name == "--export-csv" ||
-               name == "--export-markdown" || name == "--svg") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = "option '" + name + "' wants a file name, not an empty one";
-        return std::nullopt;
-      }
-      if (name == "--dir") o.dir = *v;
-      if (name == "--export-json") o.json_file = *v;
-      if (name == "--export-csv") o.csv_file = *v;
-      if (name == "--export-markdown") o.markdown_file = *v;
-      if (name == "--svg") o.svg_file = *v;
-      note_run_option();
-    } else if (name == "--interleave") {
-      if (!takes_no_value()) return std::nullopt;
-      o.interleave = true;
-      note_run_option();
-    } else if (name == "--compare") {
-      if (!o.compare_files.empty()) {
-        error = "option '--compare' is given twice";
-        return std::nullopt;
-      }
-      auto v = value();
-      if (!v) return std::nullopt;
-      o.compare_files.push_back(*v);
-      // A second file name may follow.
-      if (!inline_value && i + 1 < args.size() && !starts_option(args[i + 1])) {
-        o.compare_files.push_back(args[++i]);
-      }
-    } else if (starts_option(name)) {
-      error = "unknown option '" + name + "'";
-      return std::nullopt;
-    } else {
-      error = "unexpected argument '" + name + "'";
-      return std::nullopt;
+      case kCompare:
+        if (!o.compare_files.empty()) return fail("option '--compare' is given twice");
+        o.compare_files.push_back(value);
+        break;
+      default:
+        return fail("unknown option");
     }
   }
-  if (!o.runs_benchmarks() && run_option_given) {
-    error = "option '" + run_option_name + "' has no use when '--compare' is given two files";
-    return std::nullopt;
+  // What is left is the second file of --compare.
+  for (int i = optind; i < argc; ++i) {
+    const std::string arg = argv[static_cast<std::size_t>(i)];
+    if (o.compare_files.size() != 1) return fail("unexpected argument '" + arg + "'");
+    o.compare_files.push_back(arg);
+  }
+
+  if (!o.runs_benchmarks() && !run_option.empty()) {
+    return fail("option '" + run_option + "' has no use when '--compare' is given two files");
+  }
+  if (o.interleave && !edition_option.empty()) {
+    return fail("option '--interleave' alternates the two editions; '" + edition_option +
+                "' runs only one");
+  }
+  if (o.against && !o.compare_files.empty()) {
+    return fail("options '--against' and '--compare' contradict each other: compare with another "
+                "build or with saved exports, not both");
+  }
+  if (o.against && o.interleave) {
+    return fail("option '--interleave' has no use with '--against', which pairs the two builds' runs");
+  }
+  if (!o.against && (o.duet || o.blocks)) {
+    return fail(std::string("option '") + (o.duet ? "--duet" : "--blocks") + "' needs '--against'");
   }
   return o;
 }
@@ -158,24 +262,39 @@ directory.  Every run is checked (finish values, text lines, pixels, file
 size); a wrong result is an error, never a figure.
 
 Options:
-  --runs N             measured runs per benchmark and edition (default:
-                       as many as fit in about 0.3 s, at least 5)
-  --warmup N           unmeasured runs before them (default 1)
-  --kernels LETTERS    the benchmarks to run, a subset of IRTXGF (default all)
-  --edition 1|2|both   the editions to run (default both)
-  --interleave         alternate the two editions' runs
-  --dir DIR            write the test files in DIR instead of a fresh
+  -r, --runs N         measured runs per benchmark and edition, 1 to 1000000
+                       (default: as many as fit in about 0.3 s, at least 5);
+                       with --against over all blocks of a build
+  -w, --warmup N       unmeasured runs before them, 0 to 1000000 (default 1;
+                       with --against before each block)
+      --kernels LETTERS
+                       the benchmarks to run, a subset of IRTXGF (default all)
+      --edition 1|2|both
+                       the editions to run (default both)
+      --interleave     alternate the two editions' runs
+      --dir DIR        write the test files in DIR instead of a fresh
                        temporary directory
-  --export-json FILE   write the results and raw times as JSON
-  --export-csv FILE    write the summary as CSV (times in seconds)
-  --export-markdown FILE
+      --export-json FILE
+                       write the results and raw times as JSON
+      --export-csv FILE
+                       write the summary as CSV (times in seconds)
+      --export-markdown FILE
                        write the summary as a Markdown table
-  --svg FILE           draw the medians with their quartiles as an SVG chart
-  --compare OLD.json [NEW.json]
+      --svg FILE       draw the medians with their quartiles as an SVG chart
+      --against OTHER  compare this build (new) with the build of the program
+                       OTHER (old), both measured now, their runs paired
+      --duet           with --against: run both builds at the same time,
+                       each on its own CPU, instead of alternating blocks
+      --blocks N       with --against: pairs of blocks per series, 1 to 10000
+                       (default 40; a verdict needs at least 10)
+      --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given
-  --help               show this text and exit
-  --version            show the version and exit
+  -h, --help           show this text and exit
+  -V, --version        show the version and exit
+
+Long options may be abbreviated while the abbreviation is unique, and take
+their value as "--runs=5" or "--runs 5"; "--" ends the options.
 
 Exit status: 0 on success, 1 when a run gives a wrong result or a file
 cannot be read or written, 2 for a wrong command line, 128 plus the signal

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/benchmarks.h"
+#include "report/results.h"
 
 namespace zembench::report {
 
@@ -19,11 +20,18 @@ struct Options {
   std::optional<std::string> json_file, csv_file, markdown_file, svg_file;
   std::vector<std::string> compare_files;  // OLD, and NEW when given
   bool interleave = false;
+  std::optional<std::string> against;  // the other build's program
+  bool duet = false;
+  std::optional<int> blocks;  // pairs of blocks per series with --against
+  std::optional<int> worker;  // serve as a worker of this protocol version
   bool help = false, version = false;
 
   // A comparison of two files makes no run.
   bool runs_benchmarks() const { return compare_files.size() != 2; }
 };
+
+// The limits of the numeric options, as the errors and --help give them.
+inline constexpr int kMostBlocks = 10000;
 
 // Parses the arguments after the program name.  On an error the answer is
 // empty and error holds a message for standard error.

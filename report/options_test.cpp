@@ -26,7 +26,7 @@ TEST(Options, ValuesAreTaken) {
   std::optional<Options> o =
       parse({"--runs", "7", "--warmup=0", "--kernels", "xgI", "--edition", "2", "--dir", "/tmp/d",
              "--export-json", "a.json", "--export-csv=a.csv", "--export-markdown", "a.md", "--svg",
-             "a.svg", "--interleave"},
+             "a.svg"},
             error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->runs, 7);
@@ -40,7 +40,39 @@ TEST(Options, ValuesAreTaken) {
   EXPECT_EQ(o->csv_file, "a.csv");
   EXPECT_EQ(o->markdown_file, "a.md");
   EXPECT_EQ(o->svg_file, "a.svg");
-  EXPECT_TRUE(o->interleave);
+  EXPECT_FALSE(o->interleave);
+  std::optional<Options> both = parse({"--interleave"}, error);
+  ASSERT_TRUE(both) << error;
+  EXPECT_TRUE(both->interleave);
+}
+
+TEST(Options, ShortFormsAbbreviationsAndTheEndOfOptions) {
+  std::string error;
+  std::optional<Options> o = parse({"-r", "9", "-w0", "--ker=IR", "--exp", "x"}, error);
+  EXPECT_FALSE(o);  // --exp is ambiguous
+  EXPECT_NE(error.find("option '--exp' is ambiguous: --export-json, --export-csv, --export-markdown"),
+            std::string::npos)
+      << error;
+  o = parse({"-r", "9", "-w0", "--ker=IR", "--export-j", "x.json", "--ag", "/bin/true", "--du",
+             "--bl=30"},
+            error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->runs, 9);
+  EXPECT_EQ(o->warmup, 0);
+  EXPECT_EQ(o->benchmarks, (std::vector<Benchmark>{Benchmark::kInteger, Benchmark::kReal}));
+  EXPECT_EQ(o->json_file, "x.json");
+  EXPECT_EQ(o->against, "/bin/true");
+  EXPECT_TRUE(o->duet);
+  EXPECT_EQ(o->blocks, 30);
+  // After "--" a name that looks like an option is the second file.
+  o = parse({"--compare", "old.json", "--", "--new.json"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->compare_files, (std::vector<std::string>{"old.json", "--new.json"}));
+  EXPECT_TRUE(parse({"-V"}, error)->version);
+  // Exports of two saved files are the comparison's.
+  o = parse({"--compare", "a", "b", "--svg", "c.svg", "--export-json", "c.json"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->svg_file, "c.svg");
 }
 
 TEST(Options, CompareTakesOneOrTwoFiles) {
@@ -76,11 +108,15 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--runs"}, "option '--runs' needs a value"},
-      {{"--runs", "0"}, "option '--runs' wants a whole number of 1 or more, not '0'"},
+      {{"--runs", "0"}, "option '--runs' wants a whole number from 1 to 1000000, not '0'"},
+      {{"-r", "1000001"}, "option '--runs' wants a whole number from 1 to 1000000, not '1000001'"},
+      {{"-r"}, "option '-r' needs a value"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--blocks", "0", "--against", "x"}, "option '--blocks' wants a whole number from 1 to 10000"},
       {{"--runs", "5x"}, "not '5x'"},
       {{"--runs", "-3"}, "not '-3'"},
       {{"--runs", "99999999999"}, "not '99999999999'"},
-      {{"--warmup", "-1"}, "option '--warmup' wants a whole number of 0 or more, not '-1'"},
+      {{"--warmup", "-1"}, "option '--warmup' wants a whole number from 0 to 1000000, not '-1'"},
       {{"--kernels", "IQ"}, "unknown benchmark letter 'Q'"},
       {{"--kernels", "IRi"}, "benchmark letter 'i' is given twice"},
       {{"--kernels="}, "the list of benchmarks is empty"},
@@ -90,7 +126,14 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--compare"}, "option '--compare' needs a value"},
       {{"--compare", "a", "--compare", "b"}, "option '--compare' is given twice"},
       {{"--compare", "a", "b", "--runs", "3"}, "option '--runs' has no use when '--compare' is given two files"},
-      {{"--compare", "a", "b", "--svg", "c.svg"}, "'--svg' has no use"},
+      {{"--compare", "a", "b", "--kernels", "I"}, "'--kernels' has no use"},
+      {{"--compare", "a", "b", "c"}, "unexpected argument 'c'"},
+      {{"--interleave", "--edition", "2"}, "'--edition 2' runs only one"},
+      {{"--against", "x", "--compare", "a"}, "contradict each other"},
+      {{"--against", "x", "--interleave"}, "no use with '--against'"},
+      {{"--duet"}, "option '--duet' needs '--against'"},
+      {{"--blocks", "5"}, "option '--blocks' needs '--against'"},
+      {{"--against="}, "wants a file name"},
   };
   for (const BadLine& c : cases) {
     std::string error;

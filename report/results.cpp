@@ -32,35 +32,25 @@ std::vector<std::string> warnings_for(const Series& s) {
   std::vector<std::string> out;
   const Summary& m = s.summary;
   if (m.runs == 0) return out;
-  char text[200];
+  char text[96];
   if (m.runs < kFewestJudgedRuns) {
-    std::snprintf(text, sizeof text,
-                  "only %zu runs: too few to judge their spread and outliers", m.runs);
+    std::snprintf(text, sizeof text, "only %zu runs, too few to judge", m.runs);
     out.emplace_back(text);
     return out;
   }
   if (static_cast<double>(m.outliers) > kOutlierShareWarning * static_cast<double>(m.runs)) {
-    std::snprintf(text, sizeof text,
-                  "%zu of %zu runs are outliers (more than %.0f robust deviations from the "
-                  "median); the mean and deviation are doubtful, the median less so",
-                  m.outliers, m.runs, kOutlierDeviations);
+    std::snprintf(text, sizeof text, "outliers %zu of %zu", m.outliers, m.runs);
     out.emplace_back(text);
   }
   const double spread = m.median > 0 ? kMadScale * m.mad / m.median : 0.0;
   if (spread > kNoiseWarning) {
-    std::snprintf(text, sizeof text,
-                  "the runs spread by %.1f%% of the median (robust deviation): the machine is "
-                  "noisy, compare these figures with care",
-                  100.0 * spread);
+    std::snprintf(text, sizeof text, "spread %.1f %%", 100.0 * spread);
     out.emplace_back(text);
   }
   // A series read back from a summary alone has no times to judge.
   if (m.runs > 1 && !s.times.empty() && s.times.front() > kSlowFirstRunFactor * m.median &&
       is_outlier(s.times.front(), m.median, m.mad)) {
-    std::snprintf(text, sizeof text,
-                  "the first run took %.1f times the median: caches were cold; more warm-up runs "
-                  "(--warmup) would help",
-                  s.times.front() / m.median);
+    std::snprintf(text, sizeof text, "first run %.1fx median", s.times.front() / m.median);
     out.emplace_back(text);
   }
   return out;

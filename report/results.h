@@ -69,8 +69,9 @@ std::optional<Ratio> edition_ratio(const Report& report, Benchmark b);
 // The benchmarks of a report in the order first run.
 std::vector<Benchmark> benchmarks_of(const Report& report);
 
-// Warnings that make a series' figures doubtful: outliers by the median
-// absolute deviation rule, a noisy machine, a slow first run.
+// Warnings that make a series' figures doubtful, each a few words so that
+// a series' warnings fit one line: outliers by the median absolute
+// deviation rule, a noisy machine, a slow first run.
 inline constexpr double kOutlierShareWarning = 0.05;   // more outliers than this share
 inline constexpr double kNoiseWarning = 0.05;          // robust spread / median above this
 inline constexpr double kSlowFirstRunFactor = 1.5;     // first run this much above the median

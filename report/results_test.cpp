@@ -6,18 +6,10 @@
 #include <utility>
 
 #include "report/text_report.h"
+#include "report/series_test_support.h"
 
 namespace zembench::report {
 namespace {
-
-Series series(Benchmark b, int edition, std::vector<double> times) {
-  Series s;
-  s.benchmark = b;
-  s.edition = edition;
-  s.times = std::move(times);
-  s.summary = summarize(s.times);
-  return s;
-}
 
 struct WarningCase {
   const char* what;
@@ -29,11 +21,12 @@ TEST(Warnings, DoubtfulFiguresAreNamed) {
   const WarningCase cases[] = {
       {"steady", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 1.00}, {}},
       {"one far outlier in ten", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 3.0},
-       {"1 of 10 runs are outliers"}},
-      {"noisy", {1.0, 1.2, 0.8, 1.1, 0.9, 1.0, 1.15, 0.85, 1.05, 0.95}, {"spread by"}},
+       {"outliers 1 of 10"}},
+      // 1.2 lies within ten robust deviations of a series this noisy.
+      {"noisy, no outlier", {1.0, 1.2, 0.8, 1.1, 0.9, 1.0, 1.15, 0.85, 1.05, 0.95}, {"spread 14.8 %"}},
       {"slow first run", {2.0, 1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99},
-       {"1 of 10 runs are outliers", "the first run took 2.0 times the median"}},
-      {"too few", {1.0, 5.0, 1.1}, {"only 3 runs"}},
+       {"outliers 1 of 10", "first run 2.0x median"}},
+      {"too few", {1.0, 5.0, 1.1}, {"only 3 runs, too few to judge"}},
   };
   for (const WarningCase& c : cases) {
     const std::vector<std::string> w = warnings_for(series(Benchmark::kInteger, 1, c.times));
@@ -54,7 +47,7 @@ TEST(Warnings, ASummaryWithoutItsTimesIsJudgedByItsFiguresAlone) {
   s.summary.mad = 0.1;
   const std::vector<std::string> w = warnings_for(s);
   ASSERT_EQ(w.size(), 1u);
-  EXPECT_NE(w[0].find("spread by 14.8%"), std::string::npos) << w[0];
+  EXPECT_NE(w[0].find("spread 14.8 %"), std::string::npos) << w[0];
 }
 
 TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
@@ -86,7 +79,7 @@ TEST(TextReport, TablePerBenchmarkWithTheRatio) {
   EXPECT_EQ(text.find("warning: edition 1"), std::string::npos) << text;
   // A benchmark run in one edition has no ratio; its warnings are framed.
   EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  <warning: edition 2: 1 of 5 runs are outliers"), std::string::npos) << text;
+  EXPECT_NE(text.find("  <warning: edition 2: outliers 1 of 5>\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("edition 2 / edition 1", text.find("\nI  ")), std::string::npos) << text;
 }
 
@@ -109,7 +102,18 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
                "  flags      -O3 -DNDEBUG\n"
                "  date       2024-05-01T12:00:00+0200 on bench\n"
                "  measured   what\n"
-               "  warm-up    3 unmeasured runs before each series\n");
+               "  warm-up    3 unmeasured runs before each series\n"
+               "  machine    not pinned\n");
+  c.machine_state.load_start = 0.25;
+  c.machine_state.cpus_online = 4;
+  c.machine_state.governor = "powersave";
+  c.machine_state.pinned = true;
+  c.machine_state.cpus = "2";
+  const std::string busy = header_text(c);
+  EXPECT_NE(busy.find("  machine    load 0.25 to -, 4 CPUs online, governor powersave, pinned to CPU 2\n"
+                      "  warning: the CPU frequency can change; figures may drift\n"),
+            std::string::npos)
+      << busy;
   for (const auto& [warmup, line] : {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
                                      std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
     c.warmup = warmup;

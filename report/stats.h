@@ -9,9 +9,12 @@ namespace zembench::report {
 
 // A run time counts as an outlier when it lies further from the median
 // than this many scaled median absolute deviations (1.4826 x MAD estimates
-// the standard deviation of normally distributed times).
+// the standard deviation of normally distributed times).  Run times are
+// skewed to the right, so three deviations flag a good share of ordinary
+// runs; ten flag only runs that something else disturbed (preemption, a
+// migration, a page fault storm), which a reader should know about.
 inline constexpr double kMadScale = 1.4826;
-inline constexpr double kOutlierDeviations = 3.0;
+inline constexpr double kOutlierDeviations = 10.0;
 
 struct Summary {
   std::size_t runs = 0;

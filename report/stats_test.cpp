@@ -48,8 +48,8 @@ TEST(Statistics, SummaryOfAFixedSample) {
   EXPECT_DOUBLE_EQ(s.max, 9);
   // Deviations from 4.5: 2.5 .5 .5 .5 .5 .5 2.5 4.5 -> median .5.
   EXPECT_DOUBLE_EQ(s.mad, 0.5);
-  // Limit 3 * 1.4826 * 0.5 = 2.2239: 2, 7 and 9 lie beyond it.
-  EXPECT_EQ(s.outliers, 3u);
+  // Limit 10 * 1.4826 * 0.5 = 7.413: even 9 lies within it.
+  EXPECT_EQ(s.outliers, 0u);
 }
 
 TEST(Statistics, OneRunHasNoDeviation) {
@@ -68,7 +68,7 @@ struct OutlierCase {
 };
 
 TEST(Statistics, MadOutlierRule) {
-  const double limit = kOutlierDeviations * kMadScale;  // 4.4478 for a MAD of 1
+  const double limit = kOutlierDeviations * kMadScale;  // 14.826 for a MAD of 1
   const OutlierCase cases[] = {
       {10 + limit * 0.999, 10, 1, false},
       {10 + limit * 1.001, 10, 1, true},

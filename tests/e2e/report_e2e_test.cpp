@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class ReportE2e : public ::testing::Test {
   TempDir scratch_;
 };
 
+// The text with the header's and notes' wrapped lines joined again.
+std::string unwrapped(const std::string& text) {
+  return std::regex_replace(text, std::regex("\n +"), " ");
+}
+
 const char* const kLetters[] = {"I", "R", "T", "X", "G", "F"};
 
 TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
@@ -67,7 +73,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_NE(r.out.find("processor  "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("compiler   "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("measured   "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("test files in '" + dir.string() + "';"), std::string::npos) << r.out;
+  EXPECT_NE(unwrapped(r.out).find("test files in '" + dir.string() + "';"), std::string::npos) << r.out;
   for (const char* letter : kLetters) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
     EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
@@ -133,23 +139,32 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// An interrupt during a run, or during a comparison (whose workers the
+// report stops before their next run), ends it with no figures and no
+// temporary directory.
 TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
-  const fs::path tmp = scratch_.path() / "tmp";
-  fs::create_directory(tmp);
-  RunOptions options;
-  // More runs than could end before the signal arrives.  A program that
-  // does not stop on it is killed 30 s later (status 137), not left running.
-  options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_,
-                  "--runs", "1000000", "--kernels", "FX"};
-  options.env["TMPDIR"] = tmp.string();
-  options.cwd = scratch_.path();
-  options.timeout = kRunTimeout;
-  RunResult r = run_program(options);
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exit_status, 128 + SIGINT) << r.err;
-  EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(tmp));
+  const std::vector<std::string> runs[] = {{"--runs", "1000000", "--kernels", "FX"},
+                                           {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
+  for (const std::vector<std::string>& run : runs) {
+    const fs::path tmp = scratch_.path() / "tmp";
+    fs::create_directory(tmp);
+    RunOptions options;
+    // More runs than could end before the signal arrives.  A program that
+    // does not stop on it is killed 30 s later (status 137), not left
+    // running.
+    options.argv = {"timeout", "--preserve-status", "-k", "30", "-s", "INT", "1", program_};
+    options.argv.insert(options.argv.end(), run.begin(), run.end());
+    options.env["TMPDIR"] = tmp.string();
+    options.cwd = scratch_.path();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << run[0];
+    EXPECT_EQ(r.exit_status, 128 + SIGINT) << run[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find("zembench-report: interrupted; no figures"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
+    EXPECT_EQ(r.out.find("geometric mean"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmp)) << run[0];
+  }
 }
 
 // A reader of standard output that stops after the first byte: the report
@@ -192,10 +207,9 @@ TEST_F(ReportE2e, AHangupThatWasIgnoredAtTheStartStaysIgnored) {
   EXPECT_NE(read(scratch_.path() / "out").find("edition 2"), std::string::npos);
 }
 
-TEST_F(ReportE2e, SubsetOfOneEditionInterleaved) {
+TEST_F(ReportE2e, SubsetOfOneEdition) {
   const fs::path json = scratch_.path() / "one.json";
-  RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--interleave",
-                        "--export-json", json.string()});
+  RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--export-json", json.string()});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
@@ -222,9 +236,14 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +10\\.000 µs +0\\.909 ± 0\\.182")))
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, [01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
       << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 2 +20\\.000 µs +30\\.000 µs +1\\.500 ± 0\\.000")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\[1\\.500, 1\\.500\\] ")))
+      << r.out;
+  EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
+  EXPECT_NE(unwrapped(r.out).find("Drift of the machine between the two sessions is not in the interval"),
+            std::string::npos)
       << r.out;
 }
 
@@ -232,8 +251,8 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "2"});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("new  this run: "), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.000 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{3} ± ")))
+  EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{1,3} \\[")))
       << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
@@ -248,7 +267,10 @@ TEST_F(ReportE2e, CommandLineErrors) {
   const fs::path garbage = scratch_.path() / "garbage.json";
   std::ofstream(garbage) << "{\"schema\": \"zembench-report/1\", \"results\": [";
   const Failure cases[] = {
-      {{"--runs", "0"}, 2, "option '--runs' wants a whole number of 1 or more, not '0'"},
+      {{"--runs", "0"}, 2, "option '--runs' wants a whole number from 1 to 1000000, not '0'"},
+      {{"-r", "5", "--interleave", "--edition", "1"}, 2, "'--edition 1' runs only one"},
+      {{"--duet"}, 2, "option '--duet' needs '--against'"},
+      {{"--against", (scratch_.path() / "nothing").string()}, 1, "cannot run '"},
       {{"--kernels", "IZ"}, 2, "unknown benchmark letter 'Z'"},
       {{"--edition", "both", "--edition", "two"}, 2, "option '--edition' wants 1, 2 or both, not 'two'"},
       {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
@@ -270,6 +292,147 @@ TEST_F(ReportE2e, CommandLineErrors) {
       EXPECT_NE(r.err.find("Try 'zembench-report --help'"), std::string::npos) << r.err;
     }
   }
+}
+
+// A line of the text report: at most 80 characters.
+void expect_lines_fit(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t shown = 0;
+    for (unsigned char c : line) shown += (c & 0xC0) != 0x80;
+    EXPECT_LE(shown, 80u) << line;
+  }
+}
+
+TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
+  const fs::path json = scratch_.path() / "c.json";
+  for (const char* mode : {"--blocks=3", "--duet"}) {
+    RunOptions options;
+    options.argv = {program_, "--against", program_, "--kernels", "IX", "-r", "6", "-w", "1", mode,
+                    "--blocks", "3", "--export-json", json.string()};
+    options.cwd = scratch_.path();
+    options.env["TMPDIR"] = scratch_.path().string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << mode;
+    ASSERT_EQ(r.exit_status, 0) << mode << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("old        " + program_ + ": "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("new        this build: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(mode) == "--duet" ? "method     duet" : "method     alternated"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("pinned to CPU"), std::string::npos) << r.out;
+    const std::regex row("\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
+                         "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
+                         "(faster|slower|no difference)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 4)
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("geometric mean +[0-9]+\\.[0-9]{3} \\[")));
+    EXPECT_NE(unwrapped(r.out).find("of 3 pairs of blocks per series"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
+    expect_lines_fit(r.out);
+    const std::string j = read(json);
+    EXPECT_EQ(count(j, "\"verdict\": "), 4u) << j;
+    EXPECT_NE(j.find("\"geomean\": {"), std::string::npos) << j;
+    // Six runs of each build per series, and the workers' temporary
+    // directories are gone.
+    const std::regex six("\"times\": \\[([-+.e0-9]+, ){5}[-+.e0-9]+\\]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), six), std::sregex_iterator()), 8) << j;
+    for (const auto& entry : fs::directory_iterator(scratch_.path())) {
+      EXPECT_EQ(entry.path().filename().string().rfind("zembench-report.", 0), std::string::npos)
+          << entry.path();
+    }
+  }
+}
+
+struct FalseWorker {
+  const char* what;
+  const char* script;  // the body of a shell script that plays the other build
+  const char* message;
+};
+
+TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
+  const char* const hello = "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": \"fake\"}'; ";
+  const std::string h = hello;
+  const FalseWorker cases[] = {
+      {"another protocol", "echo 'zembench-report-worker 99'; exit 2",
+       "speaks worker protocol 99, this build speaks 1"},
+      {"not a worker", "echo 'usage: something else' >&2; exit 2", "did not answer as a zembench-report worker"},
+      {"dies", "read request; exit 3", "gave no answer: it ended with status 3"},
+      {"killed", "read request; kill -9 $$", "gave no answer: it was ended by signal 9"},
+      {"negative time", "read request; echo 'times I 1 -5 1e-5'", "'-5' is not a time in seconds"},
+      {"too few times", "read request; echo 'times I 1 1e-5'", "1 times for 2 runs"},
+      {"another series", "read request; echo 'times R 1 1e-5 1e-5'", "an answer for another request"},
+      {"wrong result", "read request; echo 'error wrong result in I edition 1, run 1: finish line'",
+       "wrong result in I edition 1, run 1: finish line"},
+  };
+  for (const FalseWorker& c : cases) {
+    const fs::path script = scratch_.path() / "other";
+    std::string body = c.script;
+    if (std::string(c.what) != "another protocol" && std::string(c.what) != "not a worker") body = h + body;
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    RunResult r = report({"--against", script.string(), "--kernels", "I", "--edition", "1", "-r", "2",
+                          "--blocks", "1"});
+    ASSERT_TRUE(r.exited) << c.what;
+    EXPECT_EQ(r.exit_status, 1) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out.find("edition 1 "), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("geometric mean"), std::string::npos) << c.what << "\n" << r.out;
+  }
+}
+
+TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {
+  RunResult r = report({"--worker=7", "--dir", scratch_.path().string()});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.out, "zembench-report-worker 1\n");
+  // Asked for its own, it answers requests, and a request it does not know
+  // ends it.
+  RunOptions options;
+  options.argv = {program_, "--worker=1", "--dir", scratch_.path().string()};
+  options.input = "run I 2 0 2\nrun I 2 1 0\nrun Q 1 0 1\n";
+  options.timeout = kRunTimeout;
+  RunResult w = run_program(options);
+  ASSERT_TRUE(w.exited);
+  EXPECT_EQ(w.exit_status, 2) << w.err;
+  EXPECT_TRUE(std::regex_search(w.out, std::regex("^zembench-report-worker 1\ncontext \\{.*\"compiler\": .*\\}\n"
+                                                  "times I 2 [-+.e0-9]+ [-+.e0-9]+\ntimes I 2\n"
+                                                  "error not a request of protocol 1: 'run Q 1 0 1'\n$")))
+      << w.out;
+}
+
+// In a terminal narrower than the bar, the progress line is cut to fit:
+// one line while the runs go on, with the runs done, and none afterwards.
+// The pane's command stays a while, so that the screen is read before
+// tmux writes its end below it.
+TEST_F(ReportE2e, ProgressInANarrowTerminalLeavesNoTrail) {
+  const fs::path out = scratch_.path() / "out.txt";
+  // Enough runs for a few seconds of bar; a sanitized build runs far slower.
+  const std::string runs = ZEMBENCH_E2E_SANITIZED ? "120" : "1200";
+  TmuxTerminal terminal(shell_quote(program_) + " --against " + shell_quote(program_) +
+                            " --kernels X --edition 2 --runs " + runs + " > " + shell_quote(out.string()) +
+                            "; echo done; sleep 60",
+                        30, 24);
+  ASSERT_TRUE(terminal.started());
+  const bool seen = terminal.wait_for_screen(
+      [](const std::vector<std::string>& rows) {
+        for (const std::string& r : rows) {
+          if (r.find("/40") != std::string::npos) return true;
+        }
+        return false;
+      },
+      60s);
+  EXPECT_TRUE(seen) << terminal.dump();
+  for (const std::string& row : terminal.screen()) EXPECT_LE(row.size(), 29u) << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [](const std::vector<std::string>& rows) { return !rows.empty() && rows.front() == "done"; }, 120s))
+      << terminal.dump();
+  std::size_t written = 0;
+  for (const std::string& row : terminal.screen()) written += !row.empty();
+  EXPECT_EQ(written, 1u) << terminal.dump();
+  EXPECT_NE(read(out).find("geometric mean"), std::string::npos);
 }
 
 TEST_F(ReportE2e, HelpAndVersion) {

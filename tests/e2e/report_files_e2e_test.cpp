@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,9 @@ TEST_F(ReportFilesE2e, HostileContextStringsArePrintedEscapedAndWhole) {
   const RunResult r = report({"--compare", hostile.string(), testdata("gcc.json")});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("cc\\x00after NUL \\x1B[2J\\u009B \\xFF end"), std::string::npos) << r.out;
+  // Long header lines are wrapped at spaces; joined again, the text is whole.
+  const std::string joined = std::regex_replace(r.out, std::regex("\n +"), " ");
+  EXPECT_NE(joined.find("cc\\x00after NUL \\x1B[2J\\u009B \\xFF end"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\0'), std::string::npos);
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   // The table after the header is all there.

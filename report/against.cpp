@@ -1,0 +1,327 @@
+#include "report/against.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "report/build_info.h"
+#include "report/machine_state.h"
+#include "report/worker.h"
+
+namespace zembench::report {
+namespace {
+
+// A CPU busier than this share over the sample counts as taken.
+constexpr double kIdleShare = 0.2;
+constexpr std::chrono::milliseconds kCpuSample{100};
+// The environment of a worker grows by up to this much, at random.
+constexpr std::size_t kMostPadding_bytes = 4096;
+
+std::string proc_stat() {
+  std::ifstream in("/proc/stat");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct SeriesWork {
+  Benchmark benchmark{};
+  int edition = 1;
+  int runs_per_block = 0;
+  Series older, newer;
+  PairedBlocks pairs;
+};
+
+double median_of(std::vector<double> v) { return median(std::move(v)); }
+
+// Both workers of a round.
+struct RoundWorkers {
+  Worker newer, older;
+};
+
+// Starts both workers of a round, in an order drawn at random: the first
+// process of a pair may find the machine otherwise than the second.
+bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
+                 std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
+  std::uniform_int_distribution<std::size_t> padding(0, kMostPadding_bytes);
+  WorkerLaunch fresh, other;
+  fresh.stop = other.stop = plan.stop;
+  fresh.dir = other.dir = plan.dir;
+  if (!plan.old_dir.empty()) other.dir = plan.old_dir;
+  fresh.program = plan.self_program;
+  other.program = plan.other_program;
+  fresh.cpu = new_cpu;
+  other.cpu = old_cpu;
+  fresh.environment_padding = padding(random);
+  other.environment_padding = padding(random);
+  auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
+  const std::string& label = plan.other_label.empty() ? plan.other_program : plan.other_label;
+  auto start_old = [&] { return w.older.start(other, "the other build '" + label + "'", error); };
+  if (std::bernoulli_distribution(0.5)(random)) return start_new() && start_old();
+  return start_old() && start_new();
+}
+
+std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
+                                         std::string& error) {
+  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+  return w.collect(error);
+}
+
+// One block of each build, one after the other in the order drawn: the log
+// of the ratio of their medians.
+bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first,
+                      std::string& error) {
+  std::optional<std::vector<double>> first, second;
+  Worker& a = new_first ? w.newer : w.older;
+  Worker& b = new_first ? w.older : w.newer;
+  if (!(first = block(a, s, plan.warmup, s.runs_per_block, error))) return false;
+  if (!(second = block(b, s, plan.warmup, s.runs_per_block, error))) return false;
+  const std::vector<double>& n = new_first ? *first : *second;
+  const std::vector<double>& o = new_first ? *second : *first;
+  const double mn = median_of(n), mo = median_of(o);
+  if (!(mn > 0) || !(mo > 0)) {
+    error = command_name(s.benchmark, s.edition) + ": a block's median time is zero";
+    return false;
+  }
+  s.pairs.log_ratios.push_back(std::log(mn / mo));
+  s.newer.times.insert(s.newer.times.end(), n.begin(), n.end());
+  s.older.times.insert(s.older.times.end(), o.begin(), o.end());
+  return true;
+}
+
+// Both builds at once, run by run: the median of the paired runs' log
+// ratios.
+// The build asked first starts its run a moment earlier; which one that is
+// alternates from run to run.
+bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first, std::string& error) {
+  auto both = [&](int warmup, int runs) -> std::optional<std::pair<std::vector<double>, std::vector<double>>> {
+    Worker& first = new_first ? w.newer : w.older;
+    Worker& second = new_first ? w.older : w.newer;
+    new_first = !new_first;
+    if (!first.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+    if (!second.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+    std::optional<std::vector<double>> n = w.newer.collect(error);
+    if (!n) return std::nullopt;
+    std::optional<std::vector<double>> o = w.older.collect(error);
+    if (!o) return std::nullopt;
+    return std::make_pair(std::move(*n), std::move(*o));
+  };
+  if (plan.warmup > 0 && !both(plan.warmup, 0)) return false;
+  std::vector<double> logs;
+  for (int r = 0; r < s.runs_per_block; ++r) {
+    auto pair = both(0, 1);
+    if (!pair) return false;
+    const double n = pair->first.front(), o = pair->second.front();
+    if (!(n > 0) || !(o > 0)) {
+      error = command_name(s.benchmark, s.edition) + ": a run's time is zero";
+      return false;
+    }
+    logs.push_back(std::log(n / o));
+    s.newer.times.push_back(n);
+    s.older.times.push_back(o);
+  }
+  s.pairs.log_ratios.push_back(median_of(std::move(logs)));
+  return true;
+}
+
+// The two programs under names of the same length, "DIR/new" and
+// "DIR/old" in a private temporary directory: the kernel puts the path a
+// program is started by at the top of its stack, and a longer path alone
+// was seen to put one build into a slow layout more often than the other
+// (T edition 1: 62 against 34 slow blocks of 160).  Removed again at the
+// end.
+class SameLengthNames {
+ public:
+  SameLengthNames() = default;
+  SameLengthNames(const SameLengthNames&) = delete;
+  SameLengthNames& operator=(const SameLengthNames&) = delete;
+  ~SameLengthNames() {
+    for (const std::string& link : links_) unlink(link.c_str());
+    if (!dir_.empty()) rmdir(dir_.c_str());
+  }
+
+  bool make(const std::string& newer, const std::string& older, std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
+      return false;
+    }
+    dir_ = pattern;
+    for (const auto& [program, name] : {std::pair{&newer, "new"}, std::pair{&older, "old"}}) {
+      char resolved[PATH_MAX];
+      if (realpath(program->c_str(), resolved) == nullptr) {
+        error = "cannot find '" + *program + "': " + std::strerror(errno);
+        return false;
+      }
+      const std::string link = dir_ + "/" + name;
+      if (symlink(resolved, link.c_str()) != 0) {
+        error = "cannot make '" + link + "': " + std::strerror(errno);
+        return false;
+      }
+      links_.push_back(link);
+    }
+    return true;
+  }
+  const std::string& newer() const { return links_[0]; }
+  const std::string& older() const { return links_[1]; }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> links_;
+};
+
+}  // namespace
+
+std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
+                           std::size_t least) {
+  std::vector<std::pair<double, int>> ranked;
+  for (int cpu : allowed) {
+    const double b = cpu >= 0 && static_cast<std::size_t>(cpu) < busy.size() && std::isfinite(busy[static_cast<std::size_t>(cpu)])
+                         ? busy[static_cast<std::size_t>(cpu)]
+                         : 1.0;
+    ranked.emplace_back(b, cpu);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> out;
+  for (const auto& [b, cpu] : ranked) {
+    if (b < kIdleShare || out.size() < least) out.push_back(cpu);
+  }
+  return out;
+}
+
+std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress, std::string& error) {
+  SameLengthNames names;
+  if (!names.make(given.self_program, given.other_program, error)) return std::nullopt;
+  AgainstPlan plan = given;
+  plan.other_label = given.other_program;
+  plan.self_program = names.newer();
+  plan.other_program = names.older();
+  std::vector<SeriesWork> work;
+  for (Benchmark b : plan.benchmarks) {
+    for (int edition : {1, 2}) {
+      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
+      SeriesWork s;
+      s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
+      s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
+      work.push_back(std::move(s));
+    }
+  }
+  int blocks = plan.blocks;
+  if (plan.runs) {
+    blocks = std::min(blocks, *plan.runs);
+    for (SeriesWork& s : work) s.runs_per_block = (*plan.runs + blocks - 1) / blocks;
+  }
+
+  MachineState state = read_machine_state();
+  const std::string before = proc_stat();
+  std::this_thread::sleep_for(kCpuSample);
+  const std::size_t cpus_needed = plan.duet ? 2 : 1;
+  std::vector<int> cpus = free_cpus(cpu_busy_between(before, proc_stat()), allowed_cpus(), cpus_needed);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::shuffle(cpus.begin(), cpus.end(), random);
+  std::vector<int> used;
+
+  Context new_context, old_context;
+  const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
+  std::size_t done = 0;
+  std::vector<std::size_t> order(work.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::bernoulli_distribution coin(0.5);
+  for (int round = 0; round < blocks; ++round) {
+    if (plan.stop != nullptr && *plan.stop != 0) {
+      error = "interrupted";
+      return std::nullopt;
+    }
+    std::optional<int> new_cpu, old_cpu;
+    if (cpus.size() >= cpus_needed) {
+      const std::size_t k = static_cast<std::size_t>(round) * cpus_needed;
+      new_cpu = old_cpu = cpus[k % cpus.size()];
+      if (plan.duet) {
+        old_cpu = cpus[(k + 1) % cpus.size()];
+        if (coin(random)) std::swap(new_cpu, old_cpu);
+      }
+      for (std::optional<int> c : {new_cpu, old_cpu}) {
+        if (std::find(used.begin(), used.end(), *c) == used.end()) used.push_back(*c);
+      }
+    }
+    RoundWorkers w;
+    if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return std::nullopt;
+    if (round == 0) {
+      new_context = w.newer.context();
+      old_context = w.older.context();
+      // Without a fixed count, each series gets the runs per block that fit
+      // its share of the budget, judged from one run of each build after
+      // the warm-up: the slower build sets the count.
+      for (SeriesWork& s : work) {
+        if (s.runs_per_block != 0) continue;
+        double slower = 0;
+        for (Worker* side : {&w.newer, &w.older}) {
+          std::optional<std::vector<double>> probe = block(*side, s, plan.warmup, 1, error);
+          if (!probe) return std::nullopt;
+          slower = std::max(slower, probe->front());
+        }
+        const double per_block = plan.budget_seconds / blocks;
+        const double fit = slower > 0 ? std::ceil(per_block / slower) : kMostRunsPerBlock;
+        s.runs_per_block = static_cast<int>(std::clamp(fit, static_cast<double>(kFewestRunsPerBlock),
+                                                       static_cast<double>(kMostRunsPerBlock)));
+      }
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) {
+      if (plan.stop != nullptr && *plan.stop != 0) {
+        error = "interrupted";
+        return std::nullopt;
+      }
+      SeriesWork& s = work[i];
+      const bool ok = plan.duet ? duet_block(plan, w, s, coin(random), error)
+                                : alternated_block(plan, w, s, coin(random), error);
+      if (!ok) return std::nullopt;
+      progress.update(s.benchmark, s.edition, ++done, total);
+    }
+    if (!w.newer.finish(error) || !w.older.finish(error)) return std::nullopt;
+  }
+  progress.finish();
+
+  std::sort(used.begin(), used.end());
+  if (std::optional<double> load = read_load()) state.load_end = *load;
+  state.pinned = !used.empty();
+  state.cpus = cpu_list_text(used);
+  const Context here = current_context(plan.warmup, plan.dir);
+  Report older, newer;
+  older.context = old_context;
+  newer.context = new_context;
+  for (Context* c : {&older.context, &newer.context}) {
+    c->date = here.date;
+    c->host = here.host;
+    c->warmup = plan.warmup;
+    c->machine_state = state;
+  }
+  std::vector<PairedBlocks> pairs;
+  for (SeriesWork& s : work) {
+    s.older.summary = summarize(s.older.times);
+    s.newer.summary = summarize(s.newer.times);
+    older.series.push_back(std::move(s.older));
+    newer.series.push_back(std::move(s.newer));
+    pairs.push_back(std::move(s.pairs));
+  }
+  std::string method = plan.duet ? "duet: both builds at once, each on its own CPU, runs paired"
+                                 : "alternated: the two builds' blocks adjacent, in random order, both "
+                                   "on one free CPU per round";
+  method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,62 @@
+#pragma once
+// One session that measures two builds: this one ("new") and another
+// ("old"), each in worker processes, the two builds' runs close together
+// in time so that the machine's drift falls on both alike.
+//
+// Alternated: per round a fresh worker of each build, both pinned to the
+// same free CPU (a different one from round to round), each with a random
+// environment size; for every series, in a random order, a block of runs
+// of one build directly followed by a block of the other, which goes first
+// drawn at random.  A pair of blocks gives one ratio of the block medians.
+//
+// Duet: per round a fresh worker of each build, each pinned to its own
+// free CPU (which build gets which drawn at random); for every series both
+// run at the same time, run by run in lockstep, so that interference hits
+// both; a block gives the median of its paired runs' ratios.
+//
+// Either way the interval is computed over the rounds, whose blocks are
+// independent, never over single runs.
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/comparison.h"
+#include "report/runner.h"
+
+namespace zembench::report {
+
+inline constexpr int kDefaultBlocks = 40;
+
+struct AgainstPlan {
+  std::string self_program;   // this build's program
+  std::string other_program;  // the other build's
+  std::string other_label;    // how messages name it; the program when empty
+  std::string dir;            // the run directory, which exists
+  std::string old_dir;        // the other build's, when not the same
+  std::vector<Benchmark> benchmarks;
+  bool edition1 = true, edition2 = true;
+  std::optional<int> runs;  // measured runs per series and build, over all blocks
+  int warmup = 1;           // per block
+  int blocks = kDefaultBlocks;
+  bool duet = false;
+  // The measured time per series and build when runs is not given.
+  double budget_seconds = 0.25;
+  const volatile std::sig_atomic_t* stop = nullptr;
+};
+
+inline constexpr int kMostRunsPerBlock = 1000;
+inline constexpr int kFewestRunsPerBlock = 3;
+
+// The CPUs to measure on: of the allowed ones those that were nearly idle
+// over the sampled interval, the idlest first; at least `least` of them,
+// the idlest allowed ones when too few were idle.
+std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
+                           std::size_t least);
+
+// Runs the plan; on an error (a wrong result, a worker that failed, the
+// stop flag) the answer is empty and error says why.  The comparison's
+// contexts are the workers' own; method describes the pairing and CPUs.
+std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progress, std::string& error);
+
+}  // namespace zembench::report

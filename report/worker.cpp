@@ -1,0 +1,458 @@
+#include "report/worker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "report/build_info.h"
+#include "report/exports.h"
+#include "report/json.h"
+#include "report/machine_state.h"
+#include "report/runner.h"
+#include "report/sessions.h"
+
+extern char** environ;
+
+namespace zembench::report {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotStarted = 127;
+// A request's counts stay within what a report would run.
+constexpr int kMostRequestedRuns = 1000000;
+constexpr std::chrono::seconds kWorkerEndGrace{2};
+const std::string kCleanEnd = "it ended with status 0";
+constexpr std::chrono::milliseconds kStopLook{100};
+constexpr const char* kWorkerName = "zembench-report";
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) {
+      const ssize_t w = ::write(fd, text.data(), text.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      text.remove_prefix(static_cast<std::size_t>(w));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Moves a descriptor to 3 or above, so that it can never be taken for
+// standard input, output or error.
+int above_standard(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(line)};
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+std::optional<int> whole(const std::string& text, int least, int most) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < least || v > most) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::string times_prefix(Benchmark b, int edition) {
+  return std::string("times ") + info(b).letter + " " + std::to_string(edition);
+}
+
+volatile std::sig_atomic_t worker_stop = 0;
+
+extern "C" void note_worker_stop(int) { worker_stop = 1; }
+
+}  // namespace
+
+std::string hello_line(int version) { return std::string(kWorkerHello) + " " + std::to_string(version) + "\n"; }
+
+std::optional<int> version_of_hello(std::string_view line) {
+  const std::vector<std::string> w = words(line);
+  if (w.size() != 2 || w[0] != kWorkerHello) return std::nullopt;
+  return whole(w[1], 0, 1 << 30);
+}
+
+// The context travels as the export writes it, on one line: JSON strings
+// hold no raw line ends, so the export's line breaks can become spaces.
+std::string context_line(const Context& c) {
+  std::string json = context_json(c, "");
+  for (char& ch : json) {
+    if (ch == '\n') ch = ' ';
+  }
+  return "context " + json + "\n";
+}
+
+// Read back as the context of an export without results, by the export's
+// own reader.
+std::optional<Context> context_of_line(std::string_view line, std::string& error) {
+  constexpr std::string_view kPrefix = "context ";
+  if (line.substr(0, kPrefix.size()) != kPrefix) {
+    error = "no context line";
+    return std::nullopt;
+  }
+  const std::string document = std::string("{\"schema\": ") + json::quote(kJsonSchema) +
+                               ", \"context\": " + std::string(line.substr(kPrefix.size())) +
+                               ", \"results\": []}";
+  std::optional<json::Value> parsed = json::parse(document, error);
+  if (!parsed) return std::nullopt;
+  const json::Value* context = parsed->find("context");
+  if (context == nullptr || context->object() == nullptr) {
+    error = "the context is not an object";
+    return std::nullopt;
+  }
+  std::optional<Report> r = report_from_json(document, error);
+  if (!r) return std::nullopt;
+  return r->context;
+}
+
+std::string run_request(Benchmark b, int edition, int warmup, int runs) {
+  return std::string("run ") + info(b).letter + " " + std::to_string(edition) + " " +
+         std::to_string(warmup) + " " + std::to_string(runs) + "\n";
+}
+
+std::string times_answer(Benchmark b, int edition, const std::vector<double>& times) {
+  std::string out = times_prefix(b, edition);
+  for (double t : times) out += " " + json::number(t);
+  return out + "\n";
+}
+
+std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchmark b, int edition,
+                                                   int runs, std::string& error) {
+  if (line.rfind("error ", 0) == 0) {
+    error = std::string(line.substr(6));
+    return std::nullopt;
+  }
+  const std::vector<std::string> w = words(line);
+  if (w.size() < 3 || w[0] != "times" || w[1] != std::string(1, info(b).letter) ||
+      w[2] != std::to_string(edition)) {
+    error = "an answer for another request: '" + std::string(line.substr(0, 60)) + "'";
+    return std::nullopt;
+  }
+  if (w.size() != 3 + static_cast<std::size_t>(runs)) {
+    error = std::to_string(w.size() - 3) + " times for " + std::to_string(runs) + " runs";
+    return std::nullopt;
+  }
+  std::vector<double> times;
+  for (std::size_t i = 3; i < w.size(); ++i) {
+    char* end = nullptr;
+    const double t = std::strtod(w[i].c_str(), &end);
+    if (*end != '\0' || !std::isfinite(t) || t < 0) {
+      error = "'" + w[i].substr(0, 30) + "' is not a time in seconds";
+      return std::nullopt;
+    }
+    times.push_back(t);
+  }
+  return times;
+}
+
+int serve_worker(int protocol_asked, const std::string& dir) {
+  // An interrupt from the terminal reaches the whole process group; the
+  // comparing report handles it and passes it on as SIGTERM, which stops
+  // the worker before its next run, so that no test file is left behind.
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGHUP, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  struct sigaction stop {};
+  stop.sa_handler = note_worker_stop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
+  if (!write_all(STDOUT_FILENO, hello_line(kWorkerProtocol))) return kExitFailure;
+  if (protocol_asked != kWorkerProtocol) return kExitUsage;
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    write_all(STDOUT_FILENO, "error cannot open directory '" + dir + "': " + std::strerror(errno) + "\n");
+    return kExitFailure;
+  }
+  Context context = current_context(0, dir);
+  if (!write_all(STDOUT_FILENO, context_line(context))) return kExitFailure;
+  std::unique_ptr<Session> sessions[2] = {make_edition1_session(dir_fd), make_edition2_session(dir_fd)};
+
+  std::string buffer;
+  char chunk[4096];
+  int status = 0;
+  for (;;) {
+    const std::size_t newline = buffer.find('\n');
+    if (newline == std::string::npos) {
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    const std::string line = buffer.substr(0, newline);
+    buffer.erase(0, newline + 1);
+    const std::vector<std::string> w = words(line);
+    if (w.size() == 1 && w[0] == "quit") break;
+    std::optional<Benchmark> b;
+    std::optional<int> edition, warmup, runs;
+    if (w.size() == 5 && w[0] == "run" && w[1].size() == 1) {
+      b = benchmark_for_letter(w[1][0]);
+      edition = whole(w[2], 1, 2);
+      warmup = whole(w[3], 0, kMostRequestedRuns);
+      runs = whole(w[4], 0, kMostRequestedRuns);
+    }
+    if (!b || !edition || !warmup || !runs) {
+      write_all(STDOUT_FILENO, "error not a request of protocol " + std::to_string(kWorkerProtocol) +
+                                   ": '" + line.substr(0, 60) + "'\n");
+      status = kExitUsage;
+      break;
+    }
+    std::vector<double> times;
+    std::string error;
+    if (*runs > 0 || *warmup > 0) {
+      RunPlan plan;
+      plan.benchmarks = {*b};
+      plan.runs = std::max(*runs, 1);
+      plan.warmup = *warmup;
+      plan.stop = &worker_stop;
+      NoProgress quiet;
+      // A request for warm-up runs alone still runs one measured run, which
+      // is not sent.
+      std::optional<std::vector<Series>> series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      if (!series) {
+        write_all(STDOUT_FILENO, worker_stop != 0 ? std::string("error interrupted\n")
+                                                  : "error wrong result in " + error + "\n");
+        status = kExitFailure;
+        break;
+      }
+      if (*runs > 0) times = series->front().times;
+    }
+    if (!write_all(STDOUT_FILENO, times_answer(*b, *edition, times))) {
+      status = kExitFailure;
+      break;
+    }
+  }
+  ::close(dir_fd);
+  return status;
+}
+
+Worker::~Worker() {
+  if (fd_ >= 0) ::close(fd_);
+  if (pid_ > 0) {
+    // Without its input the worker ends between two runs; one that does
+    // not is killed.
+    const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+}
+
+bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::string& error) {
+  name_ = name;
+  stop_ = launch.stop;
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    error = "cannot make a socket pair for " + name_ + ": " + std::strerror(errno);
+    return false;
+  }
+  sv[0] = above_standard(sv[0]);
+  sv[1] = above_standard(sv[1]);
+  if (sv[0] < 0 || sv[1] < 0) {
+    error = "cannot place the socket of " + name_ + ": " + std::strerror(errno);
+    if (sv[0] >= 0) ::close(sv[0]);
+    if (sv[1] >= 0) ::close(sv[1]);
+    return false;
+  }
+  // Everything the child needs is made before fork.
+  // Both builds get the same name as their first argument, so that the
+  // length of their paths does not shift one build's stack against the
+  // other's.
+  std::vector<std::string> args{kWorkerName, "--worker=" + std::to_string(kWorkerProtocol), "--dir",
+                                launch.dir};
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "ZEMBENCH_PADDING=", 17) != 0) env.emplace_back(*e);
+  }
+  env.push_back("ZEMBENCH_PADDING=" + std::string(launch.environment_padding, 'x'));
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
+  const std::string not_started = "error cannot start '" + launch.program + "': ";
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    error = "cannot start " + name_ + ": " + std::strerror(errno);
+    ::close(sv[0]);
+    ::close(sv[1]);
+    return false;
+  }
+  if (pid_ == 0) {
+    if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
+    if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
+    execve(launch.program.c_str(), argv.data(), envp.data());
+    const char* why = std::strerror(errno);
+    (void)!::write(STDOUT_FILENO, not_started.data(), not_started.size());
+    (void)!::write(STDOUT_FILENO, why, std::strlen(why));
+    (void)!::write(STDOUT_FILENO, "\n", 1);
+    _exit(kExitNotStarted);
+  }
+  ::close(sv[1]);
+  fd_ = sv[0];
+
+  std::optional<std::string> hello = read_line(error);
+  if (!hello) {
+    error = name_ + " did not answer as a zembench-report worker (protocol " +
+            std::to_string(kWorkerProtocol) + "): " + error;
+    return false;
+  }
+  if (hello->rfind("error ", 0) == 0) {
+    error = name_ + ": " + hello->substr(6);
+    return false;
+  }
+  const std::optional<int> version = version_of_hello(*hello);
+  if (!version) {
+    error = name_ + " is not a zembench-report worker: it answered '" + hello->substr(0, 60) + "'";
+    return false;
+  }
+  if (*version != kWorkerProtocol) {
+    error = name_ + " speaks worker protocol " + std::to_string(*version) + ", this build speaks " +
+            std::to_string(kWorkerProtocol) + ": compare builds that share the protocol";
+    return false;
+  }
+  std::optional<std::string> context = read_line(error);
+  if (!context) {
+    error = name_ + " gave no context: " + error;
+    return false;
+  }
+  std::optional<Context> c = context_of_line(*context, error);
+  if (!c) {
+    error = name_ + " gave a wrong context: " + error;
+    return false;
+  }
+  context_ = std::move(*c);
+  return true;
+}
+
+bool Worker::send(const std::string& line, std::string& error) {
+  if (write_all(fd_, line)) return true;
+  error = name_ + " took no request: " + ended_text();
+  return false;
+}
+
+bool Worker::send_run(Benchmark b, int edition, int warmup, int runs, std::string& error) {
+  pending_benchmark_ = b;
+  pending_edition_ = edition;
+  pending_runs_ = runs;
+  return send(run_request(b, edition, warmup, runs), error);
+}
+
+std::optional<std::vector<double>> Worker::collect(std::string& error) {
+  std::optional<std::string> line = read_line(error);
+  if (!line) {
+    error = name_ + " gave no answer: " + error;
+    return std::nullopt;
+  }
+  std::optional<std::vector<double>> times =
+      times_of_answer(*line, pending_benchmark_, pending_edition_, pending_runs_, error);
+  if (!times) error = name_ + ": " + error;
+  return times;
+}
+
+bool Worker::finish(std::string& error) {
+  if (!send("quit\n", error)) return false;
+  ::shutdown(fd_, SHUT_WR);
+  std::string ignored;
+  while (read_line(ignored)) {
+  }
+  ::close(fd_);
+  fd_ = -1;
+  const std::string end = ended_text();
+  if (end == kCleanEnd) return true;
+  error = name_ + " did not end cleanly: " + end;
+  return false;
+}
+
+std::optional<std::string> Worker::read_line(std::string& error) {
+  const auto until = std::chrono::steady_clock::now() + kWorkerSilence;
+  for (;;) {
+    if (const std::size_t newline = buffer_.find('\n'); newline != std::string::npos) {
+      std::string line = buffer_.substr(0, newline);
+      buffer_.erase(0, newline + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (pid_ > 0) kill(pid_, SIGKILL);
+      error = "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
+      return std::nullopt;
+    }
+    // The stop flag is looked at every tenth of a second: once set, the
+    // worker is asked to stop before its next run.
+    if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
+      kill(pid_, SIGTERM);
+      stop_passed_ = true;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char chunk[8192];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = ended_text();
+      return std::nullopt;
+    }
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::string Worker::ended_text() {
+  if (pid_ <= 0) return end_;
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
+  pid_t got = 0;
+  while ((got = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (got == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return end_ = "it closed its output and was stopped";
+  }
+  pid_ = -1;
+  if (got < 0) return end_ = "it has ended";
+  if (WIFSIGNALED(status)) return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
+  return end_ = "it ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,70 @@
+#include "report/worker.h"
+
+#include <gtest/gtest.h>
+
+namespace zembench::report {
+namespace {
+
+TEST(WorkerProtocol, HelloContextAndRequestsReadBack) {
+  EXPECT_EQ(hello_line(kWorkerProtocol), "zembench-report-worker 1\n");
+  EXPECT_EQ(version_of_hello("zembench-report-worker 1"), 1);
+  EXPECT_EQ(version_of_hello("zembench-report-worker 12"), 12);
+  EXPECT_FALSE(version_of_hello("zembench-report-worker"));
+  EXPECT_FALSE(version_of_hello("zembench-report-worker one"));
+  EXPECT_FALSE(version_of_hello("Usage: zembench-report [OPTION]..."));
+
+  Context c;
+  c.compiler = "Clang 14.0.6";
+  c.flags = "-O3 \"quoted\"";
+  c.build_type = "Release";
+  c.version = "1.0.0";
+  std::string error;
+  const std::string line = context_line(c);
+  ASSERT_EQ(line.back(), '\n');
+  std::optional<Context> back = context_of_line(line.substr(0, line.size() - 1), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->compiler, c.compiler);
+  EXPECT_EQ(back->flags, c.flags);
+  EXPECT_EQ(back->build_type, c.build_type);
+  EXPECT_FALSE(context_of_line("context [1]", error));
+  EXPECT_FALSE(context_of_line("times I 1", error));
+
+  EXPECT_EQ(run_request(Benchmark::kTextOutput, 2, 1, 30), "run X 2 1 30\n");
+}
+
+struct AnswerCase {
+  const char* line;
+  int runs;
+  bool good;
+  const char* error;  // part of the error when not good
+};
+
+TEST(WorkerProtocol, AnswersAreCheckedAgainstTheRequest) {
+  const std::string written = times_answer(Benchmark::kInteger, 1, {1.5e-5, 2.25e-5});
+  EXPECT_EQ(written, "times I 1 1.5e-05 2.25e-05\n");
+  const AnswerCase cases[] = {
+      {"times I 1 1.5e-05 2.25e-05", 2, true, ""},
+      {"times I 1", 0, true, ""},
+      {"times I 1 1.5e-05", 2, false, "1 times for 2 runs"},
+      {"times I 2 1.5e-05 1.5e-05", 2, false, "an answer for another request"},
+      {"times R 1 1.5e-05 1.5e-05", 2, false, "an answer for another request"},
+      {"times I 1 1.5e-05 nan", 2, false, "'nan' is not a time in seconds"},
+      {"times I 1 1.5e-05 -1", 2, false, "'-1' is not a time in seconds"},
+      {"times I 1 1.5e-05 2x", 2, false, "'2x' is not a time in seconds"},
+      {"error wrong result in I edition 1, run 3: finish", 2, false, "wrong result in I edition 1, run 3"},
+      {"", 2, false, "an answer for another request"},
+  };
+  for (const AnswerCase& c : cases) {
+    std::string error;
+    std::optional<std::vector<double>> t = times_of_answer(c.line, Benchmark::kInteger, 1, c.runs, error);
+    EXPECT_EQ(t.has_value(), c.good) << c.line;
+    if (c.good) {
+      EXPECT_EQ(t->size(), static_cast<std::size_t>(c.runs));
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.line << ": " << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembench::report
