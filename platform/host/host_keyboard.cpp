@@ -10,6 +10,7 @@
 #include "platform/emu/pc_keys.h"
 #include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
+#include "platform/host/host_clock.h"
 
 namespace zembench {
 
@@ -17,7 +18,31 @@ namespace {
 constexpr std::size_t kReadChunk_bytes = 4096;
 }  // namespace
 
+bool ByteStreamKeyboard::wait_for_rest_of_sequence() {
+  const std::optional<std::int64_t> deadline = terminal_ ? terminal_->deadline_ns() : std::nullopt;
+  if (!deadline) return true;
+  const std::int64_t now = monotonic_ns();
+  if (now < *deadline) {
+    constexpr std::int64_t kNsPerMs = 1'000'000;
+    const auto timeout_ms = static_cast<int>((*deadline - now + kNsPerMs - 1) / kNsPerMs);
+    struct pollfd p {fd_, POLLIN, 0};
+    int ready;
+    {
+      const SignalWait waiting;
+      ready = ::poll(&p, 1, timeout_ms);
+    }
+    // A signal ends the wait early: the caller waits again.
+    if (ready > 0) return true;
+    if (ready < 0) return false;
+  }
+  std::vector<Key> keys;
+  terminal_->expire(monotonic_ns(), keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  return false;
+}
+
 void ByteStreamKeyboard::read_once(bool wait) {
+  if (wait && !wait_for_rest_of_sequence()) return;
   std::array<std::uint8_t, kReadChunk_bytes> bytes{};
   ssize_t n;
   for (;;) {
@@ -37,10 +62,19 @@ void ByteStreamKeyboard::read_once(bool wait) {
   }
   std::vector<Key> keys;
   if (n > 0) {
-    decoder_.feed(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)), keys);
+    const std::span<const std::uint8_t> got(bytes.data(), static_cast<std::size_t>(n));
+    if (terminal_) {
+      terminal_->feed(got, monotonic_ns(), keys);
+    } else {
+      decoder_.feed(got, keys);
+    }
   } else {
     // The end of the file, or a read error: no key will ever come.
-    decoder_.finish(keys);
+    if (terminal_) {
+      terminal_->finish(keys);
+    } else {
+      decoder_.finish(keys);
+    }
     ended_ = true;
   }
   keys_.insert(keys_.end(), keys.begin(), keys.end());
@@ -50,7 +84,13 @@ bool ByteStreamKeyboard::key_waiting() {
   signal_safe_point();
   if (!keys_.empty() || ended_) return true;
   struct pollfd p {fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) > 0) read_once(false);
+  if (::poll(&p, 1, 0) > 0) {
+    read_once(false);
+  } else if (terminal_) {
+    std::vector<Key> keys;
+    terminal_->expire(monotonic_ns(), keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
   return !keys_.empty();
 }
 

@@ -5,19 +5,25 @@
 // before they wait.
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/bios.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/terminal_keys.h"
 
 namespace zembench {
 
 // Keys decoded from the bytes of a file descriptor; its end is the end of
-// input, answered again to every later read.
+// input, answered again to every later read.  From a terminal the escape
+// sequences of its keys are decoded too; from a pipe or a file every byte
+// stands for itself.
 class ByteStreamKeyboard final : public Keyboard {
  public:
-  ByteStreamKeyboard(int fd, std::function<void()> before_wait)
-      : fd_(fd), before_wait_(std::move(before_wait)) {}
+  ByteStreamKeyboard(int fd, std::function<void()> before_wait, bool from_terminal = false)
+      : fd_(fd), before_wait_(std::move(before_wait)) {
+    if (from_terminal) terminal_.emplace();
+  }
 
   bool key_waiting() override;
   Key read_key() override;
@@ -26,10 +32,14 @@ class ByteStreamKeyboard final : public Keyboard {
   // One read of the descriptor; with `wait`, a descriptor in non-blocking
   // mode is waited on until it has bytes or ends.
   void read_once(bool wait);
+  // Waits at most until a held Esc stands alone, which then becomes its
+  // key; answers whether bytes came to be read.
+  bool wait_for_rest_of_sequence();
 
   int fd_;
   std::function<void()> before_wait_;
   KeyDecoder decoder_;
+  std::optional<TerminalKeyDecoder> terminal_;
   std::deque<Key> keys_;
   bool ended_ = false;
 };

@@ -156,13 +156,15 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
   // Pushed after the terminal's changes, so that it runs before they are
   // undone: the last row goes out while its terminal is still there.
   undo_.push([transcript] { transcript->finish(); });
+  // Keys from a terminal send escape sequences; bytes from a pipe or a file
+  // each stand for themselves.
   if (typed_fd < 0) {
-    keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr);
+    keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr, keys_from_terminal);
     return;
   }
   transcript->show_typed_row_on(typed_fd);
   keyboard_ = std::make_unique<ByteStreamKeyboard>(
-      kStdinFd, [transcript] { transcript->before_key_wait(); });
+      kStdinFd, [transcript] { transcript->before_key_wait(); }, keys_from_terminal);
 }
 
 // Standard input and output stay as they are (a terminal keeps its line

@@ -41,10 +41,14 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Key>& key
   }
 }
 
-void KeyDecoder::finish(std::vector<Key>& keys) {
+void KeyDecoder::end_letter(std::vector<Key>& keys) {
   letters_.clear();
   utf8_.finish(letters_);
   emit_letters(letters_, keys);
+}
+
+void KeyDecoder::finish(std::vector<Key>& keys) {
+  end_letter(keys);
   after_cr_ = false;
   keys.push_back(kEndOfInputKey);
 }

@@ -21,6 +21,9 @@ class KeyDecoder {
   // The input has ended: an unfinished UTF-8 sequence as its bytes, then the
   // end-of-input key.
   void finish(std::vector<Key>& keys);
+  // An unfinished UTF-8 sequence as its bytes, for a key that comes from
+  // elsewhere after them.
+  void end_letter(std::vector<Key>& keys);
 
  private:
   void emit_letters(const std::string& bytes, std::vector<Key>& keys);
