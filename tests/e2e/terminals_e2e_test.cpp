@@ -185,6 +185,57 @@ TEST_F(Terminals, WithoutFullScreenThePromptShowsBeforeTheFirstKey) {
   }
 }
 
+// Without the full screen the keys still come from the terminal: the left
+// arrow erases a character as Backspace does, the other keys of the cursor
+// block and the function keys are ignored, and Esc alone empties the line.
+TEST_F(Terminals, WithoutFullScreenTheTerminalsKeysEditTheLine) {
+  const std::string transcript = (dir_.path() / "transcript").string();
+  const LineModeCase cases[] = {
+      {"a dumb terminal", "TERM=dumb @", true},
+      {"output to tee", "@ | tee " + shell_quote(transcript), true},
+  };
+  struct Step {
+    std::vector<std::string> keys;  // tmux key names; a leading "-l" types literally
+    std::string typed;
+  };
+  const Step steps[] = {
+      {{"-l", "xyz"}, "xyz"},
+      {{"Left"}, "xy"},
+      {{"F1", "F5", "Right", "Up", "Home", "End", "DC", "PPage"}, "xy"},
+      {{"-l", "ab"}, "xyab"},
+      {{"Left", "Left"}, "xy"},
+      {{"Escape"}, ""},
+      {{"-l", "i"}, "i"},
+      {{"Escape"}, ""},
+  };
+  for (const LineModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string run = c.run;
+    run.replace(run.find('@'), 1, shell_quote(zembench1()));
+    TmuxTerminal terminal(command(run, dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_index(r, kPromptShown) >= 0;
+    })) << terminal.dump();
+    const int prompt_row = row_index(terminal.screen(), kPromptShown);
+    for (const Step& step : steps) {
+      if (step.keys[0] == "-l") {
+        terminal.type(step.keys[1]);
+      } else {
+        terminal.send_keys(step.keys);
+      }
+      const std::string row = step.typed.empty() ? kPromptShown : kPrompt + step.typed;
+      EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+        return row_is(r, static_cast<std::size_t>(prompt_row), row);
+      })) << step.keys.back() << "\n" << terminal.dump();
+      EXPECT_TRUE(cursor_comes_to(terminal, 40 + static_cast<int>(step.typed.size()), prompt_row))
+          << step.keys.back() << "\n" << terminal.dump();
+    }
+    quit(terminal);
+    EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
+  }
+}
+
 // The transcript in the file is the one the same keys from a pipe give:
 // nothing of the row shown on the terminal is in it.
 TEST_F(Terminals, TheTranscriptKeepsItsBytesWhileThePromptShowsOnTheTerminal) {
