@@ -100,13 +100,15 @@ std::string TerminalInput::finish() {
   return out;
 }
 
-std::string console_bytes_for_terminal(std::string_view bytes) {
+std::string console_bytes_for_terminal(std::string_view bytes, const TerminalGlyphs* glyphs) {
   std::string out;
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
     if (is_console_control(b)) {
       out.push_back(c);
+    } else if (glyphs != nullptr) {
+      glyphs->append(out, b);
     } else {
       append_glyph_utf8(out, b);
     }

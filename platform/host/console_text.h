@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/terminal_glyphs.h"
+
 namespace zembench {
 
 // Decodes UTF-8 a byte at a time into code page 437 bytes.  A complete
@@ -45,9 +47,11 @@ class TerminalInput {
 };
 
 // Bytes written to the console as a terminal shows them: each code page 437
-// byte as the UTF-8 of its glyph, except the controls that the PC console
-// acts on (bell, backspace, tab, line feed, carriage return), which pass as
-// they are.
-std::string console_bytes_for_terminal(std::string_view bytes);
+// byte as the UTF-8 of its glyph, or, given the glyphs of a locale without
+// UTF-8, as the locale shows it (one column each); the controls that the PC
+// console acts on (bell, backspace, tab, line feed, carriage return) pass
+// as they are.
+std::string console_bytes_for_terminal(std::string_view bytes,
+                                       const TerminalGlyphs* glyphs = nullptr);
 
 }  // namespace zembench

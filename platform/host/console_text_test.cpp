@@ -46,22 +46,26 @@ struct OutputCase {
   const char* name;
   std::string bytes;
   std::string shown;
+  std::string shown_in_ascii;  // by a terminal whose locale shows ASCII only
 };
 
 const OutputCase kOutputCases[] = {
-    {"ASCII text", "Finish 20000", "Finish 20000"},
-    {"the menu's o with diaeresis", " (A)ufh\x94ren\r\n", " (A)ufh\xc3\xb6ren\r\n"},
-    {"line ends pass as they are", "\r\n\n\r", "\r\n\n\r"},
-    {"the console's controls pass", "\a\b\t", "\a\b\t"},
-    {"other control bytes show their glyph", "\x01\x1a", "\xe2\x98\xba\xe2\x86\x92"},
-    {"a NUL shows as a blank", std::string("\0", 1), " "},
-    {"7Fh is the house", "\x7f", "\xe2\x8c\x82"},
-    {"box drawing", "\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},
+    {"ASCII text", "Finish 20000", "Finish 20000", "Finish 20000"},
+    {"the menu's o with diaeresis", " (A)ufh\x94ren\r\n", " (A)ufh\xc3\xb6ren\r\n",
+     " (A)ufhoren\r\n"},
+    {"line ends pass as they are", "\r\n\n\r", "\r\n\n\r", "\r\n\n\r"},
+    {"the console's controls pass", "\a\b\t", "\a\b\t", "\a\b\t"},
+    {"other control bytes show their glyph", "\x01\x1a", "\xe2\x98\xba\xe2\x86\x92", "??"},
+    {"a NUL shows as a blank", std::string("\0", 1), " ", " "},
+    {"7Fh is the house", "\x7f", "\xe2\x8c\x82", "?"},
+    {"box drawing", "\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97", "???"},
 };
 
 TEST(ConsoleOutput, BytesShowAsTheirGlyphsOnATerminal) {
+  const TerminalGlyphs ascii_only([](char32_t code_point) { return code_point < 0x80; });
   for (const OutputCase& c : kOutputCases) {
     EXPECT_EQ(console_bytes_for_terminal(c.bytes), c.shown) << c.name;
+    EXPECT_EQ(console_bytes_for_terminal(c.bytes, &ascii_only), c.shown_in_ascii) << c.name;
   }
 }
 

@@ -140,7 +140,7 @@ DosResult<std::uint16_t> HostDos::console_write(DosHandle handle, std::span<cons
   bytes = bytes.first(std::min<std::size_t>(bytes.size(), UINT16_MAX));
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (c.terminal) {
-    const std::string shown = console_bytes_for_terminal(raw);
+    const std::string shown = console_bytes_for_terminal(raw, glyphs_ ? &*glyphs_ : nullptr);
     if (hold_ != nullptr && hold_->keep(shown)) return {static_cast<std::uint16_t>(bytes.size())};
     const WriteOutcome outcome = write_fully(c.fd, shown);
     if (outcome.error == 0) return {static_cast<std::uint16_t>(bytes.size())};

@@ -3,12 +3,14 @@
 // three console handles on the process's file descriptors 0 to 2; the file
 // services are HostFiles.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/host/console_hold.h"
 #include "platform/host/console_text.h"
 #include "platform/host/host_files.h"
+#include "platform/host/terminal_glyphs.h"
 #include "platform/host/undo_stack.h"
 
 namespace zembench {
@@ -44,6 +46,9 @@ class HostDos final : public Dos {
   const ConsoleHandle& console(DosHandle handle) const { return console_[handle]; }
   // Output to a terminal console goes through the hold (edition 2's picture).
   void set_console_hold(ConsoleHold* hold) { hold_ = hold; }
+  // A terminal console shows its glyphs as these, in a locale without UTF-8;
+  // without them it is sent UTF-8.
+  void set_terminal_glyphs(std::optional<TerminalGlyphs> glyphs) { glyphs_ = std::move(glyphs); }
 
  private:
   static constexpr DosHandle kConsoleHandles = kStdErr + 1;
@@ -61,6 +66,7 @@ class HostDos final : public Dos {
   TerminalInput terminal_input_;
   std::string input_left_;  // converted bytes a short buffer could not take
   ConsoleHold* hold_ = nullptr;
+  std::optional<TerminalGlyphs> glyphs_;
 };
 
 }  // namespace zembench

@@ -215,6 +215,22 @@ TEST(HostDosConsole, ATerminalShowsCodePage437AsItsGlyphs) {
   EXPECT_EQ(take_available(pty.m()), "(A)ufh\xc3\xb6ren \xe2\x95\x94\xe2\x95\x90\r\n");
 }
 
+// In a locale that shows only ASCII every byte still takes one column; a
+// pipe keeps the bytes as they are.
+TEST(HostDosConsole, ATerminalOutsideUtf8ShowsOneStandInPerByte) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  set_line_mode(pty.s());
+  Pipe out;
+  ConsoleDos c({pty.s(), pty.s(), out.w()});
+  c.dos.set_terminal_glyphs(TerminalGlyphs([](char32_t code_point) { return code_point < 0x80; }));
+  const std::string text = "(A)ufh\x94ren \xc9\xcd\r\n";
+  EXPECT_EQ(c.dos.write(kStdOut, bytes_of(text)).value, text.size());
+  EXPECT_EQ(take_available(pty.m()), "(A)ufhoren ??\r\n");
+  EXPECT_EQ(c.dos.write(kStdErr, bytes_of(text)).value, text.size());
+  EXPECT_EQ(take_available(out.r()), text);
+}
+
 TEST(HostDosConsole, ATypedLineArrivesInCodePage437WithCrLf) {
   Pty pty;
   ASSERT_TRUE(pty.ok());

@@ -75,6 +75,8 @@ class LinuxPc final : public HostPc {
 LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
   // Letters typed and shown in UTF-8 need the user's locale.
   std::setlocale(LC_ALL, "");
+  // Outside UTF-8, text written to a terminal console keeps its columns.
+  if (!locale_is_utf8()) dos_.set_terminal_glyphs(TerminalGlyphs::for_current_locale());
   install_exit_guard(undo_, options_.program_name.c_str());
   // An ending signal removes the test file of a benchmark it interrupted.
   add_signal_cleanup(

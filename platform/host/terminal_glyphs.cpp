@@ -1,5 +1,8 @@
 #include "platform/host/terminal_glyphs.h"
 
+#include <langinfo.h>
+
+#include <cctype>
 #include <climits>
 #include <cwchar>
 #include <string_view>
@@ -29,6 +32,17 @@ char ascii_stand_in(char32_t code_point) {
   if (code_point == kSmallFWithHook) return 'f';
   return '?';
 }
+
+bool codeset_is_utf8(std::string_view codeset) {
+  std::string letters;
+  for (const char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return letters == "utf8";
+}
+
+bool locale_is_utf8() { return codeset_is_utf8(::nl_langinfo(CODESET)); }
 
 TerminalGlyphs::TerminalGlyphs(const CanShow& can_show) {
   for (int byte = 0; byte < 256; ++byte) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zembench {
 
@@ -15,6 +16,11 @@ namespace zembench {
 // without its accent for the Latin letters ("o" for "ö", "C" for "Ç"),
 // otherwise "?".
 char ascii_stand_in(char32_t code_point);
+
+// Whether the character set that nl_langinfo(CODESET) names is UTF-8.
+bool codeset_is_utf8(std::string_view codeset);
+// Whether the locale in effect (LC_CTYPE) writes UTF-8.
+bool locale_is_utf8();
 
 class TerminalGlyphs {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/curses_presenter.h"
@@ -99,6 +100,14 @@ TEST(TerminalGlyphs, WhatALocaleCannotShowBecomesOneCharacter) {
   std::string text;
   for (char b : std::string("h\x94r")) ascii.append(text, static_cast<std::uint8_t>(b));
   EXPECT_EQ(text, "hor");
+}
+
+TEST(CodesetIsUtf8, WhateverTheSpelling) {
+  const std::pair<const char*, bool> cases[] = {
+      {"UTF-8", true},           {"utf8", true},        {"UTF8", true},   {"utf_8", true},
+      {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"UTF-16", false}, {"", false},
+  };
+  for (const auto& [codeset, utf8] : cases) EXPECT_EQ(codeset_is_utf8(codeset), utf8) << codeset;
 }
 
 struct TypeCase {
