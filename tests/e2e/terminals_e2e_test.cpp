@@ -283,6 +283,24 @@ TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
   quit(terminal);
 }
 
+// Edition 2 writes its console to the terminal: in the C locale too each
+// byte is one column, "o" for the menu's "ö".
+TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
+  const std::string zembench2 = program_from_environment("ZEMBENCH2");
+  if (zembench2.empty()) GTEST_SKIP() << "ZEMBENCH2 names the program under test";
+  TmuxTerminal terminal(
+      command("LANG=C LC_ALL=C " + shell_quote(zembench2), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  const std::string prompt = " Kennbuchstaben des Benchmarks eingeben:";
+  ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return row_is(r, 11, prompt); }))
+      << terminal.dump();
+  const Rows rows = terminal.screen();
+  EXPECT_EQ(rows[9], " (A)ufhoren") << terminal.dump();
+  EXPECT_EQ(rows[3], " (I)nteger-Rechnung") << terminal.dump();
+  EXPECT_TRUE(cursor_comes_to(terminal, 42, 11)) << terminal.dump();
+  quit(terminal);
+}
+
 // The picture of G stays on the screen for the hold (2 s here), and the
 // time printed after it does not contain the hold: edition 1 measures at
 // most one clock tick, and neither edition anything near the hold.
