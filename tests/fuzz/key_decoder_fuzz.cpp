@@ -16,7 +16,11 @@
 // - a letter of code page 437 has scan code 0, and the UTF-8 of its glyph
 //   gives the same key again: typing what the screen shows types the keys
 //   that put it there;
-// - the console read passes the ASCII bytes on in their order, LF as CR LF.
+// - the console read passes the ASCII bytes on in their order, LF as CR LF;
+// - the terminal's decoder gives the byte decoder's keys for bytes without
+//   an Esc, at most one key per byte otherwise, the same keys wherever reads
+//   that come at once are cut, and the end-of-input key last also when every
+//   read comes after the wait for the rest of a sequence has run out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +35,7 @@
 #include "platform/host/console_text.h"
 #include "platform/host/curses_keys.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/terminal_keys.h"
 
 namespace {
 
@@ -129,6 +134,35 @@ void check_key_decoder(std::string_view bytes, std::uint8_t how) {
   require(decode({again}) == expected);
 }
 
+// The reads arrive at read_gap_ns apart, each after the waits that ran out.
+std::vector<Key> decode_from_terminal(const std::vector<std::string_view>& reads,
+                                      std::int64_t read_gap_ns) {
+  zembench::TerminalKeyDecoder decoder;
+  std::vector<Key> keys;
+  std::int64_t now_ns = 0;
+  for (std::string_view read : reads) {
+    decoder.expire(now_ns, keys);
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(read.data()), read.size()),
+                 now_ns, keys);
+    now_ns += read_gap_ns;
+  }
+  decoder.finish(keys);
+  return keys;
+}
+
+void check_terminal_key_decoder(std::string_view bytes, std::uint8_t how) {
+  const std::vector<Key> keys = decode_from_terminal({bytes}, 0);
+  require(decode_from_terminal(reads_of(bytes, how), 0) == keys);
+  if (bytes.find('\x1b') == std::string_view::npos) require(keys == decode({bytes}));
+  const std::vector<Key> late =
+      decode_from_terminal(reads_of(bytes, how), zembench::TerminalKeyDecoder::kSequenceWait_ns);
+  for (const std::vector<Key>* k : {&keys, &late}) {
+    require(!k->empty() && k->size() <= bytes.size() + 1);
+    require(k->back() == zembench::kEndOfInputKey);
+    for (std::size_t i = 0; i + 1 < k->size(); ++i) require(!(*k)[i].end_of_input);
+  }
+}
+
 void check_terminal_input(std::string_view bytes, std::uint8_t how) {
   zembench::TerminalInput whole;
   std::string once = whole.convert(bytes);
@@ -189,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   check_key_decoder(bytes, how);
   check_terminal_input(bytes, how);
+  check_terminal_key_decoder(bytes, how);
   check_curses_keys(bytes);
   return 0;
 }
