@@ -45,6 +45,27 @@ TEST(ByteStreamKeyboard, KeyWaitingLooksWithoutTakingOrBlocking) {
   EXPECT_TRUE(keyboard.read_key().end_of_input);
 }
 
+// From a terminal a left arrow's sequence is one key and a lone Esc is the
+// Esc key once the wait for the rest has run out, with the input still open;
+// from a pipe the same bytes are each their own key.
+TEST(ByteStreamKeyboard, ATerminalsSequencesAreKeysAPipesBytesStayBytes) {
+  const Key left = extended_key(scan::kLeft);
+  for (const bool from_terminal : {true, false}) {
+    SCOPED_TRACE(from_terminal ? "from a terminal" : "from a pipe");
+    Pipe in;
+    ByteStreamKeyboard keyboard(in.r(), nullptr, from_terminal);
+    put(in.w(), "\x1b[Di\x1b");
+    std::vector<Key> got;
+    const std::size_t count = from_terminal ? 3 : 5;
+    for (std::size_t i = 0; i < count; ++i) got.push_back(keyboard.read_key());
+    const std::vector<Key> expected =
+        from_terminal ? std::vector<Key>{left, {'i', 0x17}, kEscKey}
+                      : std::vector<Key>{kEscKey, {'[', 0x1A}, {'D', 0x20}, {'i', 0x17}, kEscKey};
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(keyboard.key_waiting());
+  }
+}
+
 // Standard input may be in non-blocking mode (the flag belongs to the open
 // file, which other processes share): an empty read then is a wait for the
 // next key, never the end of input.

@@ -79,11 +79,6 @@ const SequenceCase kCases[] = {
      {kEscKey, kOpenBracket, kBackspaceKey}},
     {"Esc before a UTF-8 letter", {{"\x1b\xc3\xb6", 0}}, {kEscKey, {0x94, 0}}},
     {"a letter cut off by an Esc comes first", {{"\xc3\x1b[D", 0}}, {{0xC3, 0}, kLeft}},
-    {"an endless sequence is no key", {{"\x1b[1111111111111111111111D", 0}},
-     {kEscKey, kOpenBracket, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02},
-      {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02},
-      {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, {'1', 0x02},
-      {'1', 0x02}, {'1', 0x02}, {'1', 0x02}, kCapitalD}},
     // What the byte decoder does stays: line ends and Backspace.
     {"Enter and Backspace", {{"i\r\n\x7f\b", 0}}, {kI, kEnterKey, kBackspaceKey, kBackspaceKey}},
 };
@@ -106,6 +101,22 @@ TEST(TerminalKeyDecoder, SequencesAndTimesBecomeKeys) {
     expected.push_back(kEndOfInputKey);
     EXPECT_EQ(keys, expected) << c.name;
   }
+}
+
+// Parameters beyond any key's sequence: the bytes are typed as they came.
+TEST(TerminalKeyDecoder, AnEndlessSequenceIsNoKey) {
+  const std::string digits(30, '1');
+  const std::string bytes = "\x1b[" + digits + "D";
+  TerminalKeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0,
+               keys);
+  decoder.finish(keys);
+  std::vector<Key> expected = {kEscKey, kOpenBracket};
+  expected.insert(expected.end(), digits.size(), Key{'1', 0x02});
+  expected.push_back(kCapitalD);
+  expected.push_back(kEndOfInputKey);
+  EXPECT_EQ(keys, expected);
 }
 
 TEST(TerminalKeyDecoder, TheDeadlineIsTheWaitAfterTheEsc) {
