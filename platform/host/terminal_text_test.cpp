@@ -128,6 +128,16 @@ TEST(CompatibleTerminalTypes, TheFamilyFirstThenTheCommonOnes) {
   for (const TypeCase& c : cases) EXPECT_EQ(compatible_terminal_types(c.type), c.tried) << c.type;
 }
 
+TEST(PrintableTerminalType, ControlCharactersAndHighBytesAreEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"xterm-kitty", "xterm-kitty"},
+      {"x\x1b[2Jy", "x\\x1B[2Jy"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f\xc3\xb6", "\\x7F\\xC3\\xB6"},
+  };
+  for (const auto& [type, shown] : cases) EXPECT_EQ(printable_terminal_type(type), shown) << shown;
+}
+
 TEST(TerminalTypeKnown, AnsweredFromTheTerminfoCollection) {
   EXPECT_TRUE(terminal_type_known("vt100"));
   EXPECT_TRUE(terminal_type_known("dumb"));

@@ -16,6 +16,11 @@ namespace zembench {
 // vt100 for any type.
 std::vector<std::string> compatible_terminal_types(std::string_view type);
 
+// The type as a message may show it: control characters and bytes above
+// 7Eh written as \xHH, so that a crafted TERM cannot drive the terminal
+// that reads the message.
+std::string printable_terminal_type(std::string_view type);
+
 // Whether the terminfo collection has an entry for the type.
 bool terminal_type_known(const std::string& type);
 
