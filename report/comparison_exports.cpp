@@ -35,7 +35,10 @@ std::string interval_text(double ratio, double low, double high) {
 std::string machine_state_text(const MachineState& m) {
   std::string out;
   auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
-  if (std::isfinite(m.load_start) || std::isfinite(m.load_end)) {
+  // A plain run's header is written before its end load is known.
+  if (std::isfinite(m.load_start) && !std::isfinite(m.load_end)) {
+    add("load " + fixed(m.load_start, 2) + " at the start");
+  } else if (std::isfinite(m.load_start) || std::isfinite(m.load_end)) {
     add("load " + fixed(m.load_start, 2) + " to " + fixed(m.load_end, 2));
   }
   if (m.cpus_online > 0) add(std::to_string(m.cpus_online) + " CPUs online");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "report/text_report.h"
@@ -110,10 +111,15 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
   c.machine_state.pinned = true;
   c.machine_state.cpus = "2";
   const std::string busy = header_text(c);
-  EXPECT_NE(busy.find("  machine    load 0.25 to -, 4 CPUs online, governor powersave, pinned to CPU 2\n"
+  EXPECT_NE(busy.find("  machine    load 0.25 at the start, 4 CPUs online, governor powersave, pinned\n"
+                      "             to CPU 2\n"
                       "  warning: the CPU frequency can change; figures may drift\n"),
             std::string::npos)
       << busy;
+  // Once the end load is known, as in a saved export, both ends show.
+  c.machine_state.load_end = 0.5;
+  EXPECT_NE(header_text(c).find("  machine    load 0.25 to 0.50, 4 CPUs"), std::string::npos);
+  c.machine_state.load_end = std::numeric_limits<double>::quiet_NaN();
   for (const auto& [warmup, line] : {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
                                      std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
     c.warmup = warmup;
