@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/benchmarks.h"
+
 namespace zembench::report {
 
-enum class Benchmark { kInteger, kReal, kTrigonometric, kTextOutput, kPixelGraphics, kFileWriting };
+// The benchmarks and their letters are the programs' own (kernels/benchmarks.h);
+// the report adds a title to each.
+using zembench::Benchmark;
 
 struct BenchmarkInfo {
   Benchmark id;
@@ -17,14 +21,23 @@ struct BenchmarkInfo {
   const char* title;  // what it measures, for headings
 };
 
-inline constexpr std::array<BenchmarkInfo, 6> kBenchmarks{{
-    {Benchmark::kInteger, 'I', "integer arithmetic, 10000 passes"},
-    {Benchmark::kReal, 'R', "real arithmetic, 10000 passes"},
-    {Benchmark::kTrigonometric, 'T', "transcendental functions, 1000 passes"},
-    {Benchmark::kTextOutput, 'X', "text output, 1000 lines"},
-    {Benchmark::kPixelGraphics, 'G', "pixel graphics, 10000 pixels"},
-    {Benchmark::kFileWriting, 'F', "file writing, 1000 records"},
+inline constexpr std::array<BenchmarkInfo, kBenchmarkCount> kBenchmarks{{
+    {Benchmark::kInteger, letter_of(Benchmark::kInteger), "integer arithmetic, 10000 passes"},
+    {Benchmark::kReal, letter_of(Benchmark::kReal), "real arithmetic, 10000 passes"},
+    {Benchmark::kTrigonometric, letter_of(Benchmark::kTrigonometric), "transcendental functions, 1000 passes"},
+    {Benchmark::kTextOutput, letter_of(Benchmark::kTextOutput), "text output, 1000 lines"},
+    {Benchmark::kPixelGraphics, letter_of(Benchmark::kPixelGraphics), "pixel graphics, 10000 pixels"},
+    {Benchmark::kFileWriting, letter_of(Benchmark::kFileWriting), "file writing, 1000 records"},
 }};
+
+// info() finds a benchmark by its position.
+constexpr bool in_benchmark_order() {
+  for (std::size_t i = 0; i < kBenchmarks.size(); ++i) {
+    if (kernel_slot(kBenchmarks[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(in_benchmark_order());
 
 const BenchmarkInfo& info(Benchmark b);
 std::optional<Benchmark> benchmark_for_letter(char letter);  // either case

@@ -14,13 +14,6 @@
 namespace zembench::report {
 namespace {
 
-constexpr std::array<basic::Kernel, 6> kEdition1Kernels{
-    basic::IntegerKernel,    basic::RealKernel,          basic::TrigonometricKernel,
-    basic::TextOutputKernel, basic::PixelGraphicsKernel, basic::FileWritingKernel};
-constexpr std::array<crt::Kernel, 6> kEdition2Kernels{
-    crt::IntegerKernel,    crt::RealKernel,          crt::TrigonometricKernel,
-    crt::TextOutputKernel, crt::PixelGraphicsKernel, crt::FileWritingKernel};
-
 double seconds_of(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // After each run, outside its measured interval: a failed run whose run
@@ -69,7 +62,7 @@ class Edition1Session final : public Session {
     // starts.
     basic::reset_fp_state();
     try {
-      kEdition1Kernels[static_cast<std::size_t>(b)](basic_, start_time, finish_time);
+      basic::kStandardKernels[kernel_slot(b)](basic_, start_time, finish_time);
     } catch (const basic::RuntimeError& e) {
       basic::close_all_files(basic_);
       result.problems.push_back("run-time error " + std::to_string(e.number) + " at pgm-ctr " +
@@ -121,7 +114,7 @@ class Edition2Session final : public Session {
   RunResult run(Benchmark b) override {
     machine_.reset_observations();
     RunResult result;
-    const crt::Kernel kernel = kEdition2Kernels[static_cast<std::size_t>(b)];
+    const crt::Kernel kernel = crt::kStandardKernels[kernel_slot(b)];
     SteadyClock::time_point begin, end;
     try {
       begin = SteadyClock::now();
