@@ -1,6 +1,5 @@
 #include "shell/selection.h"
 
-
 namespace zembench::basic {
 
 namespace {
