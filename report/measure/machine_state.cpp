@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,10 +14,6 @@ namespace {
 
 // A CPU busier than this share over the sample counts as taken.
 constexpr double kIdleShare = 0.2;
-
-}  // namespace
-
-namespace {
 
 std::string file_text(const char* path) {
   std::ifstream in(path);

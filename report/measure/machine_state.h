@@ -12,8 +12,6 @@
 
 namespace zembench::report {
 
-// Above this 1-minute load per online CPU the machine counts as busy.
-
 // The 1-minute load average of a /proc/loadavg text.
 std::optional<double> load_from(std::string_view loadavg);
 // The boost state from the cpufreq "boost" file ("1" on) or, failing it,

@@ -87,6 +87,7 @@ struct TimeUnit {
 TimeUnit unit_for(double seconds);
 std::string in_unit(double seconds, TimeUnit unit, int decimals = 3);
 
+// Above this 1-minute load per online CPU the machine counts as busy.
 inline constexpr double kBusyLoadPerCpu = 0.5;
 
 // The one warning line about the machine, or empty: a load above
