@@ -3,7 +3,12 @@
 // BASIC program, in namespace `basic`; edition 2, the C program, in `crt`.
 // Edition 1 kernels take the program's two times by reference and read the
 // clock themselves, first and last; edition 2 kernels take nothing and the
-// shell reads the clock around the call.
+// shell reads the clock around the call.  Each edition has one table of its
+// kernels in benchmark order, used by its program and by the report.
+#include <array>
+
+#include "kernels/benchmarks.h"
+
 namespace zembench::basic {
 struct Basic;
 using Kernel = void (*)(Basic&, float& start_time, float& finish_time);
@@ -13,6 +18,11 @@ void TrigonometricKernel(Basic&, float& start_time, float& finish_time);
 void TextOutputKernel(Basic&, float& start_time, float& finish_time);
 void PixelGraphicsKernel(Basic&, float& start_time, float& finish_time);
 void FileWritingKernel(Basic&, float& start_time, float& finish_time);
+
+using KernelTable = std::array<Kernel, kBenchmarkCount>;
+inline constexpr KernelTable kStandardKernels{IntegerKernel,       RealKernel,
+                                              TrigonometricKernel, TextOutputKernel,
+                                              PixelGraphicsKernel, FileWritingKernel};
 }  // namespace zembench::basic
 
 namespace zembench::crt {
@@ -24,6 +34,11 @@ void TrigonometricKernel(CRuntime&);
 void TextOutputKernel(CRuntime&);
 void PixelGraphicsKernel(CRuntime&);
 void FileWritingKernel(CRuntime&);
+
+using KernelTable = std::array<Kernel, kBenchmarkCount>;
+inline constexpr KernelTable kStandardKernels{IntegerKernel,       RealKernel,
+                                              TrigonometricKernel, TextOutputKernel,
+                                              PixelGraphicsKernel, FileWritingKernel};
 }  // namespace zembench::crt
 
 // The computation benchmarks compiled with numeric::InstalledProbe, so that

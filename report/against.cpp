@@ -15,14 +15,12 @@
 #include <thread>
 
 #include "report/build_info.h"
-#include "report/machine_state.h"
+#include "report/measure/machine_state.h"
 #include "report/worker.h"
 
 namespace zembench::report {
 namespace {
 
-// A CPU busier than this share over the sample counts as taken.
-constexpr double kIdleShare = 0.2;
 constexpr std::chrono::milliseconds kCpuSample{100};
 // The environment of a worker grows by up to this much, at random.
 constexpr std::size_t kMostPadding_bytes = 4096;
@@ -182,24 +180,6 @@ class SameLengthNames {
 };
 
 }  // namespace
-
-std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
-                           std::size_t least) {
-  std::vector<std::pair<double, int>> ranked;
-  for (int cpu : allowed) {
-    const double b = cpu >= 0 && static_cast<std::size_t>(cpu) < busy.size() && std::isfinite(busy[static_cast<std::size_t>(cpu)])
-                         ? busy[static_cast<std::size_t>(cpu)]
-                         : 1.0;
-    ranked.emplace_back(b, cpu);
-  }
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<int> out;
-  for (const auto& [b, cpu] : ranked) {
-    if (b < kIdleShare || out.size() < least) out.push_back(cpu);
-  }
-  return out;
-}
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress, std::string& error) {
   SameLengthNames names;

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "report/comparison.h"
-#include "report/runner.h"
+#include "report/stats/comparison.h"
+#include "report/measure/runner.h"
 
 namespace zembench::report {
 
@@ -48,11 +48,6 @@ struct AgainstPlan {
 inline constexpr int kMostRunsPerBlock = 1000;
 inline constexpr int kFewestRunsPerBlock = 3;
 
-// The CPUs to measure on: of the allowed ones those that were nearly idle
-// over the sampled interval, the idlest first; at least `least` of them,
-// the idlest allowed ones when too few were idle.
-std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
-                           std::size_t least);
 
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's

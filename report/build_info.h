@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/results.h"
+#include "report/stats/results.h"
 
 namespace zembench::report {
 

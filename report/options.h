@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "report/benchmarks.h"
-#include "report/results.h"
+#include "report/stats/benchmarks.h"
+#include "report/stats/results.h"
 
 namespace zembench::report {
 

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "report/build_info.h"
-#include "report/exports.h"
-#include "report/json.h"
-#include "report/machine_state.h"
-#include "report/runner.h"
-#include "report/sessions.h"
+#include "report/output/exports.h"
+#include "report/output/json.h"
+#include "report/measure/machine_state.h"
+#include "report/measure/runner.h"
+#include "report/measure/sessions.h"
 
 extern char** environ;
 

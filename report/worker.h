@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/benchmarks.h"
-#include "report/results.h"
+#include "report/stats/benchmarks.h"
+#include "report/stats/results.h"
 
 namespace zembench::report {
 

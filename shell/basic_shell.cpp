@@ -51,4 +51,6 @@ void run_edition1(Pc& pc, const KernelTable& kernels) {
   end_program(basic, std::move(previous), exit_code);
 }
 
+void run_edition1(Pc& pc) { run_edition1(pc, kStandardKernels); }
+
 }  // namespace zembench::basic

@@ -13,10 +13,6 @@
 
 namespace zembench::basic {
 
-// The six benchmarks in menu order.
-using KernelTable = std::array<Kernel, kBenchmarkCount>;
-const KernelTable& standard_kernels();
-
 inline constexpr std::string_view kTitle = "ZEM-Benchmarks in Turbo-BASIC";
 inline constexpr std::string_view kPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
 

@@ -360,7 +360,7 @@ TEST_F(Edition1Shell, RunTimeErrorReportEndsTheProgramWithTheErrorAsStatus) {
 TEST_F(Edition1Shell, GraphicsOnAMonochromeDisplayEndsWithErrorFive) {
   FakePc fake({video_mode::kMonochrome, AdapterAnswers::mda()});
   fake.keyboard.type("g\ra\r");
-  EXPECT_EQ(test::run_edition1(fake, basic::standard_kernels()), 5);
+  EXPECT_EQ(test::run_edition1(fake, basic::kStandardKernels), 5);
   const Rows rows = fake.screen_text();
   EXPECT_EQ(rows[11], "start");
   EXPECT_EQ(rows[13].rfind("Error 5  at pgm-ctr: ", 0), 0u) << rows[13];
@@ -382,7 +382,7 @@ TEST_F(Edition1Shell, TheTableCallsTheBenchmarks) {
     FakePc fake;
     TranscriptRecorder recorder(fake);
     fake.keyboard.type(std::string(c.typed) + "\r");
-    EXPECT_EQ(test::run_edition1(fake, basic::standard_kernels()), 0);
+    EXPECT_EQ(test::run_edition1(fake, basic::kStandardKernels), 0);
     const Rows lines = recorder.text();
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[11], "start") << c.typed;

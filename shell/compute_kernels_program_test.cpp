@@ -21,7 +21,7 @@ namespace {
 // The program's kernels with the computation benchmarks probed.
 const basic::KernelTable& probed_kernels() {
   static const basic::KernelTable table = [] {
-    basic::KernelTable t = basic::standard_kernels();
+    basic::KernelTable t = basic::kStandardKernels;
     t[0] = basic::probed::IntegerKernel;
     t[1] = basic::probed::RealKernel;
     t[2] = basic::probed::TrigonometricKernel;

@@ -40,4 +40,6 @@ void run_edition2(Pc& pc, const KernelTable& kernels) {
   std::abort();
 }
 
+void run_edition2(Pc& pc) { run_edition2(pc, kStandardKernels); }
+
 }  // namespace zembench::crt

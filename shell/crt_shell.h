@@ -11,9 +11,6 @@
 
 namespace zembench::crt {
 
-using KernelTable = std::array<Kernel, kBenchmarkCount>;
-const KernelTable& standard_kernels();
-
 // The menu as one text, from its leading line end to the prompt with its two
 // trailing blanks, where the cursor waits.
 inline constexpr std::string_view kMenuText =

@@ -209,7 +209,7 @@ TEST_F(Edition2Shell, TheTableCallsTheBenchmarks) {
   FakePc fake;
   fake.dos.set_character_device(kStdIn, false);
   fake.dos.feed_input("ir");
-  EXPECT_EQ(test::run_edition2(fake, crt::standard_kernels()), 0);
+  EXPECT_EQ(test::run_edition2(fake, crt::kStandardKernels), 0);
   const std::string& out = fake.dos.output(kStdOut);
   EXPECT_EQ(count_of(out, "\r\nStart\r\nFinish 20000\r\n 0.00 Sekunden\r\n"), 1);
   EXPECT_EQ(count_of(out, "\r\nStart\r\nFinish 89000.000000\r\n 0.00 Sekunden\r\n"), 1);

@@ -6,21 +6,22 @@
 #include <cstddef>
 #include <string_view>
 
+#include "kernels/benchmarks.h"
+
 namespace zembench {
 
+// The six benchmarks come first, as kernels/benchmarks.h lists them; their
+// position in the menu is their slot in each edition's kernel table.
 enum class MenuChoice {
-  kInteger,
-  kReal,
-  kTrigonometric,
-  kTextOutput,
-  kPixelGraphics,
-  kFileWriting,
+  kInteger = static_cast<int>(Benchmark::kInteger),
+  kReal = static_cast<int>(Benchmark::kReal),
+  kTrigonometric = static_cast<int>(Benchmark::kTrigonometric),
+  kTextOutput = static_cast<int>(Benchmark::kTextOutput),
+  kPixelGraphics = static_cast<int>(Benchmark::kPixelGraphics),
+  kFileWriting = static_cast<int>(Benchmark::kFileWriting),
   kQuit,
 };
-
-// The six benchmarks come first; their position in the menu is their slot in
-// each edition's kernel table.
-inline constexpr std::size_t kBenchmarkCount = 6;
+static_assert(static_cast<std::size_t>(MenuChoice::kQuit) == kBenchmarkCount);
 
 struct MenuEntry {
   char letter;
@@ -29,12 +30,12 @@ struct MenuEntry {
 };
 
 inline constexpr std::array<MenuEntry, 7> kMenuEntries = {{
-    {'I', " (I)nteger-Rechnung", MenuChoice::kInteger},
-    {'R', " (R)eal-Rechnung", MenuChoice::kReal},
-    {'T', " (T)rigonometrisches", MenuChoice::kTrigonometric},
-    {'X', " Te(X)tausgabe", MenuChoice::kTextOutput},
-    {'G', " (G)rafikausgabe", MenuChoice::kPixelGraphics},
-    {'F', " Test(F)ile schreiben", MenuChoice::kFileWriting},
+    {letter_of(Benchmark::kInteger), " (I)nteger-Rechnung", MenuChoice::kInteger},
+    {letter_of(Benchmark::kReal), " (R)eal-Rechnung", MenuChoice::kReal},
+    {letter_of(Benchmark::kTrigonometric), " (T)rigonometrisches", MenuChoice::kTrigonometric},
+    {letter_of(Benchmark::kTextOutput), " Te(X)tausgabe", MenuChoice::kTextOutput},
+    {letter_of(Benchmark::kPixelGraphics), " (G)rafikausgabe", MenuChoice::kPixelGraphics},
+    {letter_of(Benchmark::kFileWriting), " Test(F)ile schreiben", MenuChoice::kFileWriting},
     {'A', " (A)ufh\x94ren", MenuChoice::kQuit},
 }};
 

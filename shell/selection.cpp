@@ -1,7 +1,5 @@
 #include "shell/selection.h"
 
-#include <array>
-
 namespace zembench::basic {
 
 namespace {
@@ -15,21 +13,6 @@ constexpr std::uint8_t kLastPrintable = 126;
 // E0h from the keys of the enhanced keyboard's separate cursor block.
 constexpr std::uint8_t kExtendedKey = 0x00;
 constexpr std::uint8_t kEnhancedExtendedKey = 0xE0;
-
-struct SelectionText {
-  std::string_view text;
-  MenuChoice choice;
-};
-
-constexpr std::array<SelectionText, 14> kSelectionTexts = {{
-    {"I", MenuChoice::kInteger},       {"i", MenuChoice::kInteger},
-    {"R", MenuChoice::kReal},          {"r", MenuChoice::kReal},
-    {"T", MenuChoice::kTrigonometric}, {"t", MenuChoice::kTrigonometric},
-    {"X", MenuChoice::kTextOutput},    {"x", MenuChoice::kTextOutput},
-    {"G", MenuChoice::kPixelGraphics}, {"g", MenuChoice::kPixelGraphics},
-    {"F", MenuChoice::kFileWriting},   {"f", MenuChoice::kFileWriting},
-    {"A", MenuChoice::kQuit},          {"a", MenuChoice::kQuit},
-}};
 
 }  // namespace
 
@@ -62,9 +45,14 @@ std::string_view selection_item(std::string_view line) {
   return line.substr(0, line.find(','));
 }
 
+// Edition 1 compares the whole item with each menu letter in upper and
+// in lower case; the letters are the menu's own.
 std::optional<MenuChoice> choice_for_selection(std::string_view selection) {
-  for (const SelectionText& entry : kSelectionTexts) {
-    if (selection == entry.text) return entry.choice;
+  if (selection.size() != 1) return std::nullopt;
+  const char typed = selection.front();
+  for (const MenuEntry& entry : kMenuEntries) {
+    const char lower = static_cast<char>(entry.letter - 'A' + 'a');
+    if (typed == entry.letter || typed == lower) return entry.choice;
   }
   return std::nullopt;
 }

@@ -1,0 +1,145 @@
+#include "report/measure/machine_state.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace zembench::report {
+namespace {
+
+// A CPU busier than this share over the sample counts as taken.
+constexpr double kIdleShare = 0.2;
+
+std::string file_text(const char* path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string first_word(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(" \t\n");
+  if (begin == std::string_view::npos) return {};
+  std::size_t end = text.find_first_of(" \t\n", begin);
+  return std::string(text.substr(begin, end == std::string_view::npos ? text.size() - begin : end - begin));
+}
+
+}  // namespace
+
+std::optional<double> load_from(std::string_view loadavg) {
+  const std::string word = first_word(loadavg);
+  if (word.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0' || !(v >= 0)) return std::nullopt;
+  return v;
+}
+
+std::string boost_from(std::string_view cpufreq_boost, std::string_view no_turbo) {
+  const std::string boost = first_word(cpufreq_boost);
+  if (boost == "1") return "on";
+  if (boost == "0") return "off";
+  const std::string turbo_off = first_word(no_turbo);
+  if (turbo_off == "0") return "on";
+  if (turbo_off == "1") return "off";
+  return {};
+}
+
+std::string cpu_list_text(const std::vector<int>& cpus) {
+  std::string out;
+  for (std::size_t i = 0; i < cpus.size();) {
+    std::size_t j = i;
+    while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
+    if (!out.empty()) out += ',';
+    out += std::to_string(cpus[i]);
+    if (j > i) out += (j == i + 1 ? "," : "-") + std::to_string(cpus[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after) {
+  // "cpuN user nice system idle iowait irq softirq steal ...": idle and
+  // iowait are the idle time.
+  auto totals = [](std::string_view text) {
+    std::vector<std::pair<double, double>> out;  // per CPU: busy, all
+    std::istringstream in{std::string(text)};
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+      std::istringstream fields(line.substr(3));
+      std::size_t cpu = 0;
+      fields >> cpu;
+      double busy = 0, all = 0, v = 0;
+      for (int k = 0; fields >> v; ++k) {
+        all += v;
+        if (k != 3 && k != 4) busy += v;
+      }
+      if (cpu > 4096) continue;
+      if (out.size() <= cpu) out.resize(cpu + 1, {NAN, NAN});
+      out[cpu] = {busy, all};
+    }
+    return out;
+  };
+  const auto before = totals(stat_before), after = totals(stat_after);
+  std::vector<double> busy(std::min(before.size(), after.size()), NAN);
+  for (std::size_t i = 0; i < busy.size(); ++i) {
+    const double all = after[i].second - before[i].second;
+    if (all > 0) busy[i] = (after[i].first - before[i].first) / all;
+    else if (all == 0) busy[i] = 0;
+  }
+  return busy;
+}
+
+std::optional<double> read_load() { return load_from(file_text("/proc/loadavg")); }
+
+std::vector<int> allowed_cpus() {
+  std::vector<int> out;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return out;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) out.push_back(cpu);
+  }
+  return out;
+}
+
+MachineState read_machine_state() {
+  MachineState m;
+  if (std::optional<double> load = read_load()) m.load_start = *load;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  m.cpus_online = online > 0 ? static_cast<int>(online) : 0;
+  m.governor = first_word(file_text("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
+  m.boost = boost_from(file_text("/sys/devices/system/cpu/cpufreq/boost"),
+                       file_text("/sys/devices/system/cpu/intel_pstate/no_turbo"));
+  const std::vector<int> cpus = allowed_cpus();
+  m.pinned = cpus.size() == 1;
+  m.cpus = cpu_list_text(cpus);
+  return m;
+}
+
+std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
+                           std::size_t least) {
+  std::vector<std::pair<double, int>> ranked;
+  for (int cpu : allowed) {
+    const double b = cpu >= 0 && static_cast<std::size_t>(cpu) < busy.size() && std::isfinite(busy[static_cast<std::size_t>(cpu)])
+                         ? busy[static_cast<std::size_t>(cpu)]
+                         : 1.0;
+    ranked.emplace_back(b, cpu);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> out;
+  for (const auto& [b, cpu] : ranked) {
+    if (b < kIdleShare || out.size() < least) out.push_back(cpu);
+  }
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,39 @@
+#pragma once
+// What makes figures drift, read from Linux at the start and the end of a
+// run: the load average, the CPUs online, the frequency governor and the
+// turbo or boost state, the CPUs the process may run on.  The parsing is
+// apart from the reading so that it can be tested on fixed texts.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/stats/results.h"
+
+namespace zembench::report {
+
+// The 1-minute load average of a /proc/loadavg text.
+std::optional<double> load_from(std::string_view loadavg);
+// The boost state from the cpufreq "boost" file ("1" on) or, failing it,
+// the intel_pstate "no_turbo" file ("0" on); empty when neither is known.
+std::string boost_from(std::string_view cpufreq_boost, std::string_view no_turbo);
+// "3", "0-3,8": the CPUs of a list, as Linux writes them.
+std::string cpu_list_text(const std::vector<int>& cpus);
+// The busy share (0 to 1) of each CPU between two /proc/stat texts; CPUs
+// missing from either are absent (NaN).
+std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after);
+
+// The state now: load, CPUs, governor, boost; pinned and cpus from this
+// process's affinity.
+MachineState read_machine_state();
+std::optional<double> read_load();
+// The CPUs this process may run on.
+std::vector<int> allowed_cpus();
+
+// The CPUs to measure on: of the allowed ones those that were nearly idle
+// over the sampled interval, the idlest first; at least `least` of them,
+// the idlest allowed ones when too few were idle.
+std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<int>& allowed,
+                           std::size_t least);
+
+}  // namespace zembench::report

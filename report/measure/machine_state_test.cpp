@@ -1,0 +1,73 @@
+#include "report/measure/machine_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+
+namespace zembench::report {
+namespace {
+
+TEST(MachineState, LoadBoostAndCpuListsFromTheirFiles) {
+  EXPECT_EQ(load_from("1.49 1.60 0.89 2/231 15824\n"), 1.49);
+  EXPECT_FALSE(load_from(""));
+  EXPECT_FALSE(load_from("busy 1 2"));
+  struct BoostCase {
+    const char *boost, *no_turbo, *state;
+  };
+  const BoostCase cases[] = {{"1\n", "", "on"}, {"0\n", "0\n", "off"}, {"", "0\n", "on"},
+                             {"", "1\n", "off"}, {"", "", ""}};
+  for (const BoostCase& c : cases) EXPECT_EQ(boost_from(c.boost, c.no_turbo), c.state) << c.boost << c.no_turbo;
+  EXPECT_EQ(cpu_list_text({3}), "3");
+  EXPECT_EQ(cpu_list_text({0, 1, 2, 3, 8}), "0-3,8");
+  EXPECT_EQ(cpu_list_text({4, 5, 9, 11, 12, 13}), "4,5,9,11-13");
+  EXPECT_EQ(cpu_list_text({}), "");
+}
+
+TEST(MachineState, BusySharesBetweenTwoSamples) {
+  // cpu0 spent 50 of 100 ticks busy, cpu1 none, cpu2 all; iowait counts
+  // as idle.
+  const char* before = "cpu  1 1 1 1 0 0 0 0 0 0\ncpu0 10 0 0 50 0 0 0 0 0 0\ncpu1 0 0 0 0 0 0 0 0 0 0\n"
+                       "cpu2 0 0 0 0 0 0 0 0 0 0\nintr 5\n";
+  const char* after = "cpu  9 9 9 9 0 0 0 0 0 0\ncpu0 40 0 20 90 10 0 0 0 0 0\ncpu1 0 0 0 80 20 0 0 0 0 0\n"
+                      "cpu2 70 0 20 0 0 10 0 0 0 0\n";
+  const std::vector<double> busy = cpu_busy_between(before, after);
+  ASSERT_EQ(busy.size(), 3u);
+  EXPECT_DOUBLE_EQ(busy[0], 0.5);
+  EXPECT_DOUBLE_EQ(busy[1], 0.0);
+  EXPECT_DOUBLE_EQ(busy[2], 1.0);
+  // The idle ones first; when too few are idle, the least busy.
+  EXPECT_EQ(free_cpus(busy, {0, 1, 2}, 1), (std::vector<int>{1}));
+  EXPECT_EQ(free_cpus(busy, {0, 1, 2}, 2), (std::vector<int>{1, 0}));
+  EXPECT_EQ(free_cpus(busy, {0, 2, 7}, 1), (std::vector<int>{0}));  // 7 unknown: taken as busy
+}
+
+TEST(MachineState, OneWarningWhenTheLoadIsHighOrTheFrequencyCanChange) {
+  struct Case {
+    double load_start, load_end;
+    const char *governor, *boost;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {0.5, 0.7, "performance", "off", ""},
+      {0.5, NAN, "", "", ""},
+      {5.0, 1.0, "performance", "off", "warning: the load (5.00) is high; figures may drift"},
+      {1.0, 4.5, "", "", "warning: the load (4.50) is high; figures may drift"},
+      {0.1, 0.1, "powersave", "", "warning: the CPU frequency can change; figures may drift"},
+      {0.1, 0.1, "performance", "on", "warning: the CPU frequency can change; figures may drift"},
+      {9.0, 9.0, "schedutil", "on",
+       "warning: the load (9.00) is high and the CPU frequency can change; figures may drift"},
+  };
+  for (const Case& c : cases) {
+    MachineState m;
+    m.cpus_online = 8;
+    m.load_start = c.load_start;
+    m.load_end = c.load_end;
+    m.governor = c.governor;
+    m.boost = c.boost;
+    EXPECT_EQ(machine_warning(m), c.warning) << c.load_start << " " << c.governor;
+  }
+}
+
+}  // namespace
+}  // namespace zembench::report

@@ -1,0 +1,293 @@
+#include "report/measure/report_machine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "report/stats/utf8.h"
+
+namespace zembench::report {
+namespace {
+
+// The device information word of the null device: a character device
+// (bit 7) that is the NUL device (bit 2).
+constexpr std::uint16_t kNullDeviceInfo = kDeviceInfoCharDevice | 0x0004;
+constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
+// The mode-6 picture: two banks of 8 KiB.
+constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
+// The larger of the two test files, edition 1's.
+constexpr std::size_t kTrialFile_bytes = 22000;
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+double seconds_since_local_midnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
+    : files_(dir_fd, check_time), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+  if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
+  console_.reserve(kConsoleReserve_bytes);
+}
+
+NullConsoleDos::~NullConsoleDos() { ::close(null_fd_); }
+
+DosTime NullConsoleDos::get_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return DosTime{static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+                 static_cast<std::uint8_t>(local.tm_sec),
+                 static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+}
+
+void NullConsoleDos::terminate(std::uint8_t exit_code) { throw TerminateRequested{exit_code}; }
+
+// No input: at its end.
+DosResult<std::uint16_t> NullConsoleDos::console_read(DosHandle, std::span<std::uint8_t>) {
+  return {0, dos_error::kNone};
+}
+
+DosResult<std::uint16_t> NullConsoleDos::console_write(DosHandle handle,
+                                                       std::span<const std::uint8_t> bytes) {
+  if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (;;) {
+    const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
+    if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::kNone};
+    if (errno != EINTR) return {0, dos_error::kAccessDenied};
+  }
+}
+
+DosResult<std::uint16_t> NullConsoleDos::console_device_info(DosHandle) {
+  return {kNullDeviceInfo, dos_error::kNone};
+}
+
+DosResult<std::uint16_t> NullConsoleDos::console_close(DosHandle) { return {0, dos_error::kNone}; }
+
+// The null device keeps no file pointer, and its handles are none of the
+// files' either: the move is refused as for any handle that is not a file's.
+DosResult<std::uint32_t> NullConsoleDos::console_seek(DosHandle, SeekOrigin, std::int32_t) {
+  return {0, dos_error::kInvalidHandle};
+}
+
+void NullConsoleDos::reset_observations() {
+  console_.clear();
+  files_.reset_observations();
+}
+
+RunDirectoryFiles::RunDirectoryFiles(int dir_fd, CheckTime& check_time)
+    : HostFiles(dir_fd), dir_fd_(dir_fd), check_time_(check_time) {}
+
+RunDirectoryFiles::~RunDirectoryFiles() {
+  remove_own_file();
+  close_all();
+}
+
+// A short count is how DOS says the disk is full.
+DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+  DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
+  if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
+  return r;
+}
+
+DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint16_t attributes) {
+  DosResult<DosHandle> r = HostFiles::create(name, attributes);
+  if (r.ok()) {
+    created_name_ = name;
+    struct stat st{};
+    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      created_device_ = st.st_dev;
+      created_inode_ = st.st_ino;
+    }
+  } else if (r.error == dos_error::kFileExists) {
+    name_taken_ = name;
+  } else {
+    file_refused_ = true;
+  }
+  return r;
+}
+
+DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
+  DosResult<std::uint16_t> r = HostFiles::close(handle);
+  if (!r.ok()) file_refused_ = true;
+  return r;
+}
+
+DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
+  if (!created_name_.empty() && same_name(name, created_name_)) {
+    const SteadyClock::time_point begin = SteadyClock::now();
+    struct stat st{};
+    ++file_.deletes_seen;
+    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      file_.size_before_delete = static_cast<std::uint64_t>(st.st_size);
+    }
+    check_time_.spent += SteadyClock::now() - begin;
+  }
+  return HostFiles::remove(name);
+}
+
+void RunDirectoryFiles::reset_observations() {
+  created_name_.clear();
+  created_device_ = 0;
+  created_inode_ = 0;
+  file_refused_ = false;
+  name_taken_.clear();
+  file_ = FileObservation{};
+}
+
+bool RunDirectoryFiles::own_file_present() {
+  struct stat st{};
+  return !created_name_.empty() && fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == created_device_ && st.st_ino == created_inode_;
+}
+
+std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
+  // A kernel that finds the name taken may not even try to create its file.
+  if (name_taken_.empty() && file_present(test_file) && !own_file_present()) name_taken_ = test_file;
+  if (!name_taken_.empty()) return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
+  if (!file_refused_) return std::nullopt;
+  // The trial file is as large as edition 1's test file and is made while
+  // what the run left still takes its room.
+  const std::string trial = ".zembench-report-trial-" + std::to_string(::getpid());
+  RunDirectoryFault fault{RunDirectoryFault::Kind::kWriteFailed, 0, created_name_};
+  const int fd = openat(dir_fd_, trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    fault.error_number = errno;
+  } else {
+    const std::vector<char> zeros(kTrialFile_bytes, 0);
+    std::size_t written = 0;
+    while (written < zeros.size()) {
+      const ssize_t n = ::write(fd, zeros.data() + written, zeros.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fault.error_number = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    if (fault.error_number == 0 && ::fsync(fd) != 0) fault.error_number = errno;
+    if (::close(fd) != 0 && fault.error_number == 0) fault.error_number = errno;
+    unlinkat(dir_fd_, trial.c_str(), 0);
+  }
+  if (fault.error_number == ENOSPC || fault.error_number == EDQUOT) {
+    fault.kind = RunDirectoryFault::Kind::kFull;
+  } else if (fault.error_number != 0) {
+    fault.kind = RunDirectoryFault::Kind::kNotWritable;
+  }
+  return fault;
+}
+
+std::string describe(const RunDirectoryFault& fault, const std::string& directory) {
+  const std::string dir = "the run directory '" + printable(directory) + "'";
+  switch (fault.kind) {
+    case RunDirectoryFault::Kind::kFull:
+      return dir + " is full: the test file '" + printable(fault.name) + "' could not be written (" +
+             std::strerror(fault.error_number) + ")";
+    case RunDirectoryFault::Kind::kNotWritable:
+      return dir + " cannot be written: " + std::strerror(fault.error_number);
+    case RunDirectoryFault::Kind::kNameTaken:
+      return dir + " holds another process's test file '" + printable(fault.name) +
+             "', made while this report ran; it is left alone: give each report a directory of its own";
+    case RunDirectoryFault::Kind::kWriteFailed:
+      break;
+  }
+  return dir + " refused a write of the test file '" + printable(fault.name) + "'";
+}
+
+void RunDirectoryFiles::remove_own_file() {
+  if (created_name_.empty()) return;
+  close_all();
+  if (own_file_present()) unlinkat(dir_fd_, created_name_.c_str(), 0);
+  created_name_.clear();
+}
+
+bool RunDirectoryFiles::file_present(std::string_view name) { return get_attributes(name).ok(); }
+
+RecordingBiosClock::RecordingBiosClock()
+    : origin_(SteadyClock::now()), origin_seconds_since_midnight_(seconds_since_local_midnight()) {}
+
+std::uint32_t RecordingBiosClock::read_tick_count() {
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (reads_++ == 0) first_ = now;
+  last_ = now;
+  const double seconds =
+      origin_seconds_since_midnight_ + std::chrono::duration<double>(now - origin_).count();
+  return static_cast<std::uint32_t>(seconds * kTicksPerSecond) % kTicksPerDay;
+}
+
+CheckingPresenter::CheckingPresenter(DisplayMemory& display, CheckTime& check_time)
+    : display_(display), check_time_(check_time) {
+  columns_.reserve(kLineColumnsKept);
+}
+
+void CheckingPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t) {
+  if (!adapter.graphics()) return;
+  const SteadyClock::time_point begin = SteadyClock::now();
+  ++pixels_.mode6_exits;
+  std::span<std::uint8_t> buffer = display_.segment(kVideoSegment);
+  pixels_.last = count_square_pixels(buffer.first(std::min(buffer.size(), kMode6_bytes)));
+  check_time_.spent += SteadyClock::now() - begin;
+}
+
+// Keeping the column costs a store; the vector never grows here.
+void CheckingPresenter::line_advance(int, int column) {
+  if (columns_.size() < columns_.capacity()) {
+    columns_.push_back(column);
+  } else {
+    overflowed_ = true;
+  }
+}
+
+void CheckingPresenter::reset() {
+  pixels_ = PixelObservation{};
+  columns_.clear();
+  overflowed_ = false;
+}
+
+ReportMachine::ReportMachine(int dir_fd)
+    : dos(dir_fd, check_time),
+      video(AdapterAnswers::vga(), video_mode::kText80, retrace),
+      presenter(video, check_time),
+      pc_{dos, clock, keyboard, video, video, presenter} {
+  video.set_presenter(&presenter);
+}
+
+void ReportMachine::reset_observations() {
+  check_time.spent = {};
+  dos.reset_observations();
+  clock.reset();
+  presenter.reset();
+}
+
+std::vector<std::string> ReportMachine::screen_rows() const {
+  std::vector<std::string> rows;
+  const int columns = video.graphics() ? 0 : video.columns();
+  for (int r = 0; r < kTextRows; ++r) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) row += static_cast<char>(video.char_at(r, c));
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,127 @@
+#include "report/output/compare.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "report/output/comparison_exports.h"
+#include "report/output/text_report.h"
+#include "report/stats/utf8.h"
+
+namespace zembench::report {
+namespace {
+
+// The table's columns: 2 + 11 + 2 x 11 + 22 + 7 + 2 + 13 ("no difference")
+// = 79 characters.
+constexpr std::size_t kName = 11, kTime = 11, kRatio = 22, kP = 7;
+
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  // Columns count characters, not bytes: "µ" takes two bytes.
+  std::size_t shown = 0;
+  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  if (shown >= width) return text;
+  const std::string fill(width - shown, ' ');
+  return right ? fill + text : text + fill;
+}
+
+std::string time_text(const Series* s) {
+  if (s == nullptr) return "-";
+  const TimeUnit u = unit_for(s->summary.median);
+  return in_unit(s->summary.median, u, 2) + " " + u.name;
+}
+
+// The build with its flags, which a comparison of toolchains is about.
+std::string build_with_flags(const Context& c) {
+  std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
+  if (!c.build_type.empty()) out += " (" + c.build_type + ")";
+  if (!c.version.empty()) out += ", version " + c.version;
+  out += ", flags " + (c.flags.empty() ? std::string("(none)") : "\"" + c.flags + "\"");
+  if (!c.date.empty()) out += ", " + c.date;
+  return printable(out);
+}
+
+std::string p_text(double p) {
+  if (p < 0.001) return "<0.001";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3f", p);
+  return text;
+}
+
+// "0.912 [0.905, 0.919]", with fewer decimals for large ratios so that the
+// column keeps its width.
+std::string ratio_text(double ratio, double low, double high) {
+  const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
+  char text[96];
+  std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals, high);
+  return text;
+}
+
+}  // namespace
+
+std::string comparison_text(const Comparison& c, const std::string& older_name,
+                            const std::string& newer_name) {
+  const Context& oc = c.older.context;
+  const Context& nc = c.newer.context;
+  std::string out = "Comparison, new / old:\n";
+  out += wrapped_field("old", printable(older_name) + ": " + build_with_flags(oc));
+  out += wrapped_field("new", printable(newer_name) + ": " + build_with_flags(nc));
+  if (c.one_session) {
+    out += wrapped_field("machine", machine_state_text(nc.machine_state));
+    if (const std::string w = machine_warning(nc.machine_state); !w.empty()) out += "  " + w + "\n";
+  }
+  if (!c.method.empty()) out += wrapped_field("method", c.method);
+  if (!oc.cpu.empty() && !nc.cpu.empty() && oc.cpu != nc.cpu) {
+    out += wrapped_field("warning", "the two reports come from different processors (" +
+                                        printable(oc.cpu) + ", " + printable(nc.cpu) + ")");
+  }
+  out += "\n  " + padded("series", kName, false) + padded("old", kTime, true) + padded("new", kTime, true) +
+         padded("new/old [95 % CI]", kRatio, true) + padded("p", kP, true) + "  verdict\n";
+  auto row = [&](Benchmark b, int edition) {
+    const Series* o = c.older.find(b, edition);
+    const Series* n = c.newer.find(b, edition);
+    std::string line = "  " + padded(command_name(b, edition), kName, false) + padded(time_text(o), kTime, true) +
+                       padded(time_text(n), kTime, true);
+    for (const SeriesComparison& s : c.series) {
+      if (s.benchmark != b || s.edition != edition) continue;
+      return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
+             padded(p_text(s.p_value), kP, true) + "  " + verdict_name(s.verdict) + "\n";
+    }
+    const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
+    return line + padded(why, kRatio, true) + "\n";
+  };
+  std::vector<std::pair<Benchmark, int>> seen;
+  for (const Report* r : {&c.older, &c.newer}) {
+    for (const Series& s : r->series) {
+      const std::pair<Benchmark, int> key{s.benchmark, s.edition};
+      bool known = false;
+      for (const auto& k : seen) known = known || k == key;
+      if (known) continue;
+      seen.push_back(key);
+      out += row(s.benchmark, s.edition);
+    }
+  }
+  if (c.geomean) {
+    out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
+           padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
+           "\n";
+  }
+  std::size_t units = 0;
+  for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
+  out += "\n";
+  std::string note = "A ratio below 1 means the new build is faster.  ";
+  if (c.one_session) {
+    note += "The ratio is the median of the ratios of " + std::to_string(units) +
+            " pairs of blocks per series, with its binomial interval; p is the sign test's.";
+  } else {
+    note += "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
+            "is the Mann-Whitney U test's.";
+  }
+  note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
+  if (!c.one_session) {
+    note += "  Drift of the machine between the two sessions is not in the interval: "
+            "'--against' measures both builds in one session and avoids it.";
+  }
+  out += wrapped_field("", note);
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,153 @@
+#include "report/output/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "report/stats/comparison.h"
+#include "report/output/exports.h"
+#include "report/stats/series_test_support.h"
+
+namespace zembench::report {
+namespace {
+
+Report load(const char* name) {
+  std::ifstream in(std::string(ZEMBENCH_REPORT_TESTDATA) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<Report> r = report_from_json(text.str(), error);
+  EXPECT_TRUE(r) << name << ": " << error;
+  return r.value_or(Report{});
+}
+
+TEST(Compare, SavedExportsAreComparedRunByRun) {
+  const Comparison c = compare_saved(load("gcc.json"), load("clang.json"));
+  EXPECT_FALSE(c.one_session);
+  // I in both editions; X only in the older export, G only in the newer.
+  ASSERT_EQ(c.series.size(), 2u);
+  const SeriesComparison& one = c.series[0];
+  EXPECT_EQ(one.benchmark, Benchmark::kInteger);
+  EXPECT_EQ(one.edition, 1);
+  EXPECT_DOUBLE_EQ(one.old_median, 1.1e-5);
+  EXPECT_DOUBLE_EQ(one.new_median, 1.0e-5);
+  EXPECT_LE(one.ci_low, one.ratio);
+  EXPECT_GE(one.ci_high, one.ratio);
+  // Every new run 1.5 times every old one: the shift is exact, but three
+  // runs a side are too few for a verdict.
+  const SeriesComparison& two = c.series[1];
+  EXPECT_NEAR(two.ratio, 1.5, 1e-12);
+  EXPECT_NEAR(two.ci_low, 1.5, 1e-12);
+  EXPECT_NEAR(two.ci_high, 1.5, 1e-12);
+  EXPECT_GE(two.p_value, 0.05);
+  EXPECT_EQ(two.verdict, Verdict::kNoDifference);
+  ASSERT_TRUE(c.geomean);
+}
+
+TEST(Compare, VerdictsFollowTheCorrectedTest) {
+  // Old runs 100..139; new ones a tenth faster for I, the same for R, and a
+  // tenth slower for T.
+  Report older, newer;
+  std::vector<double> base;
+  for (int i = 0; i < 40; ++i) base.push_back((100 + (i * 17) % 40) * 1e-6);
+  auto scaled = [&](double f) {
+    std::vector<double> v = base;
+    for (double& t : v) t *= f;
+    return v;
+  };
+  for (auto [b, f] : {std::pair{Benchmark::kInteger, 0.9}, std::pair{Benchmark::kReal, 1.0},
+                      std::pair{Benchmark::kTrigonometric, 1.1}}) {
+    older.series.push_back(series(b, 1, base));
+    newer.series.push_back(series(b, 1, scaled(f)));
+  }
+  const Comparison c = compare_saved(older, newer);
+  ASSERT_EQ(c.series.size(), 3u);
+  EXPECT_EQ(c.series[0].verdict, Verdict::kFaster);
+  EXPECT_NEAR(c.series[0].ratio, 0.9, 0.02);
+  EXPECT_EQ(c.series[1].verdict, Verdict::kNoDifference);
+  EXPECT_NEAR(c.series[1].ratio, 1.0, 1e-12);
+  EXPECT_LT(c.series[1].ci_low, 1.0);
+  EXPECT_GT(c.series[1].ci_high, 1.0);
+  EXPECT_EQ(c.series[2].verdict, Verdict::kSlower);
+  ASSERT_TRUE(c.geomean);
+  EXPECT_NEAR(c.geomean->ratio, std::cbrt(c.series[0].ratio * c.series[1].ratio * c.series[2].ratio), 1e-12);
+  EXPECT_LT(c.geomean->ci_low, c.geomean->ratio);
+  EXPECT_GT(c.geomean->ci_high, c.geomean->ratio);
+}
+
+TEST(Compare, PairedBlocksGiveTheSignTestVerdict) {
+  Report older, newer;
+  older.series.push_back(series(Benchmark::kInteger, 2, {1e-5, 1e-5}));
+  newer.series.push_back(series(Benchmark::kInteger, 2, {1e-5, 1e-5}));
+  older.series.push_back(series(Benchmark::kReal, 2, {1e-5, 1e-5}));
+  newer.series.push_back(series(Benchmark::kReal, 2, {1e-5, 1e-5}));
+  older.series.push_back(series(Benchmark::kTrigonometric, 2, {1e-5, 1e-5}));
+  newer.series.push_back(series(Benchmark::kTrigonometric, 2, {1e-5, 1e-5}));
+  PairedBlocks same{Benchmark::kInteger, 2, {}}, faster{Benchmark::kReal, 2, {}},
+      slightly{Benchmark::kTrigonometric, 2, {}};
+  for (int i = 0; i < 20; ++i) {
+    const double noise = ((i * 7) % 20 - 9.5) * 1e-3;
+    same.log_ratios.push_back(noise);
+    faster.log_ratios.push_back(std::log(0.95) + noise / 4);
+    slightly.log_ratios.push_back(std::log(0.997) + noise / 100);
+  }
+  const Comparison c = compare_pairs(older, newer, {same, faster, slightly}, "alternated");
+  ASSERT_EQ(c.series.size(), 3u);
+  // Significant, but within the noise threshold: no difference.
+  EXPECT_LT(c.series[2].ci_high, 1);
+  EXPECT_LT(c.series[2].p_value, 1e-5);
+  EXPECT_EQ(c.series[2].verdict, Verdict::kNoDifference);
+  EXPECT_TRUE(c.one_session);
+  EXPECT_EQ(c.series[0].units, 20u);
+  EXPECT_EQ(c.series[0].verdict, Verdict::kNoDifference);
+  EXPECT_LT(c.series[0].ci_low, 1);
+  EXPECT_GT(c.series[0].ci_high, 1);
+  EXPECT_EQ(c.series[1].verdict, Verdict::kFaster);
+  EXPECT_NEAR(c.series[1].ratio, 0.95, 0.002);
+  EXPECT_LT(c.series[1].ci_high, 1);
+}
+
+TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
+  const Comparison c = compare_saved(load("gcc.json"), load("clang.json"));
+  const std::string text = comparison_text(c, "gcc.json", "clang.json");
+  EXPECT_NE(text.find("old        gcc.json: GNU 12.2.0 (Release)"), std::string::npos) << text;
+  EXPECT_NE(text.find("new        clang.json: Clang 14.0.6 (Release)"), std::string::npos) << text;
+  EXPECT_NE(text.find("1.500 [1.500, 1.500]"), std::string::npos) << text;
+  EXPECT_NE(text.find("no difference"), std::string::npos) << text;
+  EXPECT_NE(text.find("11.00 µs"), std::string::npos) << text;
+  EXPECT_NE(text.find("only in old"), std::string::npos) << text;
+  EXPECT_NE(text.find("only in new"), std::string::npos) << text;
+  EXPECT_NE(text.find("geometric mean"), std::string::npos) << text;
+  EXPECT_EQ(text.find("±"), std::string::npos) << text;
+  // Two saved sessions: the reader is told that their drift is not in the
+  // interval.
+  EXPECT_NE(text.find("'--against'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("different processors"), std::string::npos) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t shown = 0;
+    for (unsigned char ch : line) shown += (ch & 0xC0) != 0x80;
+    EXPECT_LE(shown, 80u) << line;
+  }
+}
+
+TEST(Compare, LargeRatiosKeepTheirColumn) {
+  Report older, newer;
+  older.series.push_back(series(Benchmark::kInteger, 1, {1e-5, 1.1e-5, 0.9e-5}));
+  newer.series.push_back(series(Benchmark::kInteger, 1, {1.5e-4, 1.6e-4, 1.4e-4}));
+  const std::string text = comparison_text(compare_saved(older, newer), "a", "b");
+  EXPECT_TRUE(std::regex_search(text, std::regex("µs  15\\.00 \\[[0-9.]+, [0-9.]+\\]"))) << text;
+}
+
+TEST(Compare, WarnsWhenTheProcessorsDiffer) {
+  Report older = load("gcc.json");
+  older.context.cpu = "Other CPU";
+  const std::string text = comparison_text(compare_saved(older, load("clang.json")), "a", "b");
+  EXPECT_NE(text.find("different processors"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zembench::report

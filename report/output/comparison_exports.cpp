@@ -1,0 +1,159 @@
+#include "report/output/comparison_exports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "report/output/exports.h"
+#include "report/output/json.h"
+
+namespace zembench::report {
+namespace {
+
+std::string fixed(double v, int decimals) { return in_unit(v, {"", 1}, decimals); }
+
+std::string p_text(double p) {
+  if (!std::isfinite(p)) return "-";
+  if (p < 0.001) return "< 0.001";
+  return fixed(p, 3);
+}
+
+// The unit of a table: the one that suits the shortest median in it.
+TimeUnit comparison_unit(const Comparison& c) {
+  double shortest = std::numeric_limits<double>::infinity();
+  for (const SeriesComparison& s : c.series) shortest = std::min({shortest, s.old_median, s.new_median});
+  return unit_for(std::isfinite(shortest) && shortest > 0 ? shortest : 1e-6);
+}
+
+}  // namespace
+
+std::string interval_text(double ratio, double low, double high) {
+  return fixed(ratio, 3) + " [" + fixed(low, 3) + ", " + fixed(high, 3) + "]";
+}
+
+std::string machine_state_text(const MachineState& m) {
+  std::string out;
+  auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+  // A plain run's header is written before its end load is known.
+  if (std::isfinite(m.load_start) && !std::isfinite(m.load_end)) {
+    add("load " + fixed(m.load_start, 2) + " at the start");
+  } else if (std::isfinite(m.load_start) || std::isfinite(m.load_end)) {
+    add("load " + fixed(m.load_start, 2) + " to " + fixed(m.load_end, 2));
+  }
+  if (m.cpus_online > 0) add(std::to_string(m.cpus_online) + " CPUs online");
+  if (!m.governor.empty()) add("governor " + m.governor);
+  if (!m.boost.empty()) add("boost " + m.boost);
+  add(m.pinned ? "pinned to CPU " + m.cpus : std::string("not pinned"));
+  return out;
+}
+
+std::string build_text(const Context& c) {
+  std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
+  if (!c.build_type.empty()) out += " (" + c.build_type + ")";
+  if (!c.version.empty()) out += ", version " + c.version;
+  if (!c.date.empty()) out += ", " + c.date;
+  return out;
+}
+
+const char* verdict_name(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kFaster: return "faster";
+    case Verdict::kSlower: return "slower";
+    case Verdict::kNoDifference: break;
+  }
+  return "no difference";
+}
+
+std::string comparison_to_json(const Comparison& c) {
+  std::string out = "{\n";
+  out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
+  out += "  \"comparison\": {" + member("method", json::quote(c.method)) +
+         member("one_session", c.one_session ? "true" : "false", true) + "},\n";
+  for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
+    out += std::string("  \"") + name + "\": {\n";
+    out += "    \"context\": " + context_json(side->context, "    ") + ",\n";
+    out += "    \"results\": " + results_json(*side, "    ") + "\n  },\n";
+  }
+  out += "  \"comparisons\": [";
+  for (std::size_t i = 0; i < c.series.size(); ++i) {
+    const SeriesComparison& s = c.series[i];
+    out += i == 0 ? "\n    {" : ",\n    {";
+    out += member("benchmark", json::quote(std::string(1, info(s.benchmark).letter)));
+    out += member("edition", std::to_string(s.edition));
+    out += member("old_median", json::number(s.old_median));
+    out += member("new_median", json::number(s.new_median));
+    out += "\n     ";
+    out += member("ratio", json::number(s.ratio));
+    out += member("ci_low", json::number(s.ci_low));
+    out += member("ci_high", json::number(s.ci_high));
+    out += member("p_value", json::number(s.p_value));
+    out += member("verdict", json::quote(verdict_name(s.verdict)), true) + "}";
+  }
+  out += c.series.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"geomean\": ";
+  if (c.geomean) {
+    out += "{" + member("ratio", json::number(c.geomean->ratio)) +
+           member("ci_low", json::number(c.geomean->ci_low)) +
+           member("ci_high", json::number(c.geomean->ci_high), true) + "}\n";
+  } else {
+    out += "null\n";
+  }
+  return out + "}\n";
+}
+
+std::string comparison_to_csv(const Comparison& c) {
+  std::string out =
+      "benchmark,edition,command,old_median,new_median,ratio,ci_low,ci_high,p_value,verdict,"
+      "old_runs,new_runs\n";
+  for (const SeriesComparison& s : c.series) {
+    const Series* o = c.older.find(s.benchmark, s.edition);
+    const Series* n = c.newer.find(s.benchmark, s.edition);
+    out += std::string(1, info(s.benchmark).letter) + ',' + std::to_string(s.edition) + ',' +
+           csv_field(command_name(s.benchmark, s.edition)) + ',' + csv_number(s.old_median) + ',' +
+           csv_number(s.new_median) + ',' + csv_number(s.ratio) + ',' + csv_number(s.ci_low) + ',' +
+           csv_number(s.ci_high) + ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) + ',' +
+           (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
+           (n != nullptr ? std::to_string(n->summary.runs) : "") + '\n';
+  }
+  // The geometric mean over all series: a row of its own, named so.
+  if (c.geomean) {
+    out += "geomean,,geometric mean,,," + csv_number(c.geomean->ratio) + ',' +
+           csv_number(c.geomean->ci_low) + ',' + csv_number(c.geomean->ci_high) + ",,,,\n";
+  }
+  return out;
+}
+
+std::string comparison_to_markdown(const Comparison& c) {
+  std::string out = "Comparison, new / old";
+  if (!c.method.empty()) out += " (" + c.method + ")";
+  out += ":\n\n";
+  for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
+    const Context& ctx = side->context;
+    out += std::string("- ") + name + ": " + build_text(ctx);
+    if (!ctx.flags.empty()) out += ", flags `" + ctx.flags + "`";
+    out += "; " + machine_state_text(ctx.machine_state) + "\n";
+  }
+  if (!c.one_session) {
+    out += "\nThe two sides were measured in different sessions: drift of the machine between them is "
+           "not in the intervals; --against measures both in one session.\n";
+  }
+  const TimeUnit u = comparison_unit(c);
+  const std::string unit = std::string(" [") + u.name + "]";
+  out += "\n| Benchmark | Edition | Old median" + unit + " | New median" + unit +
+         " | New / old [95 % CI] | p-value | Verdict |\n";
+  out += "|:---|---:|---:|---:|---:|---:|:---|\n";
+  for (const SeriesComparison& s : c.series) {
+    out += std::string("| ") + info(s.benchmark).letter + " " + info(s.benchmark).title + " | " +
+           std::to_string(s.edition) + " | " + in_unit(s.old_median, u) + " | " +
+           in_unit(s.new_median, u) + " | " + interval_text(s.ratio, s.ci_low, s.ci_high) + " | " +
+           p_text(s.p_value) + " | " + verdict_name(s.verdict) + " |\n";
+  }
+  if (c.geomean) {
+    out += "| Geometric mean | | | | " +
+           interval_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high) + " | | |\n";
+  }
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,26 @@
+#pragma once
+// The comparison of two builds as JSON (both sides' contexts and results,
+// then one object per compared series and the geometric mean), as CSV and
+// Markdown tables, and as an SVG chart: a forest plot of the ratios with
+// their intervals, and each series' runs of both builds side by side.
+#include <string>
+
+#include "report/stats/comparison.h"
+
+namespace zembench::report {
+
+// "faster", "slower" or "no difference", as the exports write a verdict.
+const char* verdict_name(Verdict verdict);
+
+std::string comparison_to_json(const Comparison& comparison);
+std::string comparison_to_csv(const Comparison& comparison);
+std::string comparison_to_markdown(const Comparison& comparison);
+std::string comparison_to_svg(const Comparison& comparison);
+
+// Texts the exports share: "0.912 [0.905, 0.919]"; a build as "GNU 12.2.0
+// (Release), version 1.0.0, date"; the machine state in a few words.
+std::string interval_text(double ratio, double low, double high);
+std::string build_text(const Context& context);
+std::string machine_state_text(const MachineState& state);
+
+}  // namespace zembench::report

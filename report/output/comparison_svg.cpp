@@ -1,0 +1,269 @@
+// The SVG chart of a comparison: a title with both builds, a header row,
+// one row per series (its name, the forest plot of the ratio, the ratio as
+// text, the verdict, and the runs of both builds divided by the old
+// median), then the geometric mean and a legend.  Both plots have
+// logarithmic axes, so that 0.5 and 2 lie equally far from 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "report/output/comparison_exports.h"
+#include "report/output/svg.h"
+
+namespace zembench::report {
+namespace {
+
+constexpr double kFont = 11, kTitleFont = 14;
+constexpr double kWidth = 920, kMargin = 20;
+constexpr double kLabelX = 20;
+constexpr double kForestLeft = 130, kForestRight = 430;
+constexpr double kRatioX = 445, kVerdictX = 612;
+constexpr double kRunsLeft = 715, kRunsRight = 900;
+constexpr double kRowHeight = 30;
+constexpr const char* kOldColour = "#4878a8";
+constexpr const char* kNewColour = "#d08030";
+
+const char* verdict_colour(Verdict v) {
+  switch (v) {
+    case Verdict::kFaster: return "#2a8a3a";
+    case Verdict::kSlower: return "#c03030";
+    case Verdict::kNoDifference: break;
+  }
+  return "#707070";
+}
+
+std::string num(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+std::string text_element(double x, double y, const std::string& content, const std::string& extra = "") {
+  return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_escaped(content) +
+         "</text>\n";
+}
+
+// A logarithmic axis from lo to hi over [left, right].
+struct LogAxis {
+  double lo, hi, left, right;
+  double x(double v) const {
+    const double clamped = std::clamp(v, lo, hi);
+    return left + (right - left) * std::log(clamped / lo) / std::log(hi / lo);
+  }
+};
+
+// The range of a logarithmic axis around values, with 1 inside, a little
+// room at both ends and at least [1 / (1 + least), 1 + least].
+LogAxis log_axis(std::vector<double> values, double least, double left, double right) {
+  double lo = 1, hi = 1;
+  for (double v : values) {
+    if (std::isfinite(v) && v > 0) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  lo = std::min(lo, 1 / (1 + least));
+  hi = std::max(hi, 1 + least);
+  const double pad = 0.08 * std::log(hi / lo);
+  return {lo * std::exp(-pad), hi * std::exp(pad), left, right};
+}
+
+// Tick values on a logarithmic axis, 1 always among them, the others
+// dropped when their labels would come closer than min_gap pixels.
+std::vector<double> log_ticks(const LogAxis& a, double min_gap) {
+  static constexpr double kCandidates[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 0.67, 0.8, 0.9, 0.95,
+                                           0.98, 0.99, 1.01, 1.02, 1.05, 1.1, 1.2, 1.5, 2, 4, 5, 10, 20, 50, 100};
+  std::vector<double> ticks{1};
+  // Outward from 1 on each side, so that the ticks nearest 1 are kept.
+  std::vector<double> below, above;
+  for (double t : kCandidates) (t < 1 ? below : above).push_back(t);
+  std::reverse(below.begin(), below.end());
+  for (const std::vector<double>* side : {&below, &above}) {
+    double last = a.x(1);
+    for (double t : *side) {
+      if (t <= a.lo || t >= a.hi) continue;
+      if (std::fabs(a.x(t) - last) < min_gap) continue;
+      if (std::fabs(a.x(t) - a.left) < min_gap / 2 || std::fabs(a.right - a.x(t)) < min_gap / 2) continue;
+      ticks.push_back(t);
+      last = a.x(t);
+    }
+  }
+  std::sort(ticks.begin(), ticks.end());
+  return ticks;
+}
+
+std::string tick_label(double t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", t);
+  return text;
+}
+
+// The times of one side divided by the old median: every run, or for a
+// series read from a summary alone its minimum, median and maximum.
+std::vector<double> relative_runs(const Series* s, double old_median) {
+  std::vector<double> out;
+  if (s == nullptr || !(old_median > 0)) return out;
+  if (s->times.empty()) {
+    for (double v : {s->summary.min, s->summary.median, s->summary.max}) out.push_back(v / old_median);
+  } else {
+    for (double v : s->times) out.push_back(v / old_median);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string comparison_to_svg(const Comparison& c) {
+  const std::size_t rows = c.series.size() + (c.geomean ? 1 : 0);
+  const double title_lines = c.one_session ? 3 : 4;
+  const double header_y = 24 + 17 * title_lines + 10;  // baseline of the column titles
+  const double ticks_y = header_y + 16;
+  const double first_row = ticks_y + 10 + kRowHeight / 2;  // centre of the first row
+  const double rows_bottom = first_row - kRowHeight / 2 + kRowHeight * static_cast<double>(rows);
+  const double legend_y = rows_bottom + 24;
+  const double height = legend_y + kMargin;
+
+  std::vector<double> bounds;
+  for (const SeriesComparison& s : c.series) bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
+  if (c.geomean) bounds.insert(bounds.end(), {c.geomean->ci_low, c.geomean->ci_high});
+  const LogAxis forest = log_axis(bounds, 0.02, kForestLeft, kForestRight);
+
+  // The runs' axis spans the middle 98 % of all runs, so that a few
+  // preempted runs do not squeeze the rest into a corner.
+  std::vector<double> all_runs;
+  for (const SeriesComparison& s : c.series) {
+    for (const Report* side : {&c.older, &c.newer}) {
+      const std::vector<double> r = relative_runs(side->find(s.benchmark, s.edition), s.old_median);
+      all_runs.insert(all_runs.end(), r.begin(), r.end());
+    }
+  }
+  std::vector<double> run_bounds;
+  if (!all_runs.empty()) run_bounds = {quantile(all_runs, 0.01), quantile(all_runs, 0.99)};
+  const LogAxis runs = log_axis(run_bounds, 0.05, kRunsLeft, kRunsRight);
+
+  const std::string w = num(kWidth), h = num(height);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+  out += "<title>zembench-report: comparison of two builds, new / old</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  const double text_room = kWidth - 2 * kMargin;
+  out += text_element(kMargin, 22,
+                      fitted("Ratio new / old of the medians with its 95 % confidence interval" +
+                                 (c.method.empty() ? std::string() : " (" + c.method + ")"),
+                             text_room, kTitleFont),
+                      " font-size=\"14\"");
+  double y = 22;
+  for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
+    y += 17;
+    out += text_element(kMargin, y,
+                        fitted(std::string(name) + ": " + build_text(side->context) + "; " +
+                                   machine_state_text(side->context.machine_state),
+                               text_room, kFont),
+                        " fill=\"#555\"");
+  }
+  if (!c.one_session) {
+    y += 17;
+    out += text_element(kMargin, y,
+                        fitted("Two sessions: the drift between them is not in the intervals "
+                               "(--against measures both in one).",
+                               text_room, kFont),
+                        " fill=\"#a04000\"");
+  }
+
+  // Column titles and the two axes' ticks, with grid lines through the rows.
+  out += text_element(kLabelX, header_y, "series", " font-weight=\"bold\"");
+  out += text_element((kForestLeft + kForestRight) / 2, header_y, "new / old, 95 % interval",
+                      " font-weight=\"bold\" text-anchor=\"middle\"");
+  out += text_element(kRatioX, header_y, "ratio [interval]", " font-weight=\"bold\"");
+  out += text_element(kVerdictX, header_y, "verdict", " font-weight=\"bold\"");
+  out += text_element((kRunsLeft + kRunsRight) / 2, header_y, "runs / old median",
+                      " font-weight=\"bold\" text-anchor=\"middle\"");
+  const double grid_top = ticks_y + 6;
+  for (const LogAxis* axis : {&forest, &runs}) {
+    for (double t : log_ticks(*axis, 34)) {
+      const double x = axis->x(t);
+      out += text_element(x, ticks_y, tick_label(t), " text-anchor=\"middle\" fill=\"#555\"");
+      out += "<line x1=\"" + num(x) + "\" y1=\"" + num(grid_top) + "\" x2=\"" + num(x) + "\" y2=\"" +
+             num(rows_bottom) + "\" stroke=\"" + (t == 1 ? "#000" : "#ddd") + "\"" +
+             (t == 1 ? " stroke-width=\"1.2\"" : "") + "/>\n";
+    }
+  }
+
+  auto forest_mark = [&](double y_mid, double ratio, double low, double high, const char* colour,
+                         bool diamond) {
+    std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y_mid) + "H" + num(forest.x(high)) +
+                    "M" + num(forest.x(low)) + " " + num(y_mid - 4) + "v8M" + num(forest.x(high)) + " " +
+                    num(y_mid - 4) + "v8\" stroke=\"" + colour + "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    const double x = forest.x(ratio);
+    if (diamond) {
+      m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) + "L" +
+           num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) + "Z\" fill=\"" + colour +
+           "\"/>\n";
+    } else {
+      m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
+    }
+    return m;
+  };
+
+  for (std::size_t i = 0; i < c.series.size(); ++i) {
+    const SeriesComparison& s = c.series[i];
+    const double mid = first_row + kRowHeight * static_cast<double>(i);
+    const char* colour = verdict_colour(s.verdict);
+    if (i % 2 == 1) {
+      out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) + "\" width=\"" +
+             num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
+             "\" fill=\"#f4f4f4\"/>\n";
+    }
+    out += "<g>\n";
+    out += text_element(kLabelX, mid + 4, command_name(s.benchmark, s.edition));
+    out += forest_mark(mid, s.ratio, s.ci_low, s.ci_high, colour, false);
+    out += text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high));
+    out += text_element(kVerdictX, mid + 4, verdict_name(s.verdict),
+                        std::string(" fill=\"") + colour + "\"" +
+                            (s.verdict == Verdict::kNoDifference ? "" : " font-weight=\"bold\""));
+    // Both builds' runs: a short stroke per run, old above new, and a
+    // longer black one at each median.
+    for (const auto& [side, offset, stroke] :
+         {std::tuple{&c.older, -6.0, kOldColour}, std::tuple{&c.newer, 6.0, kNewColour}}) {
+      const Series* series = side->find(s.benchmark, s.edition);
+      const std::vector<double> r = relative_runs(series, s.old_median);
+      if (r.empty()) continue;
+      std::string d;
+      for (double v : r) d += "M" + num(runs.x(v)) + " " + num(mid + offset - 3) + "v6";
+      out += "<path d=\"" + d + "\" stroke=\"" + stroke + "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
+      const double m = runs.x(series->summary.median / s.old_median);
+      out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) + "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
+    }
+    out += "</g>\n";
+  }
+  if (c.geomean) {
+    const Geomean& g = *c.geomean;
+    const double mid = first_row + kRowHeight * static_cast<double>(c.series.size());
+    out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(mid - kRowHeight / 2) + "\" x2=\"" +
+           num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) + "\" stroke=\"#888\"/>\n";
+    out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
+    out += forest_mark(mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
+    out += text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high),
+                        " font-weight=\"bold\"");
+  }
+
+  // The legend: the verdicts' colours and the two builds' runs.
+  double x = kMargin;
+  auto swatch = [&](const char* colour, const std::string& label) {
+    out += "<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 9) + "\" width=\"10\" height=\"10\" fill=\"" +
+           colour + "\"/>\n";
+    out += text_element(x + 14, legend_y, label);
+    x += 14 + text_width(label, kFont) + 18;
+  };
+  for (Verdict v : {Verdict::kFaster, Verdict::kSlower, Verdict::kNoDifference}) {
+    swatch(verdict_colour(v), std::string("new is ") + (v == Verdict::kNoDifference ? "not different" : verdict_name(v)));
+  }
+  swatch(kOldColour, "runs of old");
+  swatch(kNewColour, "runs of new");
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,160 @@
+#include "report/output/exports.h"
+
+#include <cmath>
+#include <limits>
+
+#include "report/output/json.h"
+
+namespace zembench::report {
+
+std::string member(const char* name, const std::string& json_value, bool last) {
+  return std::string("\"") + name + "\": " + json_value + (last ? "" : ", ");
+}
+
+std::string csv_number(double v) { return std::isfinite(v) ? json::number(v) : std::string(); }
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+namespace {
+
+// The unit of a Markdown table: the one that suits its shortest median.
+TimeUnit table_unit(const Report& report) {
+  double shortest = std::numeric_limits<double>::infinity();
+  for (const Series& s : report.series) shortest = std::min(shortest, s.summary.median);
+  return unit_for(std::isfinite(shortest) ? shortest : 1e-6);
+}
+
+}  // namespace
+
+std::string context_json(const Context& c, const std::string& indent) {
+  const std::string in = "\n" + indent + "  ";
+  const MachineState& m = c.machine_state;
+  auto text_or_null = [](const std::string& t) { return t.empty() ? std::string("null") : json::quote(t); };
+  std::string out = "{" + in;
+  out += member("version", json::quote(c.version)) + in;
+  out += member("machine", json::quote(c.machine)) + in;
+  out += member("cpu", json::quote(c.cpu)) + in;
+  out += member("compiler", json::quote(c.compiler)) + in;
+  out += member("flags", json::quote(c.flags)) + in;
+  out += member("build_type", json::quote(c.build_type)) + in;
+  out += member("date", json::quote(c.date)) + in;
+  if (!c.host.empty()) out += member("host", json::quote(c.host)) + in;
+  out += member("measured", json::quote(c.measured)) + in;
+  out += member("unit", json::quote("s")) + in;
+  out += member("warmup", std::to_string(c.warmup)) + in;
+  out += "\"machine_state\": {";
+  out += member("load_start", json::number(m.load_start));
+  out += member("load_end", json::number(m.load_end));
+  out += member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
+  out += member("governor", text_or_null(m.governor));
+  out += member("boost", text_or_null(m.boost));
+  out += member("pinned", m.pinned ? "true" : "false");
+  out += member("cpus", text_or_null(m.cpus), true);
+  out += "}\n" + indent + "}";
+  return out;
+}
+
+std::string results_json(const Report& report, const std::string& indent) {
+  const std::string in = "\n" + indent + "  ";
+  std::string out = "[";
+  for (std::size_t i = 0; i < report.series.size(); ++i) {
+    const Series& s = report.series[i];
+    const Summary& m = s.summary;
+    out += (i == 0 ? "" : ",") + in + "{";
+    out += member("command", json::quote(command_name(s.benchmark, s.edition)));
+    out += member("kernel", json::quote(std::string(1, info(s.benchmark).letter)));
+    out += member("benchmark", json::quote(info(s.benchmark).title));
+    out += member("edition", std::to_string(s.edition));
+    out += in + " ";
+    out += member("runs", std::to_string(m.runs));
+    out += member("mean", json::number(m.mean));
+    out += member("stddev", json::number(m.stddev));
+    out += member("median", json::number(m.median));
+    out += member("min", json::number(m.min));
+    out += member("max", json::number(m.max));
+    out += in + " ";
+    out += member("q1", json::number(m.q1));
+    out += member("q3", json::number(m.q3));
+    out += member("mad", json::number(m.mad));
+    out += member("outliers", std::to_string(m.outliers));
+    out += in + " \"times\": [";
+    for (std::size_t t = 0; t < s.times.size(); ++t) {
+      if (t != 0) out += ", ";
+      out += json::number(s.times[t]);
+    }
+    out += "]}";
+  }
+  out += report.series.empty() ? "]" : "\n" + indent + "]";
+  return out;
+}
+
+std::string to_json(const Report& report) {
+  std::string out = "{\n";
+  out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
+  out += "  \"context\": " + context_json(report.context, "  ") + ",\n";
+  out += "  \"results\": " + results_json(report, "  ") + ",\n";
+  out += "  \"ratios\": [";
+  bool first = true;
+  for (Benchmark b : benchmarks_of(report)) {
+    std::optional<Ratio> r = edition_ratio(report, b);
+    if (!r) continue;
+    out += first ? "\n    {" : ",\n    {";
+    first = false;
+    out += member("kernel", json::quote(std::string(1, info(b).letter)));
+    out += member("command", json::quote(command_name(b, 2) + " / " + command_name(b, 1)));
+    out += member("ratio", json::number(r->value));
+    out += member("uncertainty", json::number(r->uncertainty), true);
+    out += "}";
+  }
+  out += first ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+std::string to_csv(const Report& report) {
+  std::string out = "command,kernel,edition,runs,mean,stddev,median,min,max,q1,q3,mad,outliers\n";
+  for (const Series& s : report.series) {
+    const Summary& m = s.summary;
+    out += csv_field(command_name(s.benchmark, s.edition)) + ',' + info(s.benchmark).letter + ',' +
+           std::to_string(s.edition) + ',' + std::to_string(m.runs) + ',' + csv_number(m.mean) +
+           ',' + csv_number(m.stddev) + ',' + csv_number(m.median) + ',' + csv_number(m.min) + ',' +
+           csv_number(m.max) + ',' + csv_number(m.q1) + ',' + csv_number(m.q3) + ',' +
+           csv_number(m.mad) + ',' + std::to_string(m.outliers) + '\n';
+  }
+  return out;
+}
+
+std::string to_markdown(const Report& report) {
+  const TimeUnit u = table_unit(report);
+  const std::string unit = std::string(" [") + u.name + "]";
+  std::string out = "| Benchmark | Edition | Median" + unit + " | Mean" + unit + " | Std. dev." +
+                    unit + " | Min" + unit + " | Max" + unit + " | Runs | Edition 2 / 1 |\n";
+  out += "|:---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  for (Benchmark b : benchmarks_of(report)) {
+    const std::optional<Ratio> r = edition_ratio(report, b);
+    for (int edition : {1, 2}) {
+      const Series* s = report.find(b, edition);
+      if (s == nullptr) continue;
+      const Summary& m = s->summary;
+      std::string relative;
+      // Three decimals, as on standard output, so that the uncertainty of
+      // a steady ratio does not round to nothing.
+      if (r) relative = edition == 1 ? "1.000" : in_unit(r->value, {"", 1}, 3) + " ± " +
+                                                    in_unit(r->uncertainty, {"", 1}, 3);
+      out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
+             std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
+             " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
+             " | " + std::to_string(m.runs) + " | " + relative + " |\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,195 @@
+#include "report/output/svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "report/stats/utf8.h"
+
+namespace zembench::report {
+namespace {
+
+constexpr int kPanelWidth = 200, kPanelHeight = 260;
+constexpr int kMargin = 20, kTitleHeight = 60;
+constexpr int kPlotTop = 60, kPlotHeight = 160, kAxisLeft = 50;
+constexpr int kBarWidth = 46, kBarGap = 18, kCaptionLeft = 10;
+constexpr int kNarrowest = 560, kLegendWidth = 190;
+constexpr double kFont = 11, kTitleFont = 14;
+constexpr const char* kEditionColour[] = {"#4878a8", "#d08030"};
+
+std::string fmt(const char* format, double a) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a);
+  return text;
+}
+
+std::string px(double v) { return fmt("%.1f", v); }
+
+// An axis maximum of 1, 2 or 5 times a power of ten at or above the value.
+double nice_ceiling(double v) {
+  if (!(v > 0)) return 1e-6;
+  const double power = std::pow(10.0, std::floor(std::log10(v)));
+  for (double step : {1.0, 2.0, 5.0, 10.0}) {
+    if (step * power >= v * (1 - 1e-12)) return step * power;
+  }
+  return 10 * power;
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+std::string xml_escaped(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      const std::string_view c(text.data() + i, length);
+      // C1 controls (U+0080 to U+009F) are as unwelcome as C0 ones.
+      out += c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0 ? std::string_view(kReplacement) : c;
+      i += length;
+      continue;
+    }
+    const char c = text[i++];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
+          out += kReplacement;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+double text_width(const std::string& text, double font_px) {
+  std::size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  return kCharWidthEm * font_px * static_cast<double>(characters);
+}
+
+std::string fitted(const std::string& text, double width_px, double font_px) {
+  if (text_width(text, font_px) <= width_px) return text;
+  const auto room = static_cast<std::size_t>(std::max(0.0, width_px / (kCharWidthEm * font_px) - 1));
+  std::size_t characters = 0, end = 0;
+  while (end < text.size()) {
+    const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
+    if (characters == room) break;
+    ++characters;
+    end += length;
+  }
+  return text.substr(0, end) + "…";
+}
+
+std::string to_svg(const Report& report) {
+  const std::vector<Benchmark> benchmarks = benchmarks_of(report);
+  const int panels = std::max<int>(1, static_cast<int>(benchmarks.size()));
+  // Wide enough for the title, the context line and the legend beside it.
+  const int width = std::max(2 * kMargin + panels * kPanelWidth, kNarrowest);
+  const int height = kTitleHeight + kPanelHeight + kMargin;
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+         " " + std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+  out += "<title>zembench-report: median times of edition 1 and edition 2</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  const Context& c = report.context;
+  out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"22\" font-size=\"14\">" +
+         xml_escaped(fitted("Median time per run, whiskers from first to third quartile — " +
+                                c.compiler + (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
+                            width - 2 * kMargin, kTitleFont)) +
+         "</text>\n";
+  out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"40\" fill=\"#555\">" +
+         xml_escaped(fitted(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
+                            width - 2 * kMargin - kLegendWidth, kFont)) +
+         "</text>\n";
+  for (int e = 0; e < 2; ++e) {
+    const int x = width - kMargin - 180 + e * 90;
+    out += "<rect x=\"" + std::to_string(x) + "\" y=\"30\" width=\"12\" height=\"12\" fill=\"" +
+           kEditionColour[e] + "\"/>\n";
+    out += "<text x=\"" + std::to_string(x + 16) + "\" y=\"40\">edition " + std::to_string(e + 1) +
+           "</text>\n";
+  }
+
+  for (std::size_t p = 0; p < benchmarks.size(); ++p) {
+    const Benchmark b = benchmarks[p];
+    double top = 0;
+    for (int edition : {1, 2}) {
+      if (const Series* s = report.find(b, edition)) top = std::max({top, s->summary.q3, s->summary.median});
+    }
+    const double axis_max = nice_ceiling(top);
+    const TimeUnit unit = unit_for(axis_max);
+    const double left = kMargin + static_cast<double>(p) * kPanelWidth;
+    const double plot_top = kTitleHeight + kPlotTop;
+    const double plot_bottom = plot_top + kPlotHeight;
+    auto y_of = [&](double seconds) { return plot_bottom - kPlotHeight * seconds / axis_max; };
+
+    out += "<g>\n";
+    // The letter, then the title on two lines ("transcendental functions",
+    // "1000 passes"), so that it stays inside its panel.
+    const double caption_x = left + kCaptionLeft;
+    out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 16) +
+           "\" font-weight=\"bold\">" + info(b).letter + "</text>\n";
+    const std::string title = info(b).title;
+    const std::size_t comma = title.find(", ");
+    const std::string lines[] = {title.substr(0, comma),
+                                 comma == std::string::npos ? std::string() : title.substr(comma + 2)};
+    for (int l = 0; l < 2; ++l) {
+      if (lines[l].empty()) continue;
+      out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 30 + 14 * l) +
+             "\" fill=\"#555\">" + xml_escaped(fitted(lines[l], kPanelWidth - kCaptionLeft - 4, kFont)) +
+             "</text>\n";
+    }
+    // The axis with its two labels.
+    const double axis_x = left + kAxisLeft - 6;
+    out += "<line x1=\"" + px(axis_x) + "\" y1=\"" + px(plot_top) + "\" x2=\"" + px(axis_x) +
+           "\" y2=\"" + px(plot_bottom) + "\" stroke=\"#888\"/>\n";
+    out += "<line x1=\"" + px(axis_x) + "\" y1=\"" + px(plot_bottom) + "\" x2=\"" +
+           px(left + kPanelWidth - 10) + "\" y2=\"" + px(plot_bottom) + "\" stroke=\"#888\"/>\n";
+    for (double tick : {0.0, axis_max}) {
+      out += "<text x=\"" + px(axis_x - 4) + "\" y=\"" + px(y_of(tick) + 4) +
+             "\" text-anchor=\"end\">" + xml_escaped(in_unit(tick, unit, tick == 0 ? 0 : 1) + " " + unit.name) +
+             "</text>\n";
+    }
+    for (int edition : {1, 2}) {
+      const Series* s = report.find(b, edition);
+      if (s == nullptr) continue;
+      const Summary& m = s->summary;
+      const double x = left + kAxisLeft + 6 + (edition - 1) * (kBarWidth + kBarGap);
+      const double mid = x + kBarWidth / 2.0;
+      out += "<rect x=\"" + px(x) + "\" y=\"" + px(y_of(m.median)) + "\" width=\"" +
+             std::to_string(kBarWidth) + "\" height=\"" + px(plot_bottom - y_of(m.median)) +
+             "\" fill=\"" + kEditionColour[edition - 1] + "\"><title>" +
+             xml_escaped(command_name(b, edition) + ": median " + in_unit(m.median, unit_for(m.median)) +
+                         " " + unit_for(m.median).name + ", " + std::to_string(m.runs) + " runs") +
+             "</title></rect>\n";
+      // The whisker: the middle half of the runs.
+      out += "<path d=\"M" + px(mid) + " " + px(y_of(m.q1)) + "V" + px(y_of(m.q3)) + "M" +
+             px(mid - 8) + " " + px(y_of(m.q1)) + "h16M" + px(mid - 8) + " " + px(y_of(m.q3)) +
+             "h16\" stroke=\"black\" fill=\"none\"/>\n";
+      out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 14) +
+             "\" text-anchor=\"middle\">edition " + std::to_string(edition) + "</text>\n";
+      out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 28) +
+             "\" text-anchor=\"middle\" fill=\"#555\">" +
+             xml_escaped(in_unit(m.median, unit_for(m.median), 2) + " " + unit_for(m.median).name) +
+             "</text>\n";
+    }
+    out += "</g>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace zembench::report

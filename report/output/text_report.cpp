@@ -1,0 +1,112 @@
+#include "report/output/text_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "report/output/comparison_exports.h"
+
+namespace zembench::report {
+namespace {
+
+std::string right(const std::string& text, std::size_t width) {
+  std::size_t shown = 0;
+  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  return shown >= width ? text : std::string(width - shown, ' ') + text;
+}
+
+std::size_t shown_width(const std::string& text) {
+  std::size_t shown = 0;
+  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  return shown;
+}
+
+// The label column of the header: "  processor  ".
+constexpr std::size_t kLabelWidth = 11;
+
+}  // namespace
+
+std::string wrapped_field(const std::string& label, const std::string& text) {
+  const std::string first = label.empty() ? "  " : "  " + label + std::string(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
+  const std::string indent(label.empty() ? 2 : shown_width(first), ' ');
+  std::string out = first, line;
+  std::size_t column = shown_width(first);
+  std::size_t pos = 0;
+  bool at_start = true;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty()) continue;
+    const std::size_t w = shown_width(word);
+    if (!at_start && column + 1 + w > kTextWidth) {
+      out += "\n" + indent;
+      column = indent.size();
+      at_start = true;
+    }
+    if (!at_start) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += w;
+    at_start = false;
+  }
+  return out + "\n";
+}
+
+std::string header_text(const Context& c) {
+  std::string out = "zembench-report " + c.version + "\n";
+  out += wrapped_field("processor", c.cpu + (c.machine.empty() ? "" : " (" + c.machine + ")"));
+  out += wrapped_field("compiler", c.compiler + (c.build_type.empty() ? "" : ", " + c.build_type + " build"));
+  out += wrapped_field("flags", c.flags.empty() ? std::string("(none)") : c.flags);
+  out += wrapped_field("date", c.date + (c.host.empty() ? "" : " on " + c.host));
+  out += wrapped_field("measured", c.measured);
+  out += wrapped_field("warm-up", std::to_string(c.warmup) + (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
+                                      " before each series");
+  out += wrapped_field("machine", machine_state_text(c.machine_state));
+  if (const std::string w = machine_warning(c.machine_state); !w.empty()) out += "  " + w + "\n";
+  return out;
+}
+
+std::string tables_text(const Report& report, const std::string& warning_prefix,
+                        const std::string& warning_suffix) {
+  std::string out;
+  for (Benchmark b : benchmarks_of(report)) {
+    double shortest = INFINITY;
+    for (int edition : {1, 2}) {
+      if (const Series* s = report.find(b, edition)) shortest = std::min(shortest, s->summary.median);
+    }
+    const TimeUnit u = unit_for(shortest);
+    out += '\n';
+    out += info(b).letter;
+    out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
+    out += "  edition" + right("median", 12) + right("mean ± sd", 24) + right("min", 12) +
+           right("max", 12) + right("runs", 8) + "\n";
+    // At most one short line per series, its warnings joined.
+    std::vector<std::string> warnings;
+    for (int edition : {1, 2}) {
+      const Series* s = report.find(b, edition);
+      if (s == nullptr) continue;
+      const Summary& m = s->summary;
+      out += "  " + right(std::to_string(edition), 7) + right(in_unit(m.median, u), 12) +
+             right(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 24) +
+             right(in_unit(m.min, u), 12) + right(in_unit(m.max, u), 12) +
+             right(std::to_string(m.runs), 8) + "\n";
+      std::string joined;
+      for (const std::string& w : warnings_for(*s)) joined += (joined.empty() ? "" : ", ") + w;
+      if (!joined.empty()) warnings.push_back("edition " + std::to_string(edition) + ": " + joined);
+    }
+    if (std::optional<Ratio> r = edition_ratio(report, b)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "  edition 2 / edition 1: %.3f ± %.3f (medians)\n", r->value,
+                    r->uncertainty);
+      out += text;
+    }
+    for (const std::string& w : warnings) out += "  " + warning_prefix + "warning: " + w + warning_suffix + "\n";
+  }
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,22 @@
+#pragma once
+// The report on standard output: a header naming the machine and the
+// build, then a table per benchmark with both editions and their ratio.
+#include <string>
+
+#include "report/stats/results.h"
+
+namespace zembench::report {
+
+inline constexpr std::size_t kTextWidth = 80;
+
+std::string header_text(const Context& context);
+// "  label      text", the text wrapped at spaces to kTextWidth columns,
+// its further lines indented under its first; with an empty label the
+// text is indented by two.
+std::string wrapped_field(const std::string& label, const std::string& text);
+// warning_prefix and warning_suffix frame each warning (colour codes on a
+// terminal, nothing elsewhere).
+std::string tables_text(const Report& report, const std::string& warning_prefix = "",
+                        const std::string& warning_suffix = "");
+
+}  // namespace zembench::report

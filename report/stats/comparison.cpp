@@ -1,0 +1,116 @@
+#include "report/stats/comparison.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/stats/rank_stats.h"
+
+namespace zembench::report {
+namespace {
+
+// The verdicts after Holm's correction over all series, for intervals
+// beyond the noise threshold, then the
+// geometric mean: the mean of the log ratios, its interval from the
+// series' intervals taken as normal on the log scale (the series are
+// measured in separate blocks, so their errors add).
+void conclude(Comparison& c, const std::vector<double>& p_values,
+              const std::vector<Estimate>& log_estimates) {
+  const std::vector<double> adjusted = holm_adjusted(p_values);
+  for (std::size_t i = 0; i < c.series.size(); ++i) {
+    SeriesComparison& s = c.series[i];
+    const bool significant = adjusted[i] < kSignificance &&
+                             (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
+    s.verdict = !significant ? Verdict::kNoDifference
+                : s.ratio < 1 ? Verdict::kFaster
+                              : Verdict::kSlower;
+  }
+  if (log_estimates.empty()) return;
+  const double z = 1.959963984540054;  // the normal quantile for 95 %
+  double sum = 0, variance = 0;
+  for (const Estimate& e : log_estimates) {
+    sum += e.value;
+    const double se = (e.high - e.low) / (2 * z);
+    variance += se * se;
+  }
+  const double k = static_cast<double>(log_estimates.size());
+  const double mean = sum / k;
+  const double se = std::sqrt(variance) / k;
+  c.geomean = Geomean{std::exp(mean), std::exp(mean - z * se), std::exp(mean + z * se)};
+}
+
+SeriesComparison base_of(const Series& older, const Series& newer) {
+  SeriesComparison s;
+  s.benchmark = older.benchmark;
+  s.edition = older.edition;
+  s.old_median = older.summary.median;
+  s.new_median = newer.summary.median;
+  return s;
+}
+
+void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
+  s.ratio = std::exp(log_estimate.value);
+  s.ci_low = std::exp(log_estimate.low);
+  s.ci_high = std::exp(log_estimate.high);
+}
+
+}  // namespace
+
+Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
+                         std::string method) {
+  Comparison c;
+  c.older = std::move(older);
+  c.newer = std::move(newer);
+  c.one_session = true;
+  c.method = std::move(method);
+  std::vector<double> p_values;
+  std::vector<Estimate> estimates;
+  for (const PairedBlocks& p : pairs) {
+    const Series* o = c.older.find(p.benchmark, p.edition);
+    const Series* n = c.newer.find(p.benchmark, p.edition);
+    if (o == nullptr || n == nullptr || p.log_ratios.empty()) continue;
+    SeriesComparison s = base_of(*o, *n);
+    const Estimate e = median_interval(p.log_ratios);
+    set_estimate(s, e);
+    s.p_value = sign_test(p.log_ratios).p_value;
+    s.units = p.log_ratios.size();
+    c.series.push_back(s);
+    p_values.push_back(s.p_value);
+    estimates.push_back(e);
+  }
+  conclude(c, p_values, estimates);
+  return c;
+}
+
+Comparison compare_saved(Report older, Report newer) {
+  Comparison c;
+  c.older = std::move(older);
+  c.newer = std::move(newer);
+  c.method = "two saved exports, every run counted as independent";
+  std::vector<double> p_values;
+  std::vector<Estimate> estimates;
+  for (const Series& o : c.older.series) {
+    const Series* n = c.newer.find(o.benchmark, o.edition);
+    if (n == nullptr || o.times.empty() || n->times.empty()) continue;
+    auto logs = [](const std::vector<double>& times) {
+      std::vector<double> out;
+      out.reserve(times.size());
+      // A run of zero length cannot be divided; it counts as the shortest
+      // time the clock tells apart.
+      for (double t : times) out.push_back(std::log(std::max(t, 1e-9)));
+      return out;
+    };
+    const std::vector<double> x = logs(o.times), y = logs(n->times);
+    SeriesComparison s = base_of(o, *n);
+    const Estimate e = shift_interval(x, y);
+    set_estimate(s, e);
+    s.p_value = mann_whitney(y, x).p_value;
+    s.units = std::min(x.size(), y.size());
+    c.series.push_back(s);
+    p_values.push_back(s.p_value);
+    estimates.push_back(e);
+  }
+  conclude(c, p_values, estimates);
+  return c;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,80 @@
+#pragma once
+// The comparison of two builds, or of two saved exports: for each series
+// the two medians, the ratio new / old with its 95 % confidence interval,
+// the p-value of the Mann-Whitney U test and a verdict corrected for testing
+// all series at once; and the geometric mean of the ratios over all series.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/stats/benchmarks.h"
+#include "report/stats/results.h"
+
+namespace zembench::report {
+
+enum class Verdict { kFaster, kSlower, kNoDifference };
+
+// A verdict other than "no difference" needs the p-value below 5 % after
+// Holm's correction and the interval wholly beyond this share of 1: two
+// copies of one build differ by a few tenths of a percent in how their
+// processes are laid out, which is no difference a reader can act on.
+inline constexpr double kNoiseThreshold = 0.005;
+
+struct SeriesComparison {
+  Benchmark benchmark{};
+  int edition = 1;
+  double old_median = 0;  // seconds
+  double new_median = 0;  // seconds
+  double ratio = 0;       // new / old
+  double ci_low = 0;      // 95 % confidence interval of the ratio
+  double ci_high = 0;
+  double p_value = 1;
+  Verdict verdict = Verdict::kNoDifference;
+  // The independent units behind the interval and the test: pairs of
+  // blocks in one session, single runs of two saved exports.
+  std::size_t units = 0;
+};
+
+struct Geomean {
+  double ratio = 0;
+  double ci_low = 0;
+  double ci_high = 0;
+};
+
+struct Comparison {
+  Report older;  // "old": the other build, or the first saved export
+  Report newer;  // "new": this build, or the second saved export
+  std::vector<SeriesComparison> series;
+  std::optional<Geomean> geomean;
+  // Both sides measured in one session, their runs paired in time; false
+  // for two exports saved at different times, whose drift the intervals
+  // do not hold.
+  bool one_session = false;
+  std::string method;  // how the runs were paired, for the header and the export
+};
+
+// One series measured in one session: the natural logarithms of new / old
+// for each pair of blocks, each from the two builds' blocks adjacent in
+// time.
+struct PairedBlocks {
+  Benchmark benchmark{};
+  int edition = 1;
+  std::vector<double> log_ratios;
+};
+
+// The comparison of a session's pairs of blocks: the ratio is the median of
+// the pairs' log ratios with its distribution-free (binomial) interval, the
+// p-value that of the sign test.  A process's memory layout can make all
+// its runs of one kernel slower by a third; the median's interval is not
+// widened by the few pairs that drew different layouts.  The reports hold
+// every run of both sides, for the medians and the exports.
+Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
+                         std::string method);
+// The comparison of two saved exports: every run counts as independent;
+// the ratio is the Hodges-Lehmann shift of the log times with its rank
+// interval, the p-value that of the U test.  Series without raw times, or
+// in one report only, are left out.
+Comparison compare_saved(Report older, Report newer);
+
+}  // namespace zembench::report

@@ -1,0 +1,152 @@
+#include "report/stats/rank_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace zembench::report {
+namespace {
+
+// The permeability constants of Hollander and Wolfe's worked example of
+// the two-sample rank test: U = 35, one-sided p = 0.1272 (exact).
+const std::vector<double> kPermeabilityX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
+const std::vector<double> kPermeabilityY{1.15, 0.88, 0.90, 0.74, 1.21};
+
+TEST(RankStatistics, MannWhitneyMatchesThePublishedExample) {
+  const RankTest t = mann_whitney(kPermeabilityX, kPermeabilityY);
+  EXPECT_DOUBLE_EQ(t.statistic, 35);
+  EXPECT_NEAR(t.p_value, 2 * 0.1272, 2e-4);
+  // The test is symmetric in its samples.
+  const RankTest swapped = mann_whitney(kPermeabilityY, kPermeabilityX);
+  EXPECT_DOUBLE_EQ(swapped.statistic, 50 - 35);
+  EXPECT_NEAR(swapped.p_value, t.p_value, 1e-12);
+}
+
+struct TestCase {
+  const char* what;
+  std::vector<double> x, y;
+  bool differ;  // significant at 5 %
+};
+
+TEST(RankStatistics, SamplesWhoseMediansDifferAndSamplesWhoseMediansDoNot) {
+  std::vector<double> big_x, big_y, big_z;
+  for (int i = 0; i < 80; ++i) {
+    big_x.push_back(100 + (i * 37) % 80);
+    big_y.push_back(103 + (i * 53) % 80);  // shifted by a fraction of the spread
+    big_z.push_back(100.5 + (i * 53) % 80);
+  }
+  const TestCase cases[] = {
+      {"same values", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, false},
+      {"interleaved", {1, 3, 5, 7, 9, 11}, {2, 4, 6, 8, 10, 12}, false},
+      {"apart", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, true},
+      {"large, shifted", big_x, std::vector<double>(big_x.begin(), big_x.end()), false},
+      {"large, small shift", big_x, big_z, false},
+      {"large, separated", big_x, [&] {
+         std::vector<double> v = big_y;
+         for (double& t : v) t += 40;
+         return v;
+       }(), true},
+  };
+  for (const TestCase& c : cases) {
+    const RankTest t = mann_whitney(c.x, c.y);
+    EXPECT_EQ(t.p_value < kSignificance, c.differ) << c.what << ": p = " << t.p_value;
+    EXPECT_GE(t.p_value, 0) << c.what;
+    EXPECT_LE(t.p_value, 1) << c.what;
+  }
+}
+
+TEST(RankStatistics, IntervalsUseTheTabulatedCriticalValues) {
+  // For ten values on each side the tables give U <= 23 as significant at
+  // 5 %, so the interval runs from the 24th smallest to the 24th largest of
+  // the 100 differences.
+  std::vector<double> x, y;
+  for (int i = 1; i <= 10; ++i) {
+    x.push_back(i);
+    y.push_back(i + 100);
+  }
+  const Estimate shift = shift_interval(x, y);
+  EXPECT_DOUBLE_EQ(shift.value, 100);
+  EXPECT_DOUBLE_EQ(shift.low, 97);
+  EXPECT_DOUBLE_EQ(shift.high, 103);
+}
+
+TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
+  // Two samples of 60, the second 60 later: the shift is found as 60.
+  std::vector<double> x, y;
+  for (int i = 0; i < 60; ++i) {
+    x.push_back(i);
+    y.push_back(i + 60);
+  }
+  const Estimate s = shift_interval(x, y);
+  EXPECT_DOUBLE_EQ(s.value, 60);
+  EXPECT_LT(s.low, 60);
+  EXPECT_GT(s.high, 60);
+  EXPECT_LT(mann_whitney(x, y).p_value, 1e-10);
+}
+
+TEST(RankStatistics, SignTestAndMedianInterval) {
+  // Hollander and Wolfe's depression scores before and after: 7 of the 9
+  // differences are positive, so p = 2 (1 + 9 + 36) / 512.
+  const std::vector<double> d{0.952, -0.147, 1.022, 0.43, 0.62, 0.59, 0.49, -0.08, 0.01};
+  EXPECT_DOUBLE_EQ(sign_test(d).statistic, 7);
+  EXPECT_NEAR(sign_test(d).p_value, 92.0 / 512, 1e-12);
+  // The tabulated order statistics of the median's 95 % interval: the 2nd
+  // and 9th of 10, the 10th and 21st of 30, the 1st and last of 5 (too
+  // few for 95 %).
+  struct Case {
+    int n, low, high;
+  };
+  for (const Case& c : {Case{10, 2, 9}, Case{30, 10, 21}, Case{5, 1, 5}, Case{1, 1, 1}}) {
+    std::vector<double> v;
+    for (int i = c.n; i >= 1; --i) v.push_back(i);
+    const Estimate e = median_interval(v);
+    EXPECT_DOUBLE_EQ(e.low, c.low) << c.n;
+    EXPECT_DOUBLE_EQ(e.high, c.high) << c.n;
+    EXPECT_DOUBLE_EQ(e.value, (c.n + 1) / 2.0) << c.n;
+  }
+  // A sixth of the values far out on each side, as when some processes
+  // fall into a slow memory layout, more of them on one side than the
+  // other: the median's interval stays narrow.
+  std::vector<double> mixed;
+  for (int i = 0; i < 30; ++i) {
+    const double noise = ((i * 7) % 30 - 14.5) * 1e-4;
+    mixed.push_back(i % 5 == 0 || i == 3 ? 0.36 : i == 8 ? -0.36 : noise);
+  }
+  const Estimate m = median_interval(mixed);
+  EXPECT_LT(m.high - m.low, 0.01);
+  EXPECT_LT(std::fabs(m.value), 0.002);
+}
+
+TEST(RankStatistics, NoNonZeroDifferenceHasNoEvidence) {
+  const std::vector<double> zeros{0, 0, 0};
+  EXPECT_DOUBLE_EQ(sign_test(zeros).p_value, 1);
+  const Estimate m = median_interval(zeros);
+  EXPECT_DOUBLE_EQ(m.low, 0);
+  EXPECT_DOUBLE_EQ(m.high, 0);
+}
+
+TEST(RankStatistics, HolmAdjustsStepDownAndKeepsTheOrder) {
+  struct Case {
+    std::vector<double> p, adjusted;
+  };
+  const Case cases[] = {
+      // Sorted 0.005, 0.01, 0.03, 0.04 times 4, 3, 2, 1, kept monotone.
+      {{0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
+      {{0.5}, {0.5}},
+      {{0.3, 0.9, 0.2}, {0.6, 0.9, 0.6}},
+      {{0.001, 0.001}, {0.002, 0.002}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> a = holm_adjusted(c.p);
+    ASSERT_EQ(a.size(), c.adjusted.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], c.adjusted[i], 1e-12) << i;
+  }
+  // Twelve series each at p = 0.02 give no significant one after the
+  // correction, where uncorrected all twelve would be.
+  const std::vector<double> twelve(12, 0.02);
+  for (double a : holm_adjusted(twelve)) EXPECT_GE(a, kSignificance);
+}
+
+}  // namespace
+}  // namespace zembench::report

@@ -1,0 +1,100 @@
+#include "report/stats/results.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zembench::report {
+
+const Series* Report::find(Benchmark b, int edition) const {
+  for (const Series& s : series) {
+    if (s.benchmark == b && s.edition == edition) return &s;
+  }
+  return nullptr;
+}
+
+std::optional<Ratio> edition_ratio(const Report& report, Benchmark b) {
+  const Series* one = report.find(b, 1);
+  const Series* two = report.find(b, 2);
+  if (one == nullptr || two == nullptr) return std::nullopt;
+  return ratio_of_medians(one->summary, two->summary);
+}
+
+std::vector<Benchmark> benchmarks_of(const Report& report) {
+  std::vector<Benchmark> out;
+  for (const Series& s : report.series) {
+    if (std::find(out.begin(), out.end(), s.benchmark) == out.end()) out.push_back(s.benchmark);
+  }
+  return out;
+}
+
+std::vector<std::string> warnings_for(const Series& s) {
+  std::vector<std::string> out;
+  const Summary& m = s.summary;
+  if (m.runs == 0) return out;
+  char text[96];
+  if (m.runs < kFewestJudgedRuns) {
+    std::snprintf(text, sizeof text, "only %zu runs, too few to judge", m.runs);
+    out.emplace_back(text);
+    return out;
+  }
+  if (static_cast<double>(m.outliers) > kOutlierShareWarning * static_cast<double>(m.runs)) {
+    std::snprintf(text, sizeof text, "outliers %zu of %zu", m.outliers, m.runs);
+    out.emplace_back(text);
+  }
+  const double spread = m.median > 0 ? kMadScale * m.mad / m.median : 0.0;
+  if (spread > kNoiseWarning) {
+    std::snprintf(text, sizeof text, "spread %.1f %%", 100.0 * spread);
+    out.emplace_back(text);
+  }
+  // A series read back from a summary alone has no times to judge.
+  if (m.runs > 1 && !s.times.empty() && s.times.front() > kSlowFirstRunFactor * m.median &&
+      is_outlier(s.times.front(), m.median, m.mad)) {
+    std::snprintf(text, sizeof text, "first run %.1fx median", s.times.front() / m.median);
+    out.emplace_back(text);
+  }
+  return out;
+}
+
+TimeUnit unit_for(double seconds) {
+  const double a = std::fabs(seconds);
+  if (a < 1e-6) return {"ns", 1e-9};
+  if (a < 1e-3) return {"µs", 1e-6};
+  if (a < 1.0) return {"ms", 1e-3};
+  return {"s", 1.0};
+}
+
+std::string in_unit(double seconds, TimeUnit unit, int decimals) {
+  if (!std::isfinite(seconds)) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, seconds / unit.seconds);
+  return text;
+}
+
+namespace {
+
+std::string load_text(double load) {
+  if (!std::isfinite(load)) return "unknown";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", load);
+  return text;
+}
+
+}  // namespace
+
+std::string machine_warning(const MachineState& m) {
+  std::string why;
+  const double cpus = m.cpus_online > 0 ? m.cpus_online : 1;
+  const double load = std::fmax(std::isfinite(m.load_start) ? m.load_start : 0,
+                                std::isfinite(m.load_end) ? m.load_end : 0);
+  if (load > kBusyLoadPerCpu * cpus) why = "the load (" + load_text(load) + ") is high";
+  const bool scaling = (!m.governor.empty() && m.governor != "performance") || m.boost == "on";
+  if (scaling) {
+    why += why.empty() ? "" : " and ";
+    why += "the CPU frequency can change";
+  }
+  if (why.empty()) return {};
+  return "warning: " + why + "; figures may drift";
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,98 @@
+#pragma once
+// A report: where and how it was measured, and one series of run times per
+// benchmark and edition.
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/stats/benchmarks.h"
+#include "report/stats/stats.h"
+
+namespace zembench::report {
+
+// The schema of the JSON exports.  Version 2 added the machine state to the
+// context and the export of a comparison; version 1 exports are still read.
+inline constexpr const char* kJsonSchema = "zembench-report/2";
+inline constexpr const char* kJsonSchemaFirst = "zembench-report/1";
+
+// The most runs a series may have, measured or read from an export.
+inline constexpr std::size_t kMostRuns = 1'000'000;
+// The range of a run time in seconds that an export may hold: a run of
+// these benchmarks takes microseconds to milliseconds; a picosecond is
+// below any clock's resolution and a day is no run at all.
+inline constexpr double kShortestTime_s = 1e-12;
+inline constexpr double kLongestTime_s = 86400;
+
+// What makes figures drift, as Linux shows it; empty or NaN where it does
+// not.
+struct MachineState {
+  double load_start = std::numeric_limits<double>::quiet_NaN();  // 1-minute load average
+  double load_end = std::numeric_limits<double>::quiet_NaN();
+  int cpus_online = 0;
+  std::string governor;  // the CPU frequency governor, e.g. "performance"
+  std::string boost;     // turbo or boost state: "on", "off" or empty
+  bool pinned = false;   // the measuring process was bound to one CPU
+  std::string cpus;      // the CPUs measured on, e.g. "3" or "3,7"
+};
+
+struct Context {
+  std::string version;
+  std::string machine;     // processor architecture, e.g. x86_64
+  std::string cpu;         // model name from the processor information
+  std::string compiler;    // identification and version
+  std::string flags;       // compiler flags as built
+  std::string build_type;
+  std::string date;        // ISO 8601 local time with its offset
+  std::string host;        // may be empty
+  std::string measured;    // one sentence on what the times are
+  int warmup = 0;
+  MachineState machine_state;
+};
+
+struct Series {
+  Benchmark benchmark{};
+  int edition = 1;
+  std::vector<double> times;  // seconds, in the order measured
+  Summary summary{};
+};
+
+struct Report {
+  Context context;
+  std::vector<Series> series;
+
+  const Series* find(Benchmark b, int edition) const;
+};
+
+// The ratio edition 2 / edition 1 of a benchmark, when both were run.
+std::optional<Ratio> edition_ratio(const Report& report, Benchmark b);
+// The benchmarks of a report in the order first run.
+std::vector<Benchmark> benchmarks_of(const Report& report);
+
+// Warnings that make a series' figures doubtful, each a few words so that
+// a series' warnings fit one line: outliers by the median absolute
+// deviation rule, a noisy machine, a slow first run.
+inline constexpr double kOutlierShareWarning = 0.05;   // more outliers than this share
+inline constexpr double kNoiseWarning = 0.05;          // robust spread / median above this
+inline constexpr double kSlowFirstRunFactor = 1.5;     // first run this much above the median
+inline constexpr std::size_t kFewestJudgedRuns = 5;    // fewer runs: no robust judgement
+std::vector<std::string> warnings_for(const Series& s);
+
+// Times as text: the unit chosen for a value (ns, µs, ms or s so that it
+// is at least 1), and a value written in a given unit.
+struct TimeUnit {
+  const char* name;
+  double seconds;
+};
+TimeUnit unit_for(double seconds);
+std::string in_unit(double seconds, TimeUnit unit, int decimals = 3);
+
+// Above this 1-minute load per online CPU the machine counts as busy.
+inline constexpr double kBusyLoadPerCpu = 0.5;
+
+// The one warning line about the machine, or empty: a load above
+// kBusyLoadPerCpu per CPU at the start or the end, or a frequency that can
+// change.
+std::string machine_warning(const MachineState& state);
+
+}  // namespace zembench::report
