@@ -196,10 +196,12 @@ bool DosStream::fill() {
     }
     if (got.value == 0) return false;
     std::size_t n = std::min<std::size_t>(got.value, buffer_.size());
-    const auto z = std::find(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), kCtrlZ);
+    const auto z =
+        std::find(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), kCtrlZ);
     const bool ctrl_z = z != buffer_.begin() + static_cast<std::ptrdiff_t>(n);
     n = static_cast<std::size_t>(z - buffer_.begin());
-    const auto end = std::remove(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), kCr);
+    const auto end =
+        std::remove(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), kCr);
     fill_ = static_cast<std::size_t>(end - buffer_.begin());
     pos_ = 0;
     if (fill_ > 0) {

@@ -195,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         StagingCase{"pair across the 128th byte", std::string(127, 'a') + "\nb", {129, 1}},
         StagingCase{"pair starting the second piece", std::string(128, 'a') + "\n", {128, 2}},
         StagingCase{"line ends only", std::string(512, '\n'), std::vector<std::uint32_t>(8, 128)},
-        StagingCase{"line ends at odd places", "x" + std::string(200, '\n'),
-                    {129, 128, 128, 16}}),
+        StagingCase{"line ends at odd places", "x" + std::string(200, '\n'), {129, 128, 128, 16}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -310,8 +309,8 @@ TEST(FileStream, AnExistingFileIsNeitherOpenedNorChanged) {
 }
 
 TEST(FileStream, ACreateThatFailsGivesNoStream) {
-  for (std::uint16_t code : {dos_error::kAccessDenied, dos_error::kTooManyOpenFiles,
-                             dos_error::kPathNotFound}) {
+  for (std::uint16_t code :
+       {dos_error::kAccessDenied, dos_error::kTooManyOpenFiles, dos_error::kPathNotFound}) {
     SCOPED_TRACE(code);
     FakeDos dos;
     dos.fail_next(kCreate, code);
@@ -367,8 +366,16 @@ TEST(StandardInput, BytesAsTheReaderSeesThem) {
   const InputCase cases[] = {
       {"CR dropped, console", true, "a\r\nb\r\n", {'a', '\n', 'b', '\n', -1}},
       {"CR dropped, redirected", false, "a\r\nb\r\n", {'a', '\n', 'b', '\n', -1}},
-      {"Ctrl-Z ends its read, console", true, "ab\x1a" "cd\nxy\n", {'a', 'b', -1, 'x', 'y', '\n', -1}},
-      {"Ctrl-Z ends its read, redirected", false, "ab\x1a" "cd\nxy\n", {'a', 'b', -1, -1}},
+      {"Ctrl-Z ends its read, console",
+       true,
+       "ab\x1a"
+       "cd\nxy\n",
+       {'a', 'b', -1, 'x', 'y', '\n', -1}},
+      {"Ctrl-Z ends its read, redirected",
+       false,
+       "ab\x1a"
+       "cd\nxy\n",
+       {'a', 'b', -1, -1}},
       {"Ctrl-Z first on a line", true, "\x1a\nq\n", {-1, 'q', '\n', -1}},
       {"a read of CR bytes only is followed by another", false, "\r\r\r", {-1}},
       {"bytes above 7Fh and zero pass", false, std::string("\x94\0", 2), {0x94, 0, -1}},
@@ -432,12 +439,19 @@ TEST(ScanOneChar, TakesOneNonBlankCharacterACall) {
       {"empty and blank lines are skipped", true, "\n\n i\n", {"i", "EOF"}},
       {"all white space bytes", false, "\t\n\v\f\r \x94", {"\x94", "EOF"}},
       {"code page 437 letter", true, "\x94\n", {"\x94", "EOF"}},
-      {"bytes below 20h other than white space are taken", false, "\x01\x1b", {"\x01", "\x1b", "EOF"}},
+      {"bytes below 20h other than white space are taken",
+       false,
+       "\x01\x1b",
+       {"\x01", "\x1b", "EOF"}},
       {"nothing", true, "", {"EOF"}},
       {"blanks only", true, "   \n", {"EOF"}},
       {"Ctrl-Z line gives end of input for one call", true, "\x1a\ni\n", {"EOF", "i", "EOF"}},
       {"Ctrl-Z discards the rest of its line", true, "\x1ai\nr\n", {"EOF", "r", "EOF"}},
-      {"Ctrl-Z after a character", false, "a\x1a" "b", {"a", "EOF"}},
+      {"Ctrl-Z after a character",
+       false,
+       "a\x1a"
+       "b",
+       {"a", "EOF"}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.what);

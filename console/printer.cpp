@@ -31,8 +31,8 @@ void StatementPrinter::attach(int columns, std::uint16_t segment, std::size_t pa
   const std::span<std::uint8_t> memory = display_.segment(segment);
   const std::size_t page_bytes =
       static_cast<std::size_t>(kTextRows) * static_cast<std::size_t>(columns) * kBytesPerCell;
-  const bool fits = columns > 0 && page_offset <= memory.size() &&
-                    memory.size() - page_offset >= page_bytes;
+  const bool fits =
+      columns > 0 && page_offset <= memory.size() && memory.size() - page_offset >= page_bytes;
   cells_ = fits ? memory.data() + page_offset : nullptr;
   set_position(row_, column_);
 }

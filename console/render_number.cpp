@@ -32,7 +32,7 @@ constexpr int kPowerStep = 4000;
 
 // 10^0 to 10^18, all exact in a 64-bit significand.
 constexpr long double kPowersOfTen[kMaxExactPower + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L, 1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
 // 10^m outside the table, as 2^(m log2 10): the exponent is split into an
@@ -91,8 +91,9 @@ std::string layout(const std::string& digits, int p) {
   if (p == 0) return digits;
   if (p < 0 && -p <= kDigits) {
     const int f = -p;
-    if (n > f) return digits.substr(0, static_cast<std::size_t>(n - f)) + "." +
-                      digits.substr(static_cast<std::size_t>(n - f));
+    if (n > f)
+      return digits.substr(0, static_cast<std::size_t>(n - f)) + "." +
+             digits.substr(static_cast<std::size_t>(n - f));
     return "." + std::string(static_cast<std::size_t>(f - n), '0') + digits;
   }
   std::string body(1, digits[0]);

@@ -24,8 +24,7 @@ int edition_main(int argc, char** argv, const ProgramTexts& texts, DisplayPolicy
     case ProgramAction::kUsageError:
       std::fputs(decision.message.c_str(), stderr);
       return decision.exit_status;
-    case ProgramAction::kRun:
-      break;
+    case ProgramAction::kRun: break;
   }
   std::unique_ptr<HostPc> host = HostPc::create(HostOptions{display, std::string(texts.name)});
   run(host->pc());

@@ -15,10 +15,10 @@
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "platform/fake/fake_pc.h"
-#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 #include "runtime/fp_check.h"
+#include "runtime/runtime_test_support.h"
 #include "runtime/stopwatch.h"
 
 namespace zembench {
@@ -171,7 +171,8 @@ TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
   const MidLoopFaultCase cases[] = {
       {"Integer", basic::probed::IntegerKernel, 5000, 10000, 5, basic::stmt::kIntegerKernel + 2},
       {"Real", basic::probed::RealKernel, 5000, 5000, 11, basic::stmt::kRealKernel + 4},
-      {"Trigonometric", basic::probed::TrigonometricKernel, 500, 500, 5, basic::stmt::kTrigKernel + 4},
+      {"Trigonometric", basic::probed::TrigonometricKernel, 500, 500, 5,
+       basic::stmt::kTrigKernel + 4},
   };
   for (const MidLoopFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,9 +195,9 @@ TEST(Edition1KernelChecks, FindAFaultWhereTheNextStoreIsChecked) {
 
 // Where a test raises a floating-point exception inside a run.
 enum class FaultMoment {
-  kFirstClockRead,   // found by the check of the start_time store
-  kStartLineEnd,     // found by the next check: the store of y (integer: finish_time)
-  kAfterFirstPass,   // between the sum's store and its check
+  kFirstClockRead,  // found by the check of the start_time store
+  kStartLineEnd,    // found by the next check: the store of y (integer: finish_time)
+  kAfterFirstPass,  // between the sum's store and its check
   kAfterLastPass,
   kFinishLineEnd,    // found by the check after the finish line
   kSecondClockRead,  // found by the check of the finish_time store
@@ -230,38 +231,38 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
        kIntegerKernel + 2, 10000, true, 2},
       {"Integer second clock", basic::probed::IntegerKernel, kSecondClockRead, FE_INVALID, 5,
        kIntegerKernel + 2, 10000, true, 2},
-      {"Real first clock", basic::probed::RealKernel, kFirstClockRead, FE_DIVBYZERO, 11, kRealKernel + 1,
-       0, false, 1},
+      {"Real first clock", basic::probed::RealKernel, kFirstClockRead, FE_DIVBYZERO, 11,
+       kRealKernel + 1, 0, false, 1},
       {"Real start line, overflow", basic::probed::RealKernel, kStartLineEnd, FE_OVERFLOW, 6,
        kRealKernel + 2, 0, false, 1},
       {"Real start line, invalid", basic::probed::RealKernel, kStartLineEnd, FE_INVALID, 5,
        kRealKernel + 2, 0, false, 1},
-      {"Real first pass, division by zero", basic::probed::RealKernel, kAfterFirstPass, FE_DIVBYZERO, 11,
-       kRealKernel + 4, 1, false, 1},
+      {"Real first pass, division by zero", basic::probed::RealKernel, kAfterFirstPass,
+       FE_DIVBYZERO, 11, kRealKernel + 4, 1, false, 1},
       {"Real first pass, overflow", basic::probed::RealKernel, kAfterFirstPass, FE_OVERFLOW, 6,
        kRealKernel + 4, 1, false, 1},
-      {"Real last pass", basic::probed::RealKernel, kAfterLastPass, FE_DIVBYZERO, 11, kRealKernel + 4,
-       10000, false, 1},
+      {"Real last pass", basic::probed::RealKernel, kAfterLastPass, FE_DIVBYZERO, 11,
+       kRealKernel + 4, 10000, false, 1},
       {"Real finish line, overflow", basic::probed::RealKernel, kFinishLineEnd, FE_OVERFLOW, 6,
        kRealKernel + 5, 10000, true, 1},
       {"Real finish line, invalid", basic::probed::RealKernel, kFinishLineEnd, FE_INVALID, 5,
        kRealKernel + 5, 10000, true, 1},
       {"Real second clock", basic::probed::RealKernel, kSecondClockRead, FE_DIVBYZERO, 11,
        kRealKernel + 6, 10000, true, 2},
-      {"Trigonometric first clock", basic::probed::TrigonometricKernel, kFirstClockRead, FE_OVERFLOW, 6,
-       kTrigKernel + 1, 0, false, 1},
-      {"Trigonometric start line", basic::probed::TrigonometricKernel, kStartLineEnd, FE_DIVBYZERO, 11,
-       kTrigKernel + 2, 0, false, 1},
-      {"Trigonometric first pass, division by zero", basic::probed::TrigonometricKernel, kAfterFirstPass,
-       FE_DIVBYZERO, 11, kTrigKernel + 4, 1, false, 1},
+      {"Trigonometric first clock", basic::probed::TrigonometricKernel, kFirstClockRead,
+       FE_OVERFLOW, 6, kTrigKernel + 1, 0, false, 1},
+      {"Trigonometric start line", basic::probed::TrigonometricKernel, kStartLineEnd, FE_DIVBYZERO,
+       11, kTrigKernel + 2, 0, false, 1},
+      {"Trigonometric first pass, division by zero", basic::probed::TrigonometricKernel,
+       kAfterFirstPass, FE_DIVBYZERO, 11, kTrigKernel + 4, 1, false, 1},
       {"Trigonometric first pass, overflow", basic::probed::TrigonometricKernel, kAfterFirstPass,
        FE_OVERFLOW, 6, kTrigKernel + 4, 1, false, 1},
       {"Trigonometric last pass", basic::probed::TrigonometricKernel, kAfterLastPass, FE_INVALID, 5,
        kTrigKernel + 4, 1000, false, 1},
-      {"Trigonometric finish line", basic::probed::TrigonometricKernel, kFinishLineEnd, FE_DIVBYZERO, 11,
-       kTrigKernel + 5, 1000, true, 1},
-      {"Trigonometric second clock", basic::probed::TrigonometricKernel, kSecondClockRead, FE_OVERFLOW,
-       6, kTrigKernel + 6, 1000, true, 2},
+      {"Trigonometric finish line", basic::probed::TrigonometricKernel, kFinishLineEnd,
+       FE_DIVBYZERO, 11, kTrigKernel + 5, 1000, true, 1},
+      {"Trigonometric second clock", basic::probed::TrigonometricKernel, kSecondClockRead,
+       FE_OVERFLOW, 6, kTrigKernel + 6, 1000, true, 2},
   };
   for (const CheckSiteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,13 +308,14 @@ TEST(Edition1KernelChecks, EachCheckEndsTheRunWithTheNumberOfItsFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compute, Edition1Kernel,
-    ::testing::Values(
-        Edition1Case{"Integer", basic::probed::IntegerKernel, basic::stmt::kIntegerKernel + 1,
-                     "Finish 20000 ", 10000, 20000.0f},
-        Edition1Case{"Real", basic::probed::RealKernel, basic::stmt::kRealKernel + 1,
-                     "Finish         88991.140625 ", 10000, 88991.140625f},
-        Edition1Case{"Trigonometric", basic::probed::TrigonometricKernel, basic::stmt::kTrigKernel + 1,
-                     "Finish        -551.2425537109375 ", 1000, -551.2425537109375f}),
+    ::testing::Values(Edition1Case{"Integer", basic::probed::IntegerKernel,
+                                   basic::stmt::kIntegerKernel + 1, "Finish 20000 ", 10000,
+                                   20000.0f},
+                      Edition1Case{"Real", basic::probed::RealKernel, basic::stmt::kRealKernel + 1,
+                                   "Finish         88991.140625 ", 10000, 88991.140625f},
+                      Edition1Case{"Trigonometric", basic::probed::TrigonometricKernel,
+                                   basic::stmt::kTrigKernel + 1,
+                                   "Finish        -551.2425537109375 ", 1000, -551.2425537109375f}),
     [](const ::testing::TestParamInfo<Edition1Case>& info) { return info.param.name; });
 
 struct Edition2Case {
@@ -370,10 +372,10 @@ TEST_P(Edition2Kernel, ReadsNoClock) {
 // and sin give.
 INSTANTIATE_TEST_SUITE_P(
     Compute, Edition2Kernel,
-    ::testing::Values(Edition2Case{"Integer", crt::probed::IntegerKernel, "Start\r\nFinish 20000", 10000,
-                                   20000.0},
-                      Edition2Case{"Real", crt::probed::RealKernel, "Start\r\nFinish 89000.000000", 10000,
-                                   88999.99999999221},
+    ::testing::Values(Edition2Case{"Integer", crt::probed::IntegerKernel, "Start\r\nFinish 20000",
+                                   10000, 20000.0},
+                      Edition2Case{"Real", crt::probed::RealKernel, "Start\r\nFinish 89000.000000",
+                                   10000, 88999.99999999221},
                       Edition2Case{"Trigonometric", crt::probed::TrigonometricKernel,
                                    "Start\r\nFinish -551.243530", 1000, -551.2435300904493}),
     [](const ::testing::TestParamInfo<Edition2Case>& info) { return info.param.name; });

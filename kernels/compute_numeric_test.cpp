@@ -22,14 +22,10 @@ struct IntegerCase {
 
 std::int16_t apply(Op op, std::int16_t a, std::int16_t b) {
   switch (op) {
-    case Op::kAdd:
-      return add16(a, b);
-    case Op::kSub:
-      return sub16(a, b);
-    case Op::kMul:
-      return mul16(a, b);
-    case Op::kDiv:
-      return div16(a, b);
+    case Op::kAdd: return add16(a, b);
+    case Op::kSub: return sub16(a, b);
+    case Op::kMul: return mul16(a, b);
+    case Op::kDiv: return div16(a, b);
   }
   return 0;
 }
@@ -42,15 +38,15 @@ TEST(SixteenBitArithmetic, WrapsAndTruncatesAsTheProcessorDoes) {
       {Op::kAdd, 19998, 2, 20000},
       {Op::kAdd, 32767, 1, -32768},
       {Op::kSub, -32768, 1, 32767},
-      {Op::kMul, 200, 200, -25536},     // 40000 keeps its low 16 bits
+      {Op::kMul, 200, 200, -25536},  // 40000 keeps its low 16 bits
       {Op::kMul, -32768, -1, -32768},
       {Op::kDiv, 7, 2, 3},
-      {Op::kDiv, -7, 2, -3},            // toward zero, not toward minus infinity
+      {Op::kDiv, -7, 2, -3},  // toward zero, not toward minus infinity
       {Op::kDiv, 7, -2, -3},
       {Op::kDiv, -1, 3, 0},
-      {Op::kDiv, -32768, 1, -32768},    // the dividend is sign-extended
+      {Op::kDiv, -32768, 1, -32768},  // the dividend is sign-extended
       {Op::kDiv, -32768, 2, -16384},
-      {Op::kDiv, -32768, -1, -32768},   // the quotient's low 16 bits
+      {Op::kDiv, -32768, -1, -32768},  // the quotient's low 16 bits
   };
   for (const IntegerCase& c : cases) {
     EXPECT_EQ(apply(c.op, c.a, c.b), c.expected)

@@ -12,8 +12,8 @@
 #include "kernels/kernels.h"
 #include "runtime/basic_files.h"
 #include "runtime/basic_runtime.h"
-#include "runtime/fp_check.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
 #include "runtime/stopwatch.h"
 
 namespace zembench::basic {
@@ -76,7 +76,9 @@ std::string reason(std::uint16_t code) {
     case dos_error::kTooManyOpenFiles: what = "too many open files"; break;
     case dos_error::kAccessDenied: what = "access denied"; break;
     case dos_error::kWriteProtected: what = "the disk is write-protected"; break;
-    case dos_error::kCriticalBase + critical::kWriteFault: what = "the disk could not be written"; break;
+    case dos_error::kCriticalBase + critical::kWriteFault:
+      what = "the disk could not be written";
+      break;
     case dos_error::kGeneralFailure: what = "the disk failed"; break;
     default: what = "the system refused it"; break;
   }
@@ -135,8 +137,9 @@ void FileWritingKernel(CRuntime& rt) {
     tell_user(rt, "the test file Test could not be written: " + reason(write_error) +
                       "; it was not written completely");
   } else if (replaced) {
-    tell_user(rt, "the test file Test was removed or replaced by another program before it "
-                  "could be deleted; what is there now was left alone");
+    tell_user(rt,
+              "the test file Test was removed or replaced by another program before it "
+              "could be deleted; what is there now was left alone");
   }
 
   rt.out.printf("Finish\n");

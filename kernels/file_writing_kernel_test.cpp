@@ -377,16 +377,21 @@ struct Race {
 
 std::vector<Race> races(const std::string& variant) {
   return {
-      {"a case variant appears", [variant](FakeDos& d, const std::string&) {
-         d.place_file(variant, "other");
-       }, true, {variant}},
-      {"the file is replaced", [](FakeDos& d, const std::string& own) {
-         d.place_file(own, "other");
-       }, false, {}},
-      {"the file goes and a case variant comes", [variant](FakeDos& d, const std::string& own) {
+      {"a case variant appears",
+       [variant](FakeDos& d, const std::string&) { d.place_file(variant, "other"); },
+       true,
+       {variant}},
+      {"the file is replaced",
+       [](FakeDos& d, const std::string& own) { d.place_file(own, "other"); },
+       false,
+       {}},
+      {"the file goes and a case variant comes",
+       [variant](FakeDos& d, const std::string& own) {
          d.drop_file(own);
          d.place_file(variant, "other");
-       }, false, {variant}},
+       },
+       false,
+       {variant}},
   };
 }
 

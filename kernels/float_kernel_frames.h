@@ -29,9 +29,8 @@ struct BasicFloatVariables {
 
 template <class Pass>
 inline void run_basic_float_kernel(Basic& basic, float& start_time, float& finish_time,
-                                   BasicFloatVariables& v, std::uint16_t first_stmt,
-                                   double operand, std::int16_t passes, FpContext pass_context,
-                                   Pass pass) {
+                                   BasicFloatVariables& v, std::uint16_t first_stmt, double operand,
+                                   std::int16_t passes, FpContext pass_context, Pass pass) {
   const std::uint16_t start_clock_stmt = first_stmt + 1;
   const std::uint16_t clear_sum_stmt = first_stmt + 2;
   const std::uint16_t operand_stmt = first_stmt + 3;

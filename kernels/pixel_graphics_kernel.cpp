@@ -48,8 +48,7 @@ std::int16_t row_counter;
 // new mode.  The attribute is always 7.
 void reset_text_state(Basic& basic, std::uint8_t mode) {
   const bool forty = mode == video_mode::kText40Mono || mode == video_mode::kText40;
-  const std::uint16_t segment =
-      mode == video_mode::kMonochrome ? kMonoVideoSegment : kVideoSegment;
+  const std::uint16_t segment = mode == video_mode::kMonochrome ? kMonoVideoSegment : kVideoSegment;
   basic.printer.attach(forty ? 40 : 80, segment, 0);
   basic.printer.set_position(0, 0);
 }

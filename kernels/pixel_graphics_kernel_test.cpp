@@ -12,10 +12,10 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
-#include "runtime/runtime_test_support.h"
 #include "platform/regs.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench {
 namespace {
@@ -97,8 +97,8 @@ class PlotOrderChecker {
     if (!fake_.video.graphics()) return;
     if (plots < kSquarePixels) {
       const bool this_one = fake_.video.pixel(square_x(plots), square_y(plots));
-      const bool next_one = plots + 1 < kSquarePixels &&
-                            fake_.video.pixel(square_x(plots + 1), square_y(plots + 1));
+      const bool next_one =
+          plots + 1 < kSquarePixels && fake_.video.pixel(square_x(plots + 1), square_y(plots + 1));
       if (!this_one || next_one) ++out_of_order;
     }
     ++plots;
@@ -198,9 +198,9 @@ std::string name_of(const ::testing::TestParamInfo<Ed>& info) {
 }
 
 struct KernelRun {
-  std::vector<std::string> picture;     // mode 6 just before it was left
-  std::vector<std::uint8_t> bytes;      // the same as buffer bytes
-  std::vector<std::string> screen;      // the text screen afterwards
+  std::vector<std::string> picture;  // mode 6 just before it was left
+  std::vector<std::uint8_t> bytes;   // the same as buffer bytes
+  std::vector<std::string> screen;   // the text screen afterwards
   std::uint8_t mode_after = 0;
   int columns_after = 0;
 };
@@ -376,8 +376,8 @@ TEST(PixelGraphicsEdition1, LeavesTheGraphicsStateInactiveWithTheLastPoint) {
 TEST(PixelGraphicsStartInMode6, Edition1KeepsThePictureEdition2ClearsIt) {
   // Around the square and inside it: a plot puts its colour in place of
   // the pixel, so a pixel already set stays set.
-  const std::vector<std::pair<int, int>> preset = {{0, 0},    {639, 199}, {101, 50}, {50, 101},
-                                                   {320, 7},  {50, 50},   {1, 1},    {100, 100}};
+  const std::vector<std::pair<int, int>> preset = {{0, 0},   {639, 199}, {101, 50}, {50, 101},
+                                                   {320, 7}, {50, 50},   {1, 1},    {100, 100}};
   auto paint = [&](FakePc& fake) {
     auto buffer = fake.video.segment(kVideoSegment);
     for (const auto& [x, y] : preset) buffer[pixel_offset(x, y)] |= pixel_mask(x);
@@ -397,7 +397,9 @@ TEST(PixelGraphicsStartInMode6, Edition1KeepsThePictureEdition2ClearsIt) {
         << "edition 1 kept (" << x << ", " << y << ")";
   }
   for (int n = 0; n < kSquarePixels; ++n) {
-    ASSERT_EQ(picture1[static_cast<std::size_t>(square_y(n))][static_cast<std::size_t>(square_x(n))], '#');
+    ASSERT_EQ(
+        picture1[static_cast<std::size_t>(square_y(n))][static_cast<std::size_t>(square_x(n))],
+        '#');
   }
   const std::vector<Regs> calls = one.kernel_calls();
   ASSERT_EQ(calls.size(), 2u);
@@ -489,8 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextModeCase{"colour graphics adapter", 3, AdapterAnswers::cga(), 2},
                       TextModeCase{"40 columns at start-up", 1, AdapterAnswers::vga(), 2},
                       TextModeCase{"enhanced colour", 2, AdapterAnswers::ega_colour(), 2},
-                      TextModeCase{"mode 6 on a monochrome display", 6,
-                                   AdapterAnswers::ega_mono(), 7}));
+                      TextModeCase{"mode 6 on a monochrome display", 6, AdapterAnswers::ega_mono(),
+                                   7}));
 
 // ---------------------------------------------------------------------------
 // Edition 2.
@@ -505,11 +507,11 @@ TEST(PixelGraphicsEdition2, OneWritePixelCallPerPixelInColumnOrder) {
   int wrong = 0;
   for (int n = 0; n < kSquarePixels; ++n) {
     const Regs& call = calls[static_cast<std::size_t>(n + 1)];
-    const bool right = call.ax == 0x0C01 && call.bh() == 0 && call.cx == square_x(n) &&
-                       call.dx == square_y(n);
+    const bool right =
+        call.ax == 0x0C01 && call.bh() == 0 && call.cx == square_x(n) && call.dx == square_y(n);
     if (!right && ++wrong <= 5) {
-      ADD_FAILURE() << "pixel " << n << ": AX " << call.ax << " BX " << call.bx << " CX "
-                    << call.cx << " DX " << call.dx;
+      ADD_FAILURE() << "pixel " << n << ": AX " << call.ax << " BX " << call.bx << " CX " << call.cx
+                    << " DX " << call.dx;
     }
   }
   EXPECT_EQ(wrong, 0);

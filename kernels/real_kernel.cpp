@@ -44,9 +44,10 @@ BasicFloatVariables variables;
 
 template <class Probe>
 void real_kernel(Basic& basic, float& start_time, float& finish_time) {
-  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kRealKernel, kOperand,
-                         kPasses, FpContext::kDivision,
-                         [](const volatile float& x, volatile float& y) { real_pass<Probe>(x, y); });
+  run_basic_float_kernel(
+      basic, start_time, finish_time, variables, stmt::kRealKernel, kOperand, kPasses,
+      FpContext::kDivision,
+      [](const volatile float& x, volatile float& y) { real_pass<Probe>(x, y); });
 }
 }  // namespace
 

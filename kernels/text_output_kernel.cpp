@@ -8,8 +8,8 @@
 #include "console/printer.h"
 #include "kernels/kernels.h"
 #include "runtime/basic_runtime.h"
-#include "runtime/fp_check.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/fp_check.h"
 #include "runtime/stopwatch.h"
 
 namespace zembench::basic {

@@ -8,16 +8,17 @@
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/fake/transcript_recorder.h"
-#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench {
 namespace {
 
 std::vector<std::string> edition1_lines() {
   std::vector<std::string> lines{"start"};
-  for (int n = 1; n <= 1000; ++n) lines.push_back("1234567890qwertyuiop " + std::to_string(n) + " ");
+  for (int n = 1; n <= 1000; ++n)
+    lines.push_back("1234567890qwertyuiop " + std::to_string(n) + " ");
   lines.push_back("Finish");
   return lines;
 }

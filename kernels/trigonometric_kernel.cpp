@@ -49,9 +49,10 @@ BasicFloatVariables variables;
 
 template <class Probe>
 void trigonometric_kernel(Basic& basic, float& start_time, float& finish_time) {
-  run_basic_float_kernel(basic, start_time, finish_time, variables, stmt::kTrigKernel, kOperand,
-                         kPasses, FpContext::kOther,
-                         [](const volatile float& x, volatile float& y) { basic_pass<Probe>(x, y); });
+  run_basic_float_kernel(
+      basic, start_time, finish_time, variables, stmt::kTrigKernel, kOperand, kPasses,
+      FpContext::kOther,
+      [](const volatile float& x, volatile float& y) { basic_pass<Probe>(x, y); });
 }
 }  // namespace
 
@@ -70,9 +71,8 @@ namespace zembench::crt {
 namespace {
 template <class Probe>
 void trigonometric_kernel(CRuntime& rt) {
-  run_crt_float_kernel(rt, kOperand, kPasses, [](const volatile double& x, volatile double& y) {
-    crt_pass<Probe>(x, y);
-  });
+  run_crt_float_kernel(rt, kOperand, kPasses,
+                       [](const volatile double& x, volatile double& y) { crt_pass<Probe>(x, y); });
 }
 }  // namespace
 

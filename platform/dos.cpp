@@ -11,7 +11,8 @@ std::string DiskTransferArea::found_name() const {
 
 std::uint32_t DiskTransferArea::found_size() const {
   std::uint32_t size = 0;
-  for (int i = 3; i >= 0; --i) size = (size << 8) | bytes[kSizeOffset + static_cast<std::size_t>(i)];
+  for (int i = 3; i >= 0; --i)
+    size = (size << 8) | bytes[kSizeOffset + static_cast<std::size_t>(i)];
   return size;
 }
 

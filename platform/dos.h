@@ -136,12 +136,14 @@ class DosFiles {
   // The search of such a name likewise finds that file only.
   virtual DosResult<std::uint16_t> remove(std::string_view name) = 0;
   // 42h move file pointer; answers the new position.
-  virtual DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) = 0;
+  virtual DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin,
+                                        std::int32_t offset) = 0;
   // 43h, AL = 00h get attributes.
   virtual DosResult<std::uint16_t> get_attributes(std::string_view name) = 0;
   // 1Ah set disk transfer address; 4Eh / 4Fh find first / next.
   virtual void set_transfer_address(DiskTransferArea* dta) = 0;
-  virtual DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) = 0;
+  virtual DosResult<std::uint16_t> find_first(std::string_view pattern,
+                                              std::uint16_t attributes) = 0;
   virtual DosResult<std::uint16_t> find_next() = 0;
 
   // Not a DOS function: what answers to a name in the current directory,
@@ -196,7 +198,9 @@ class Dos {
     return files().create(name, attributes);
   }
   DosResult<std::uint16_t> remove(std::string_view name) { return files().remove(name); }
-  DosResult<std::uint16_t> get_attributes(std::string_view name) { return files().get_attributes(name); }
+  DosResult<std::uint16_t> get_attributes(std::string_view name) {
+    return files().get_attributes(name);
+  }
   void set_transfer_address(DiskTransferArea* dta) { files().set_transfer_address(dta); }
   DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) {
     return files().find_first(pattern, attributes);
@@ -209,7 +213,8 @@ class Dos {
 
  protected:
   // The console's handle calls, for handles 0 to 2 only.
-  virtual DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) = 0;
+  virtual DosResult<std::uint16_t> console_read(DosHandle handle,
+                                                std::span<std::uint8_t> buffer) = 0;
   virtual DosResult<std::uint16_t> console_write(DosHandle handle,
                                                  std::span<const std::uint8_t> bytes) = 0;
   virtual DosResult<std::uint16_t> console_device_info(DosHandle handle) = 0;

@@ -21,14 +21,12 @@ TEST_P(DosNamesEqual, FoldsOnlyLetters) {
   EXPECT_EQ(dos_names_equal(c.b, c.a), c.equal) << c.b << " / " << c.a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DosNamesEqual,
-                         ::testing::Values(NameCase{"test.$$$", "TEST.$$$", true},
-                                           NameCase{"Test", "tEST", true},
-                                           NameCase{"Test", "Tes", false},
-                                           NameCase{"Test", "Test ", false},
-                                           NameCase{"a[", "A{", false},  // not letters
-                                           NameCase{"\x94", "\x99", false},
-                                           NameCase{"", "", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DosNamesEqual,
+    ::testing::Values(NameCase{"test.$$$", "TEST.$$$", true}, NameCase{"Test", "tEST", true},
+                      NameCase{"Test", "Tes", false}, NameCase{"Test", "Test ", false},
+                      NameCase{"a[", "A{", false},  // not letters
+                      NameCase{"\x94", "\x99", false}, NameCase{"", "", true}));
 
 struct PatternCase {
   const char* pattern;
@@ -45,14 +43,16 @@ TEST_P(DosNameMatches, QuestionMarkAndStar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, DosNameMatches,
-    ::testing::Values(PatternCase{"test.$$$", "TEST.$$$", true}, PatternCase{"test.$$$", "test.$$", false},
-                      PatternCase{"t?st.*", "TEST.$$$", true}, PatternCase{"t?st.*", "TST.$$$", false},
-                      PatternCase{"*", "", true}, PatternCase{"*", "anything", true},
-                      PatternCase{"", "", true}, PatternCase{"", "a", false},
-                      PatternCase{"*.$$$", "test.$$$", true}, PatternCase{"*.$$$", "test.$$", false},
-                      PatternCase{"a*b*c", "aXbYc", true}, PatternCase{"a*b*c", "aXbYcZ", false},
-                      PatternCase{"*ab", "aab", true}, PatternCase{"**x", "yx", true},
-                      PatternCase{"?", "", false}, PatternCase{"te*t", "TEXT", true}));
+    ::testing::Values(PatternCase{"test.$$$", "TEST.$$$", true},
+                      PatternCase{"test.$$$", "test.$$", false},
+                      PatternCase{"t?st.*", "TEST.$$$", true},
+                      PatternCase{"t?st.*", "TST.$$$", false}, PatternCase{"*", "", true},
+                      PatternCase{"*", "anything", true}, PatternCase{"", "", true},
+                      PatternCase{"", "a", false}, PatternCase{"*.$$$", "test.$$$", true},
+                      PatternCase{"*.$$$", "test.$$", false}, PatternCase{"a*b*c", "aXbYc", true},
+                      PatternCase{"a*b*c", "aXbYcZ", false}, PatternCase{"*ab", "aab", true},
+                      PatternCase{"**x", "yx", true}, PatternCase{"?", "", false},
+                      PatternCase{"te*t", "TEXT", true}));
 
 // Many stars over a long name that never matches: the walk stays linear
 // in each star's retries instead of trying every split.

@@ -14,8 +14,12 @@ constexpr std::uint16_t kFromConsole = 1;
 constexpr std::uint16_t kFromFiles = 2;
 
 struct MarkingFiles final : DosFiles {
-  DosResult<std::uint16_t> read(DosHandle, std::span<std::uint8_t>) override { return note("read"); }
-  DosResult<std::uint16_t> write(DosHandle, std::span<const std::uint8_t>) override { return note("write"); }
+  DosResult<std::uint16_t> read(DosHandle, std::span<std::uint8_t>) override {
+    return note("read");
+  }
+  DosResult<std::uint16_t> write(DosHandle, std::span<const std::uint8_t>) override {
+    return note("write");
+  }
   DosResult<std::uint16_t> device_info(DosHandle) override { return note("device_info"); }
   DosResult<DosHandle> create(std::string_view, std::uint16_t) override { return note("create"); }
   DosResult<std::uint16_t> close(DosHandle) override { return note("close"); }
@@ -23,9 +27,13 @@ struct MarkingFiles final : DosFiles {
   DosResult<std::uint32_t> seek(DosHandle, SeekOrigin, std::int32_t) override {
     return {note("seek").value};
   }
-  DosResult<std::uint16_t> get_attributes(std::string_view) override { return note("get_attributes"); }
+  DosResult<std::uint16_t> get_attributes(std::string_view) override {
+    return note("get_attributes");
+  }
   void set_transfer_address(DiskTransferArea*) override { note("set_transfer_address"); }
-  DosResult<std::uint16_t> find_first(std::string_view, std::uint16_t) override { return note("find_first"); }
+  DosResult<std::uint16_t> find_first(std::string_view, std::uint16_t) override {
+    return note("find_first");
+  }
   DosResult<std::uint16_t> find_next() override { return note("find_next"); }
   std::optional<NamedEntry> entry_named(std::string_view name) override {
     note("entry_named");
@@ -52,13 +60,17 @@ class MarkingDos final : public Dos {
   MarkingFiles marking_files;
 
  private:
-  DosResult<std::uint16_t> console_read(DosHandle, std::span<std::uint8_t>) override { return {kFromConsole}; }
+  DosResult<std::uint16_t> console_read(DosHandle, std::span<std::uint8_t>) override {
+    return {kFromConsole};
+  }
   DosResult<std::uint16_t> console_write(DosHandle, std::span<const std::uint8_t>) override {
     return {kFromConsole};
   }
   DosResult<std::uint16_t> console_device_info(DosHandle) override { return {kFromConsole}; }
   DosResult<std::uint16_t> console_close(DosHandle) override { return {kFromConsole}; }
-  DosResult<std::uint32_t> console_seek(DosHandle, SeekOrigin, std::int32_t) override { return {kFromConsole}; }
+  DosResult<std::uint32_t> console_seek(DosHandle, SeekOrigin, std::int32_t) override {
+    return {kFromConsole};
+  }
   DosFiles& files() override { return marking_files; }
 };
 
@@ -77,13 +89,15 @@ TEST(Dos, TheConsoleHandlesAreTheConsolesAndEveryOtherHandleTheFiles) {
     MarkingDos dos;
     std::uint8_t byte = 0;
     EXPECT_EQ(dos.read(c.handle, std::span(&byte, 1)).value, c.part) << c.handle;
-    EXPECT_EQ(dos.write(c.handle, std::span<const std::uint8_t>(&byte, 1)).value, c.part) << c.handle;
+    EXPECT_EQ(dos.write(c.handle, std::span<const std::uint8_t>(&byte, 1)).value, c.part)
+        << c.handle;
     EXPECT_EQ(dos.device_info(c.handle).value, c.part) << c.handle;
     EXPECT_EQ(dos.close(c.handle).value, c.part) << c.handle;
     EXPECT_EQ(dos.seek(c.handle, SeekOrigin::kStart, 0).value, c.part) << c.handle;
     const std::vector<std::string> reached =
-        c.part == kFromFiles ? std::vector<std::string>{"read", "write", "device_info", "close", "seek"}
-                             : std::vector<std::string>{};
+        c.part == kFromFiles
+            ? std::vector<std::string>{"read", "write", "device_info", "close", "seek"}
+            : std::vector<std::string>{};
     EXPECT_EQ(dos.marking_files.calls, reached) << c.handle;
   }
 }
@@ -100,8 +114,9 @@ TEST(Dos, TheCallsByNameGoToTheFiles) {
   EXPECT_EQ(dos.entry_named("A"), (NamedEntry{"A", EntryKind::kFile}));
   dos.set_critical_error_handler({});
   EXPECT_EQ(dos.marking_files.calls,
-            (std::vector<std::string>{"create", "remove", "get_attributes", "set_transfer_address", "find_first",
-                                      "find_next", "entry_named", "set_critical_error_handler"}));
+            (std::vector<std::string>{"create", "remove", "get_attributes", "set_transfer_address",
+                                      "find_first", "find_next", "entry_named",
+                                      "set_critical_error_handler"}));
 }
 
 }  // namespace

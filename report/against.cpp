@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
-#include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,8 +101,10 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, b
 // ratios.
 // The build asked first starts its run a moment earlier; which one that is
 // alternates from run to run.
-bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first, std::string& error) {
-  auto both = [&](int warmup, int runs) -> std::optional<std::pair<std::vector<double>, std::vector<double>>> {
+bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first,
+                std::string& error) {
+  auto both = [&](int warmup,
+                  int runs) -> std::optional<std::pair<std::vector<double>, std::vector<double>>> {
     Worker& first = new_first ? w.newer : w.older;
     Worker& second = new_first ? w.older : w.newer;
     new_first = !new_first;
@@ -150,7 +152,8 @@ class SameLengthNames {
 
   bool make(const std::string& newer, const std::string& older, std::string& error) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
       return false;
@@ -181,7 +184,8 @@ class SameLengthNames {
 
 }  // namespace
 
-std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress, std::string& error) {
+std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
+                                      std::string& error) {
   SameLengthNames names;
   if (!names.make(given.self_program, given.other_program, error)) return std::nullopt;
   AgainstPlan plan = given;
@@ -208,7 +212,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   const std::string before = proc_stat();
   std::this_thread::sleep_for(kCpuSample);
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
-  std::vector<int> cpus = free_cpus(cpu_busy_between(before, proc_stat()), allowed_cpus(), cpus_needed);
+  std::vector<int> cpus =
+      free_cpus(cpu_busy_between(before, proc_stat()), allowed_cpus(), cpus_needed);
   std::random_device seed;
   std::mt19937_64 random(seed());
   std::shuffle(cpus.begin(), cpus.end(), random);
@@ -255,8 +260,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         }
         const double per_block = plan.budget_seconds / blocks;
         const double fit = slower > 0 ? std::ceil(per_block / slower) : kMostRunsPerBlock;
-        s.runs_per_block = static_cast<int>(std::clamp(fit, static_cast<double>(kFewestRunsPerBlock),
-                                                       static_cast<double>(kMostRunsPerBlock)));
+        s.runs_per_block = static_cast<int>(std::clamp(
+            fit, static_cast<double>(kFewestRunsPerBlock), static_cast<double>(kMostRunsPerBlock)));
       }
     }
     std::shuffle(order.begin(), order.end(), random);
@@ -297,9 +302,10 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     newer.series.push_back(std::move(s.newer));
     pairs.push_back(std::move(s.pairs));
   }
-  std::string method = plan.duet ? "duet: both builds at once, each on its own CPU, runs paired"
-                                 : "alternated: the two builds' blocks adjacent, in random order, both "
-                                   "on one free CPU per round";
+  std::string method = plan.duet
+                           ? "duet: both builds at once, each on its own CPU, runs paired"
+                           : "alternated: the two builds' blocks adjacent, in random order, both "
+                             "on one free CPU per round";
   method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
 }

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "report/stats/comparison.h"
 #include "report/measure/runner.h"
+#include "report/stats/comparison.h"
 
 namespace zembench::report {
 
@@ -48,10 +48,10 @@ struct AgainstPlan {
 inline constexpr int kMostRunsPerBlock = 1000;
 inline constexpr int kFewestRunsPerBlock = 3;
 
-
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's
 // contexts are the workers' own; method describes the pairing and CPUs.
-std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progress, std::string& error);
+std::optional<Comparison> run_against(const AgainstPlan& plan, Progress& progress,
+                                      std::string& error);
 
 }  // namespace zembench::report

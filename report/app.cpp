@@ -1,15 +1,15 @@
 #include "report/app.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +18,17 @@
 #include "platform/host/host_files.h"
 #include "report/against.h"
 #include "report/build_info.h"
+#include "report/measure/machine_state.h"
+#include "report/measure/run_directory_fault.h"
+#include "report/measure/runner.h"
+#include "report/options.h"
 #include "report/output/compare.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/export_files.h"
 #include "report/output/exports.h"
-#include "report/measure/machine_state.h"
-#include "report/options.h"
-#include "report/measure/run_directory_fault.h"
-#include "report/measure/runner.h"
-#include "report/standard_output.h"
 #include "report/output/svg.h"
 #include "report/output/text_report.h"
+#include "report/standard_output.h"
 #include "report/stats/utf8.h"
 #include "report/worker.h"
 
@@ -63,7 +63,8 @@ class StopSignals {
     }
   }
   ~StopSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      sigaction(kSignals[i], &previous_[i], nullptr);
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -116,21 +117,26 @@ class TerminalProgress final : public Progress {
       left = text;
     }
     const std::string counts = " " + std::to_string(done) + "/" + std::to_string(total) + left;
-    const std::string label = std::string("  ") + info(b).letter + " edition " + std::to_string(edition) + " [";
+    const std::string label =
+        std::string("  ") + info(b).letter + " edition " + std::to_string(edition) + " [";
     winsize ws{};
-    const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+    const int columns =
+        ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
     // One column stays free: a line that fills the last column wraps on
     // some terminals.
     const int room = columns - 1 - static_cast<int>(label.size() + 1 + counts.size());
     std::string line = label;
     if (room >= 5) {
       const int width = std::min(room, 30);
-      const int filled = total == 0 ? 0 : static_cast<int>(static_cast<std::size_t>(width) * done / total);
-      line += std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), ' ') + "]" + counts;
+      const int filled =
+          total == 0 ? 0 : static_cast<int>(static_cast<std::size_t>(width) * done / total);
+      line += std::string(static_cast<std::size_t>(filled), '#') +
+              std::string(static_cast<std::size_t>(width - filled), ' ') + "]" + counts;
     } else {
       line = counts.substr(1);
     }
-    if (static_cast<int>(line.size()) > columns - 1) line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
+    if (static_cast<int>(line.size()) > columns - 1)
+      line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
   }
@@ -161,8 +167,8 @@ class RunDirectory {
       path_ = *given;
     } else {
       const char* tmp = std::getenv("TMPDIR");
-      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                            "/zembench-report.XXXXXX";
+      std::string pattern =
+          std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
       if (mkdtemp(pattern.data()) == nullptr) {
         complain("cannot make a temporary directory: " + std::string(std::strerror(errno)));
         return false;
@@ -218,8 +224,9 @@ std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
     return std::nullopt;
   }
   PreparedExports out;
-  for (const auto& [file, into] : {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
-                                   std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
+  for (const auto& [file, into] :
+       {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
+        std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
     if (!*file) continue;
     std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
     if (!prepared) {
@@ -258,8 +265,8 @@ int export_report(PreparedExports& files, const Report& r) {
 }
 
 int export_comparison(PreparedExports& files, const Comparison& c) {
-  return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv, comparison_to_markdown,
-                                comparison_to_svg);
+  return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv,
+                                comparison_to_markdown, comparison_to_svg);
 }
 
 // This program's own file, for starting it as a worker.
@@ -379,7 +386,8 @@ int report_main(const std::vector<std::string>& args) {
   }
   const Options& o = *parsed;
   if (o.help) return put_out(usage_text()) ? 0 : kExitFailure;
-  if (o.version) return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
+  if (o.version)
+    return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
   if (o.worker) {
     if (!o.dir) {
       complain("a worker needs '--dir'");
@@ -462,7 +470,8 @@ int report_main(const std::vector<std::string>& args) {
   if (std::optional<double> load = read_load()) state.load_end = *load;
 
   const bool colour = colours_wanted();
-  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : ""))) return kExitFailure;
+  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))
+    return kExitFailure;
   // The load at the end may have risen: one warning still, at the end.
   if (const std::string w = machine_warning(state); !warned && !w.empty()) {
     if (!put_out("\n  " + w + "\n")) return kExitFailure;

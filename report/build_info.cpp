@@ -45,8 +45,10 @@ std::string cpu_model_from(std::string_view cpuinfo) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    while (!value.empty() &&
+           (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
       value.remove_suffix(1);
     }
     return std::string(value);
@@ -77,7 +79,8 @@ Context current_context(int warmup, const std::optional<std::string>& dir) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char date[64] = {};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%z", &local);
+  if (localtime_r(&now, &local) != nullptr)
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%z", &local);
   c.date = date;
   return c;
 }

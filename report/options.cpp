@@ -93,7 +93,8 @@ std::string refusal(const std::string& arg, int short_option, bool missing_value
     }
     return "unknown option '--" + name + "'";
   }
-  if (missing_value) return "option '-" + std::string(1, static_cast<char>(short_option)) + "' needs a value";
+  if (missing_value)
+    return "option '-" + std::string(1, static_cast<char>(short_option)) + "' needs a value";
   return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
 }
 
@@ -123,7 +124,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     // getopt_long has moved past the refused option (it may reorder the
     // arguments, so the place is read after the call).
     if (c == '?' || c == ':') {
-      const std::string arg = optind > 0 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
+      const std::string arg =
+          optind > 0 && optind <= argc ? argv[static_cast<std::size_t>(optind - 1)] : "";
       return fail(refusal(arg, optopt, c == ':'));
     }
     const std::string name = long_name_of(c);
@@ -132,12 +134,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (run_option.empty()) run_option = name;
     };
     switch (c) {
-      case 'h':
-        o.help = true;
-        break;
-      case 'V':
-        o.version = true;
-        break;
+      case 'h': o.help = true; break;
+      case 'V': o.version = true; break;
       case 'r':
       case 'w': {
         const bool runs = c == 'r';
@@ -146,16 +144,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
           return fail("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
                       " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
         }
-        if (runs) o.runs = *n;
-        else o.warmup = *n;
+        if (runs)
+          o.runs = *n;
+        else
+          o.warmup = *n;
         note_run_option();
         break;
       }
       case kBlocks: {
         std::optional<int> n = whole_number(value, 1, kMostBlocks);
         if (!n) {
-          return fail("option '--blocks' wants a whole number from 1 to " + std::to_string(kMostBlocks) +
-                      ", not '" + value + "'");
+          return fail("option '--blocks' wants a whole number from 1 to " +
+                      std::to_string(kMostBlocks) + ", not '" + value + "'");
         }
         o.blocks = *n;
         note_run_option();
@@ -214,8 +214,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         if (!o.compare_files.empty()) return fail("option '--compare' is given twice");
         o.compare_files.push_back(value);
         break;
-      default:
-        return fail("unknown option");
+      default: return fail("unknown option");
     }
   }
   // What is left is the second file of --compare.
@@ -233,11 +232,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 "' runs only one");
   }
   if (o.against && !o.compare_files.empty()) {
-    return fail("options '--against' and '--compare' contradict each other: compare with another "
-                "build or with saved exports, not both");
+    return fail(
+        "options '--against' and '--compare' contradict each other: compare with another "
+        "build or with saved exports, not both");
   }
   if (o.against && o.interleave) {
-    return fail("option '--interleave' has no use with '--against', which pairs the two builds' runs");
+    return fail(
+        "option '--interleave' has no use with '--against', which pairs the two builds' runs");
   }
   if (!o.against && (o.duet || o.blocks)) {
     return fail(std::string("option '") + (o.duet ? "--duet" : "--blocks") + "' needs '--against'");

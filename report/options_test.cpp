@@ -31,8 +31,9 @@ TEST(Options, ValuesAreTaken) {
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->runs, 7);
   EXPECT_EQ(o->warmup, 0);
-  EXPECT_EQ(o->benchmarks, (std::vector<Benchmark>{Benchmark::kTextOutput, Benchmark::kPixelGraphics,
-                                                   Benchmark::kInteger}));
+  EXPECT_EQ(o->benchmarks,
+            (std::vector<Benchmark>{Benchmark::kTextOutput, Benchmark::kPixelGraphics,
+                                    Benchmark::kInteger}));
   EXPECT_FALSE(o->edition1);
   EXPECT_TRUE(o->edition2);
   EXPECT_EQ(o->dir, "/tmp/d");
@@ -50,8 +51,9 @@ TEST(Options, ShortFormsAbbreviationsAndTheEndOfOptions) {
   std::string error;
   std::optional<Options> o = parse({"-r", "9", "-w0", "--ker=IR", "--exp", "x"}, error);
   EXPECT_FALSE(o);  // --exp is ambiguous
-  EXPECT_NE(error.find("option '--exp' is ambiguous: --export-json, --export-csv, --export-markdown"),
-            std::string::npos)
+  EXPECT_NE(
+      error.find("option '--exp' is ambiguous: --export-json, --export-csv, --export-markdown"),
+      std::string::npos)
       << error;
   o = parse({"-r", "9", "-w0", "--ker=IR", "--export-j", "x.json", "--ag", "/bin/true", "--du",
              "--bl=30"},
@@ -112,7 +114,8 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"-r", "1000001"}, "option '--runs' wants a whole number from 1 to 1000000, not '1000001'"},
       {{"-r"}, "option '-r' needs a value"},
       {{"-x"}, "unknown option '-x'"},
-      {{"--blocks", "0", "--against", "x"}, "option '--blocks' wants a whole number from 1 to 10000"},
+      {{"--blocks", "0", "--against", "x"},
+       "option '--blocks' wants a whole number from 1 to 10000"},
       {{"--runs", "5x"}, "not '5x'"},
       {{"--runs", "-3"}, "not '-3'"},
       {{"--runs", "99999999999"}, "not '99999999999'"},
@@ -125,7 +128,8 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--interleave=yes"}, "option '--interleave' takes no value"},
       {{"--compare"}, "option '--compare' needs a value"},
       {{"--compare", "a", "--compare", "b"}, "option '--compare' is given twice"},
-      {{"--compare", "a", "b", "--runs", "3"}, "option '--runs' has no use when '--compare' is given two files"},
+      {{"--compare", "a", "b", "--runs", "3"},
+       "option '--runs' has no use when '--compare' is given two files"},
       {{"--compare", "a", "b", "--kernels", "I"}, "'--kernels' has no use"},
       {{"--compare", "a", "b", "c"}, "unexpected argument 'c'"},
       {{"--interleave", "--edition", "2"}, "'--edition 2' runs only one"},

@@ -4,9 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
 #include <cerrno>
 #include <cstdio>
-#include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,7 +46,8 @@ bool put_out(std::string_view text) {
   static bool said = false;
   if (gone) return false;
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   if (written) return true;
   const int cause = errno;
   // What stdio still holds would only fail again at exit.

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "report/build_info.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
 #include "report/measure/machine_state.h"
 #include "report/measure/runner.h"
 #include "report/measure/sessions.h"
+#include "report/output/exports.h"
+#include "report/output/json.h"
 
 extern char** environ;
 
@@ -90,7 +90,9 @@ extern "C" void note_worker_stop(int) { worker_stop = 1; }
 
 }  // namespace
 
-std::string hello_line(int version) { return std::string(kWorkerHello) + " " + std::to_string(version) + "\n"; }
+std::string hello_line(int version) {
+  return std::string(kWorkerHello) + " " + std::to_string(version) + "\n";
+}
 
 std::optional<int> version_of_hello(std::string_view line) {
   const std::vector<std::string> w = words(line);
@@ -186,12 +188,14 @@ int serve_worker(int protocol_asked, const std::string& dir) {
   if (protocol_asked != kWorkerProtocol) return kExitUsage;
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
-    write_all(STDOUT_FILENO, "error cannot open directory '" + dir + "': " + std::strerror(errno) + "\n");
+    write_all(STDOUT_FILENO,
+              "error cannot open directory '" + dir + "': " + std::strerror(errno) + "\n");
     return kExitFailure;
   }
   Context context = current_context(0, dir);
   if (!write_all(STDOUT_FILENO, context_line(context))) return kExitFailure;
-  std::unique_ptr<Session> sessions[2] = {make_edition1_session(dir_fd), make_edition2_session(dir_fd)};
+  std::unique_ptr<Session> sessions[2] = {make_edition1_session(dir_fd),
+                                          make_edition2_session(dir_fd)};
 
   std::string buffer;
   char chunk[4096];
@@ -218,8 +222,9 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       runs = whole(w[4], 0, kMostRequestedRuns);
     }
     if (!b || !edition || !warmup || !runs) {
-      write_all(STDOUT_FILENO, "error not a request of protocol " + std::to_string(kWorkerProtocol) +
-                                   ": '" + line.substr(0, 60) + "'\n");
+      write_all(STDOUT_FILENO, "error not a request of protocol " +
+                                   std::to_string(kWorkerProtocol) + ": '" + line.substr(0, 60) +
+                                   "'\n");
       status = kExitUsage;
       break;
     }
@@ -234,7 +239,8 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       NoProgress quiet;
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
-      std::optional<std::vector<Series>> series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      std::optional<std::vector<Series>> series =
+          run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
       if (!series) {
         write_all(STDOUT_FILENO, worker_stop != 0 ? std::string("error interrupted\n")
                                                   : "error wrong result in " + error + "\n");
@@ -408,10 +414,12 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       buffer_.erase(0, newline + 1);
       return line;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       if (pid_ > 0) kill(pid_, SIGKILL);
-      error = "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
+      error =
+          "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
       return std::nullopt;
     }
     // The stop flag is looked at every tenth of a second: once set, the
@@ -421,7 +429,8 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       stop_passed_ = true;
     }
     pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
+    const int ready =
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     char chunk[8192];
@@ -451,7 +460,8 @@ std::string Worker::ended_text() {
   }
   pid_ = -1;
   if (got < 0) return end_ = "it has ended";
-  if (WIFSIGNALED(status)) return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
+  if (WIFSIGNALED(status))
+    return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
   return end_ = "it ended with status " + std::to_string(WEXITSTATUS(status));
 }
 

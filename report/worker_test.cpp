@@ -51,12 +51,14 @@ TEST(WorkerProtocol, AnswersAreCheckedAgainstTheRequest) {
       {"times I 1 1.5e-05 nan", 2, false, "'nan' is not a time in seconds"},
       {"times I 1 1.5e-05 -1", 2, false, "'-1' is not a time in seconds"},
       {"times I 1 1.5e-05 2x", 2, false, "'2x' is not a time in seconds"},
-      {"error wrong result in I edition 1, run 3: finish", 2, false, "wrong result in I edition 1, run 3"},
+      {"error wrong result in I edition 1, run 3: finish", 2, false,
+       "wrong result in I edition 1, run 3"},
       {"", 2, false, "an answer for another request"},
   };
   for (const AnswerCase& c : cases) {
     std::string error;
-    std::optional<std::vector<double>> t = times_of_answer(c.line, Benchmark::kInteger, 1, c.runs, error);
+    std::optional<std::vector<double>> t =
+        times_of_answer(c.line, Benchmark::kInteger, 1, c.runs, error);
     EXPECT_EQ(t.has_value(), c.good) << c.line;
     if (c.good) {
       EXPECT_EQ(t->size(), static_cast<std::size_t>(c.runs));

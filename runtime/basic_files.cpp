@@ -138,7 +138,8 @@ void close_all_files(Basic& basic) {
 void open_for_output(Basic& basic, int file_number, std::string_view name, std::uint16_t pgm_ctr) {
   if (name.empty()) raise_runtime_error(error::kIllegalFunctionCall, pgm_ctr);
   const std::string dos_name = upper_cased(name);
-  if (find_block(basic, file_number) != nullptr) raise_runtime_error(error::kFileAlreadyOpen, pgm_ctr);
+  if (find_block(basic, file_number) != nullptr)
+    raise_runtime_error(error::kFileAlreadyOpen, pgm_ctr);
 
   arm(basic);
   DosResult<DosHandle> created = basic.pc.dos.create(dos_name, 0);
@@ -153,7 +154,8 @@ void open_for_output(Basic& basic, int file_number, std::string_view name, std::
 
   // The block goes on the list at once, so that the end of the program
   // closes the handle even if what follows fails.
-  basic.open_files.push_back(FileBlock{file_number, created.value, kModeSequentialOutput, true, 0, 0});
+  basic.open_files.push_back(
+      FileBlock{file_number, created.value, kModeSequentialOutput, true, 0, 0});
   for (SeekOrigin origin : {SeekOrigin::kEnd, SeekOrigin::kStart}) {
     arm(basic);
     DosResult<std::uint32_t> moved = basic.pc.dos.seek(created.value, origin, 0);

@@ -59,7 +59,7 @@ struct GraphicsState {
 struct FileBlock {
   int number = 0;
   DosHandle handle = 0;
-  std::uint8_t mode = 0;   // 2 = sequential output
+  std::uint8_t mode = 0;  // 2 = sequential output
   bool disk = true;
   std::uint32_t position = 0;
   int column = 0;
@@ -68,9 +68,9 @@ struct FileBlock {
 // Statement numbers reported after " at pgm-ctr:".  Each failing statement
 // of the program has its own.
 namespace stmt {
-inline constexpr std::uint16_t kShellResult = 10;      // the result print of the menu loop
-inline constexpr std::uint16_t kIntegerKernel = 100;   // 1xx integer, 2xx real, 3xx trig,
-inline constexpr std::uint16_t kRealKernel = 200;      // 4xx text, 5xx graphics, 6xx file
+inline constexpr std::uint16_t kShellResult = 10;     // the result print of the menu loop
+inline constexpr std::uint16_t kIntegerKernel = 100;  // 1xx integer, 2xx real, 3xx trig,
+inline constexpr std::uint16_t kRealKernel = 200;     // 4xx text, 5xx graphics, 6xx file
 inline constexpr std::uint16_t kTrigKernel = 300;
 inline constexpr std::uint16_t kTextKernel = 400;
 inline constexpr std::uint16_t kGraphicsKernel = 500;

@@ -27,12 +27,9 @@ unsigned pending_trapped_flags() {
 std::uint16_t fp_error_number(unsigned pending_flags, FpContext context) {
   if (pending_flags & fp_flag::kInvalid) {
     switch (context) {
-      case FpContext::kDivision:
-        return error::kDivisionByZero;
-      case FpContext::kIntegerStore:
-        return error::kOverflow;
-      case FpContext::kOther:
-        break;
+      case FpContext::kDivision: return error::kDivisionByZero;
+      case FpContext::kIntegerStore: return error::kOverflow;
+      case FpContext::kOther: break;
     }
     return error::kIllegalFunctionCall;
   }

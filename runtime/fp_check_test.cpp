@@ -13,8 +13,8 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
-#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench::basic {
 namespace {
@@ -112,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         RaisedCase{"OneByZeroOutsideDivision", [] { result = one / zero; }, FpContext::kOther, 11},
         RaisedCase{"ZeroByZero", [] { result = zero / zero; }, FpContext::kDivision, 11},
         RaisedCase{"ZeroByZeroAsOther", [] { result = zero / zero; }, FpContext::kOther, 5},
-        RaisedCase{"InfinityMinusInfinity", [] { result = infinity - infinity; },
-                   FpContext::kOther, 5},
-        RaisedCase{"SquareRootOfMinusOne", [] { result = std::sqrt(minus_one); },
-                   FpContext::kOther, 5},
-        RaisedCase{"LogarithmOfMinusOne", [] { result = std::log(minus_one); },
-                   FpContext::kOther, 5},
+        RaisedCase{"InfinityMinusInfinity", [] { result = infinity - infinity; }, FpContext::kOther,
+                   5},
+        RaisedCase{"SquareRootOfMinusOne", [] { result = std::sqrt(minus_one); }, FpContext::kOther,
+                   5},
+        RaisedCase{"LogarithmOfMinusOne", [] { result = std::log(minus_one); }, FpContext::kOther,
+                   5},
         RaisedCase{"NanToInteger", [] { integer_result = std::lrint(zero / zero); },
                    FpContext::kIntegerStore, 6},
         RaisedCase{"ProductOverflows", [] { result = largest * 2.0; }, FpContext::kOther, 6},
@@ -127,19 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         RaisedCase{"ExtendedLogarithmOfZero",
                    [] { extended_result = std::log(static_cast<long double>(zero)); },
                    FpContext::kOther, 11},
-        RaisedCase{"UnderflowIsNotTrapped", [] { result = smallest * smallest; },
-                   FpContext::kOther, 0},
+        RaisedCase{"UnderflowIsNotTrapped", [] { result = smallest * smallest; }, FpContext::kOther,
+                   0},
         RaisedCase{"DenormalOperandIsNotTrapped", [] { result = (smallest / 4.0) * one; },
                    FpContext::kOther, 0},
-        RaisedCase{"PrecisionLossIsNotTrapped", [] { result = one / 3.0; },
-                   FpContext::kDivision, 0},
+        RaisedCase{"PrecisionLossIsNotTrapped", [] { result = one / 3.0; }, FpContext::kDivision,
+                   0},
         RaisedCase{"SingleRoundingIsNotTrapped",
                    [] { single_result = static_cast<float>(one / 3.0); }, FpContext::kOther, 0},
         RaisedCase{"RaisedInvalid", [] { std::feraiseexcept(FE_INVALID); }, FpContext::kOther, 5},
         RaisedCase{"RaisedDivisionByZero", [] { std::feraiseexcept(FE_DIVBYZERO); },
                    FpContext::kOther, 11},
-        RaisedCase{"RaisedOverflow", [] { std::feraiseexcept(FE_OVERFLOW); }, FpContext::kOther,
-                   6},
+        RaisedCase{"RaisedOverflow", [] { std::feraiseexcept(FE_OVERFLOW); }, FpContext::kOther, 6},
         RaisedCase{"RaisedUnderflowAndInexact",
                    [] { std::feraiseexcept(FE_UNDERFLOW | FE_INEXACT); }, FpContext::kOther, 0}),
     [](const ::testing::TestParamInfo<RaisedCase>& info) { return info.param.name; });

@@ -8,9 +8,9 @@
 
 #include "console/printer.h"
 #include "platform/fake/fake_pc.h"
-#include "runtime/runtime_test_support.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench {
 namespace {
@@ -30,7 +30,7 @@ const TickCase kTickCases[] = {
     {655436, 36000.14453125f},
     {655439, 36000.30859375f},
     {655440, 36000.3671875f},
-    {1573039, 86399.9453125f},  // the last tick of the day
+    {1573039, 86399.9453125f},            // the last tick of the day
     {0xFFFFFFFF, -0.05492549389600754f},  // the two words taken as a signed count
 };
 
@@ -106,12 +106,8 @@ struct ClockCase {
 };
 
 const ClockCase kClockCases[] = {
-    {{0, 0, 0, 0}, 0},
-    {{0, 6, 0, 0}, 36000},
-    {{9, 59, 59, 99}, 3599999},
-    {{10, 5, 59, 97}, 3635997},
-    {{10, 6, 0, 2}, 3636002},
-    {{23, 59, 59, 99}, 8639999},
+    {{0, 0, 0, 0}, 0},          {{0, 6, 0, 0}, 36000},    {{9, 59, 59, 99}, 3599999},
+    {{10, 5, 59, 97}, 3635997}, {{10, 6, 0, 2}, 3636002}, {{23, 59, 59, 99}, 8639999},
 };
 
 TEST(ReadClockHundredths, TimeOfDayToCount) {
@@ -130,14 +126,10 @@ struct LineCase {
 };
 
 const LineCase kLineCases[] = {
-    {3636000, 3636000, "\r\n 0.00 Sekunden\r\n"},
-    {3635997, 3636002, "\r\n 0.05 Sekunden\r\n"},
-    {3695995, 3696000, "\r\n 0.05 Sekunden\r\n"},
-    {0, 105, "\r\n 1.05 Sekunden\r\n"},
-    {100, 1334, "\r\n 12.34 Sekunden\r\n"},
-    {0, 8639999, "\r\n 86399.99 Sekunden\r\n"},
-    {10, 5, "\r\n -0.05 Sekunden\r\n"},
-    {8639999, 4, "\r\n -86399.95 Sekunden\r\n"},
+    {3636000, 3636000, "\r\n 0.00 Sekunden\r\n"}, {3635997, 3636002, "\r\n 0.05 Sekunden\r\n"},
+    {3695995, 3696000, "\r\n 0.05 Sekunden\r\n"}, {0, 105, "\r\n 1.05 Sekunden\r\n"},
+    {100, 1334, "\r\n 12.34 Sekunden\r\n"},       {0, 8639999, "\r\n 86399.99 Sekunden\r\n"},
+    {10, 5, "\r\n -0.05 Sekunden\r\n"},           {8639999, 4, "\r\n -86399.95 Sekunden\r\n"},
 };
 
 TEST(CrtPrintElapsed, ResultLineBytes) {

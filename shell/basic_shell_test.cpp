@@ -18,11 +18,16 @@ using test::kernel_script;
 using Rows = std::vector<std::string>;
 
 const Rows kMenuRows = {
-    "ZEM-Benchmarks in Turbo-BASIC", "",
-    " (I)nteger-Rechnung",           " (R)eal-Rechnung",
-    " (T)rigonometrisches",          " Te(X)tausgabe",
-    " (G)rafikausgabe",              " Test(F)ile schreiben",
-    " (A)ufh\xC3\xB6ren",            "",
+    "ZEM-Benchmarks in Turbo-BASIC",
+    "",
+    " (I)nteger-Rechnung",
+    " (R)eal-Rechnung",
+    " (T)rigonometrisches",
+    " Te(X)tausgabe",
+    " (G)rafikausgabe",
+    " Test(F)ile schreiben",
+    " (A)ufh\xC3\xB6ren",
+    "",
 };
 const std::string kPromptRow = "Kennbuchstaben des Benchmarks eingeben: ";
 
@@ -81,15 +86,13 @@ struct SelectionCase {
 };
 
 const SelectionCase kSelectionCases[] = {
-    {"I", "I", false},     {"i", "I", false},      {"   I", "I", false},
-    {"I ", "", false},     {"II", "", false},      {"1", "", false},
-    {"", "", false},       {"i,x", "I", false},    {"\"I\"", "I", false},
-    {"\"I", "I", false},   {"R", "R", false},      {"r", "R", false},
-    {"T", "T", false},     {"t", "T", false},      {"X", "X", false},
-    {"x", "X", false},     {"G", "G", false},      {"g", "G", false},
-    {"F", "F", false},     {"f", "F", false},      {"e", "", false},
-    {"ab", "", false},     {"A", "", true},        {"a", "", true},
-    {"  a", "", true},     {"a,b", "", true},      {"\"a\"", "", true},
+    {"I", "I", false},     {"i", "I", false},   {"   I", "I", false}, {"I ", "", false},
+    {"II", "", false},     {"1", "", false},    {"", "", false},      {"i,x", "I", false},
+    {"\"I\"", "I", false}, {"\"I", "I", false}, {"R", "R", false},    {"r", "R", false},
+    {"T", "T", false},     {"t", "T", false},   {"X", "X", false},    {"x", "X", false},
+    {"G", "G", false},     {"g", "G", false},   {"F", "F", false},    {"f", "F", false},
+    {"e", "", false},      {"ab", "", false},   {"A", "", true},      {"a", "", true},
+    {"  a", "", true},     {"a,b", "", true},   {"\"a\"", "", true},
 };
 
 class Edition1Selection : public Edition1Shell,
@@ -298,7 +301,8 @@ TEST_F(Edition1Shell, QuitSetsTheStartUpModeAgainWhenAnotherIsActive) {
 
 TEST_F(Edition1Shell, QuitClosesOpenFilesAndPutsBackTheCriticalErrorHandler) {
   FakePc fake;
-  fake.dos.set_critical_error_handler([](const CriticalError&) { return CriticalResponse::kRetry; });
+  fake.dos.set_critical_error_handler(
+      [](const CriticalError&) { return CriticalResponse::kRetry; });
   DosHandle handle = 0;
   kernel_script().during_basic = [&handle](basic::Basic& basic) {
     handle = basic.pc.dos.create("LEFT.DAT", 0).value;

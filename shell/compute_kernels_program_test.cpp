@@ -44,12 +44,10 @@ TEST(ComputationKernelsInTheProgram, AFaultEndsTheProgramWithItsReportAndStatus)
   const FaultInProgramCase cases[] = {
       {"real, division by zero", "r\r", 3, FE_DIVBYZERO, 11, "", "Error 11  at pgm-ctr: 204"},
       {"real, overflow", "r\r", 10000, FE_OVERFLOW, 6, "", "Error 6  at pgm-ctr: 204"},
-      {"trigonometric, invalid operation", "t\r", 1, FE_INVALID, 5, "",
-       "Error 5  at pgm-ctr: 304"},
+      {"trigonometric, invalid operation", "t\r", 1, FE_INVALID, 5, "", "Error 5  at pgm-ctr: 304"},
       // The integer kernel stores no floating-point value in its loop: the
       // fault is found at its last clock store, after the finish line.
-      {"integer, overflow", "i\r", 7, FE_OVERFLOW, 6, "Finish 20000",
-       "Error 6  at pgm-ctr: 102"},
+      {"integer, overflow", "i\r", 7, FE_OVERFLOW, 6, "Finish 20000", "Error 6  at pgm-ctr: 102"},
   };
   for (const FaultInProgramCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "console/dos_stream.h"
-#include "shell/selection.h"
 #include "runtime/stopwatch.h"
+#include "shell/selection.h"
 
 namespace zembench::crt {
 

@@ -26,13 +26,9 @@ bool LineEditor::handle(const Key& key) {
     case KeyAction::kEraseLine:
       while (!line_.empty()) erase_last();
       return false;
-    case KeyAction::kEnter:
-      return true;
-    case KeyAction::kEndOfInput:
-      end_of_input_ = true;
-      return true;
-    case KeyAction::kIgnore:
-      return false;
+    case KeyAction::kEnter: return true;
+    case KeyAction::kEndOfInput: end_of_input_ = true; return true;
+    case KeyAction::kIgnore: return false;
   }
   return false;
 }

@@ -112,9 +112,10 @@ TEST_F(LineEditorTest, EraseKeysOnAnEmptyLineDoNothing) {
 TEST_F(LineEditorTest, OtherKeysAreIgnored) {
   type("i");
   const std::vector<std::string> before = fake.screen_rows();
-  const Key keys[] = {{3, 0x2E},    {0, 0},         {9, 0x0F},          {10, 0x1C},
-                      {127, 0x0E},  {0x94, 0},      {0xFF, 0},          {0, scan::kF1},
-                      {0, scan::kRight}, {0xE0, scan::kDelete}, {0, scan::kUp}};
+  const Key keys[] = {
+      {3, 0x2E},     {0, 0},    {9, 0x0F},      {10, 0x1C},        {127, 0x0E},
+      {0x94, 0},     {0xFF, 0}, {0, scan::kF1}, {0, scan::kRight}, {0xE0, scan::kDelete},
+      {0, scan::kUp}};
   for (const Key& key : keys) EXPECT_FALSE(editor.handle(key)) << int{key.ascii};
   EXPECT_EQ(editor.line(), "i");
   EXPECT_EQ(fake.screen_rows(), before);

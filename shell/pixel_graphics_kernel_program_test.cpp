@@ -60,9 +60,7 @@ TEST_P(GraphicsProgramEnd, QuittingSetsTheStartUpModeAgainWhenItDiffers) {
   // The restoring mode set clears the screen; without one the last screen
   // stays, with the kernel's finish line on top.
   switch (c.at_end) {
-    case AtEnd::kMenuStays:
-      EXPECT_EQ(fake.screen_text().at(0), "Finish") << c.what;
-      break;
+    case AtEnd::kMenuStays: EXPECT_EQ(fake.screen_text().at(0), "Finish") << c.what; break;
     case AtEnd::kTextCleared:
       EXPECT_EQ(fake.screen_text(), std::vector<std::string>(kTextRows, "")) << c.what;
       break;
@@ -76,12 +74,11 @@ TEST_P(GraphicsProgramEnd, QuittingSetsTheStartUpModeAgainWhenItDiffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartModes, GraphicsProgramEnd,
-    ::testing::Values(
-        RestoreCase{"80-column colour text", 3, {6, 2, 3}, AtEnd::kTextCleared},
-        RestoreCase{"40-column text", 1, {6, 2, 1}, AtEnd::kTextCleared},
-        RestoreCase{"80-column text, colour burst off", 2, {6, 2}, AtEnd::kMenuStays},
-        // Already in mode 6: the kernel does not set it, the end does.
-        RestoreCase{"graphics mode 6", 6, {2, 6}, AtEnd::kGraphicsCleared}));
+    ::testing::Values(RestoreCase{"80-column colour text", 3, {6, 2, 3}, AtEnd::kTextCleared},
+                      RestoreCase{"40-column text", 1, {6, 2, 1}, AtEnd::kTextCleared},
+                      RestoreCase{"80-column text, colour burst off", 2, {6, 2}, AtEnd::kMenuStays},
+                      // Already in mode 6: the kernel does not set it, the end does.
+                      RestoreCase{"graphics mode 6", 6, {2, 6}, AtEnd::kGraphicsCleared}));
 
 TEST(GraphicsProgram, MonochromeDisplayEndsWithTheErrorReportInTextMode) {
   FakePc fake(FakePcConfig{video_mode::kMonochrome, AdapterAnswers::mda()});

@@ -27,8 +27,8 @@ ArgumentDecision decide_arguments(std::span<const std::string_view> arguments,
     return {ProgramAction::kHelp, std::move(text), 0};
   }
   if (arguments.size() == 1 && asks_for_version(arguments[0])) {
-    std::string text = std::string(texts.name) + " " + std::string(texts.version) + " (built with " +
-                       std::string(texts.build) + ")\n";
+    std::string text = std::string(texts.name) + " " + std::string(texts.version) +
+                       " (built with " + std::string(texts.build) + ")\n";
     return {ProgramAction::kVersion, std::move(text), 0};
   }
   std::string text = std::string(texts.name) + ": ";

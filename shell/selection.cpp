@@ -23,14 +23,10 @@ KeyAction classify_key(const Key& key) {
   }
   if (key.ascii >= kFirstPrintable && key.ascii <= kLastPrintable) return KeyAction::kAppend;
   switch (key.ascii) {
-    case kBackspace:
-      return KeyAction::kEraseLast;
-    case kEscape:
-      return KeyAction::kEraseLine;
-    case kEnter:
-      return KeyAction::kEnter;
-    default:
-      return KeyAction::kIgnore;
+    case kBackspace: return KeyAction::kEraseLast;
+    case kEscape: return KeyAction::kEraseLine;
+    case kEnter: return KeyAction::kEnter;
+    default: return KeyAction::kIgnore;
   }
 }
 

@@ -56,24 +56,10 @@ struct ItemCase {
 };
 
 const ItemCase kItemCases[] = {
-    {"", ""},
-    {"I", "I"},
-    {"   I", "I"},
-    {"\t\n I", "I"},
-    {"I ", "I "},
-    {"II", "II"},
-    {"i,x", "i"},
-    {"i ,x", "i "},
-    {",i", ""},
-    {"  ", ""},
-    {"\"I\"", "I"},
-    {"\"I", "I"},
-    {"  \"I\"x", "I"},
-    {"\"I,x\"", "I,x"},
-    {"\" I\"", " I"},
-    {"\"\"", ""},
-    {"I\"x\"", "I\"x\""},
-    {"a b,c", "a b"},
+    {"", ""},       {"I", "I"},           {"   I", "I"},     {"\t\n I", "I"},    {"I ", "I "},
+    {"II", "II"},   {"i,x", "i"},         {"i ,x", "i "},    {",i", ""},         {"  ", ""},
+    {"\"I\"", "I"}, {"\"I", "I"},         {"  \"I\"x", "I"}, {"\"I,x\"", "I,x"}, {"\" I\"", " I"},
+    {"\"\"", ""},   {"I\"x\"", "I\"x\""}, {"a b,c", "a b"},
 };
 
 TEST(SelectionItem, FirstItemOfTheLine) {
@@ -88,17 +74,28 @@ struct MatchCase {
 };
 
 const MatchCase kMatchCases[] = {
-    {"I", MenuChoice::kInteger},        {"i", MenuChoice::kInteger},
-    {"R", MenuChoice::kReal},           {"r", MenuChoice::kReal},
-    {"T", MenuChoice::kTrigonometric},  {"t", MenuChoice::kTrigonometric},
-    {"X", MenuChoice::kTextOutput},     {"x", MenuChoice::kTextOutput},
-    {"G", MenuChoice::kPixelGraphics},  {"g", MenuChoice::kPixelGraphics},
-    {"F", MenuChoice::kFileWriting},    {"f", MenuChoice::kFileWriting},
-    {"A", MenuChoice::kQuit},           {"a", MenuChoice::kQuit},
-    {"", std::nullopt},                 {"I ", std::nullopt},
-    {" I", std::nullopt},               {"II", std::nullopt},
-    {"1", std::nullopt},                {"ab", std::nullopt},
-    {"e", std::nullopt},                {std::string("I\0", 2), std::nullopt},
+    {"I", MenuChoice::kInteger},
+    {"i", MenuChoice::kInteger},
+    {"R", MenuChoice::kReal},
+    {"r", MenuChoice::kReal},
+    {"T", MenuChoice::kTrigonometric},
+    {"t", MenuChoice::kTrigonometric},
+    {"X", MenuChoice::kTextOutput},
+    {"x", MenuChoice::kTextOutput},
+    {"G", MenuChoice::kPixelGraphics},
+    {"g", MenuChoice::kPixelGraphics},
+    {"F", MenuChoice::kFileWriting},
+    {"f", MenuChoice::kFileWriting},
+    {"A", MenuChoice::kQuit},
+    {"a", MenuChoice::kQuit},
+    {"", std::nullopt},
+    {"I ", std::nullopt},
+    {" I", std::nullopt},
+    {"II", std::nullopt},
+    {"1", std::nullopt},
+    {"ab", std::nullopt},
+    {"e", std::nullopt},
+    {std::string("I\0", 2), std::nullopt},
 };
 
 TEST(ChoiceForSelection, ExactCaseSensitiveEquality) {
@@ -109,23 +106,30 @@ TEST(ChoiceForSelection, ExactCaseSensitiveEquality) {
 
 TEST(UpperCase, OnlyTheLettersAToZChange) {
   const std::pair<char, char> cases[] = {
-      {'a', 'A'},       {'m', 'M'},       {'z', 'Z'},       {'A', 'A'},    {'Z', 'Z'},
-      {'`', '`'},       {'{', '{'},       {'@', '@'},       {'[', '['},    {'1', '1'},
-      {' ', ' '},       {'\x84', '\x84'}, {'\x94', '\x94'}, {'\xE1', '\xE1'}, {'\xFF', '\xFF'},
+      {'a', 'A'}, {'m', 'M'},       {'z', 'Z'},       {'A', 'A'},       {'Z', 'Z'},
+      {'`', '`'}, {'{', '{'},       {'@', '@'},       {'[', '['},       {'1', '1'},
+      {' ', ' '}, {'\x84', '\x84'}, {'\x94', '\x94'}, {'\xE1', '\xE1'}, {'\xFF', '\xFF'},
   };
   for (const auto& [in, out] : cases) {
-    EXPECT_EQ(crt::upper_case(in), out) << "byte " << static_cast<int>(static_cast<unsigned char>(in));
+    EXPECT_EQ(crt::upper_case(in), out)
+        << "byte " << static_cast<int>(static_cast<unsigned char>(in));
   }
 }
 
 TEST(ChoiceForCharacter, TheSevenMenuLetters) {
   const std::pair<char, std::optional<MenuChoice>> cases[] = {
-      {'I', MenuChoice::kInteger},       {'R', MenuChoice::kReal},
-      {'T', MenuChoice::kTrigonometric}, {'X', MenuChoice::kTextOutput},
-      {'G', MenuChoice::kPixelGraphics}, {'F', MenuChoice::kFileWriting},
-      {'A', MenuChoice::kQuit},          {'i', std::nullopt},
-      {'1', std::nullopt},               {'?', std::nullopt},
-      {'\x94', std::nullopt},            {'\0', std::nullopt},
+      {'I', MenuChoice::kInteger},
+      {'R', MenuChoice::kReal},
+      {'T', MenuChoice::kTrigonometric},
+      {'X', MenuChoice::kTextOutput},
+      {'G', MenuChoice::kPixelGraphics},
+      {'F', MenuChoice::kFileWriting},
+      {'A', MenuChoice::kQuit},
+      {'i', std::nullopt},
+      {'1', std::nullopt},
+      {'?', std::nullopt},
+      {'\x94', std::nullopt},
+      {'\0', std::nullopt},
   };
   for (const auto& [c, choice] : cases) {
     EXPECT_EQ(crt::choice_for_character(c), choice) << "byte " << static_cast<int>(c);

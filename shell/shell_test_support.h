@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_pc.h"
+#include "runtime/stopwatch.h"
 #include "shell/basic_shell.h"
 #include "shell/crt_shell.h"
-#include "runtime/stopwatch.h"
 
 namespace zembench::test {
 
@@ -58,12 +58,12 @@ void RecordingKernel(crt::CRuntime& rt) {
   rt.out.printf("Finish %c", Letter);
 }
 
-inline const basic::KernelTable kRecordingKernels1 = {
-    RecordingKernel<'I'>, RecordingKernel<'R'>, RecordingKernel<'T'>,
-    RecordingKernel<'X'>, RecordingKernel<'G'>, RecordingKernel<'F'>};
-inline const crt::KernelTable kRecordingKernels2 = {
-    RecordingKernel<'I'>, RecordingKernel<'R'>, RecordingKernel<'T'>,
-    RecordingKernel<'X'>, RecordingKernel<'G'>, RecordingKernel<'F'>};
+inline const basic::KernelTable kRecordingKernels1 = {RecordingKernel<'I'>, RecordingKernel<'R'>,
+                                                      RecordingKernel<'T'>, RecordingKernel<'X'>,
+                                                      RecordingKernel<'G'>, RecordingKernel<'F'>};
+inline const crt::KernelTable kRecordingKernels2 = {RecordingKernel<'I'>, RecordingKernel<'R'>,
+                                                    RecordingKernel<'T'>, RecordingKernel<'X'>,
+                                                    RecordingKernel<'G'>, RecordingKernel<'F'>};
 
 // Runs a program until it terminates; the exit code, or nothing (and a test
 // failure) when it returned without terminating.
@@ -78,13 +78,13 @@ std::optional<std::uint8_t> run_to_end(Program program) {
   return std::nullopt;
 }
 
-inline std::optional<std::uint8_t> run_edition1(FakePc& fake,
-                                                const basic::KernelTable& kernels = kRecordingKernels1) {
+inline std::optional<std::uint8_t> run_edition1(
+    FakePc& fake, const basic::KernelTable& kernels = kRecordingKernels1) {
   return run_to_end([&] { basic::run_edition1(fake.pc(), kernels); });
 }
 
-inline std::optional<std::uint8_t> run_edition2(FakePc& fake,
-                                                const crt::KernelTable& kernels = kRecordingKernels2) {
+inline std::optional<std::uint8_t> run_edition2(
+    FakePc& fake, const crt::KernelTable& kernels = kRecordingKernels2) {
   return run_to_end([&] { crt::run_edition2(fake.pc(), kernels); });
 }
 

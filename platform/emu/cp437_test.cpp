@@ -23,11 +23,10 @@ struct GlyphCase {
 };
 
 constexpr GlyphCase kGlyphs[] = {
-    {0x01, u8"☺"}, {0x03, u8"♥"}, {0x0D, u8"♪"}, {0x1A, u8"→"}, {0x41, u8"A"},
-    {0x7E, u8"~"}, {0x7F, u8"⌂"}, {0x81, u8"ü"}, {0x84, u8"ä"}, {0x8E, u8"Ä"},
-    {0x94, u8"ö"}, {0x99, u8"Ö"}, {0x9A, u8"Ü"}, {0xB0, u8"░"}, {0xB3, u8"│"},
-    {0xC4, u8"─"}, {0xC9, u8"╔"}, {0xCD, u8"═"}, {0xDB, u8"█"}, {0xE1, u8"ß"},
-    {0xE3, u8"π"}, {0xF8, u8"°"}, {0xFB, u8"√"}, {0xFF, u8"\u00A0"},
+    {0x01, u8"☺"}, {0x03, u8"♥"}, {0x0D, u8"♪"}, {0x1A, u8"→"}, {0x41, u8"A"}, {0x7E, u8"~"},
+    {0x7F, u8"⌂"}, {0x81, u8"ü"}, {0x84, u8"ä"}, {0x8E, u8"Ä"}, {0x94, u8"ö"}, {0x99, u8"Ö"},
+    {0x9A, u8"Ü"}, {0xB0, u8"░"}, {0xB3, u8"│"}, {0xC4, u8"─"}, {0xC9, u8"╔"}, {0xCD, u8"═"},
+    {0xDB, u8"█"}, {0xE1, u8"ß"}, {0xE3, u8"π"}, {0xF8, u8"°"}, {0xFB, u8"√"}, {0xFF, u8"\u00A0"},
 };
 
 TEST(Cp437, KnownGlyphs) {
@@ -39,14 +38,14 @@ TEST(Cp437, KnownGlyphs) {
 }
 
 TEST(Cp437, StringsConvertByteByByte) {
-  EXPECT_EQ(cp437_to_utf8("Gr\x94\xE1" "e"), utf8(u8"Größe"));
+  EXPECT_EQ(cp437_to_utf8("Gr\x94\xE1"
+                          "e"),
+            utf8(u8"Größe"));
   EXPECT_EQ(cp437_to_utf8("(L)\x94schen"), utf8(u8"(L)öschen"));
   EXPECT_EQ(cp437_to_utf8(""), "");
 }
 
-TEST(Cp437, ByteZeroShowsAsBlank) {
-  EXPECT_EQ(cp437_to_utf8(std::string_view("a\0b", 3)), "a b");
-}
+TEST(Cp437, ByteZeroShowsAsBlank) { EXPECT_EQ(cp437_to_utf8(std::string_view("a\0b", 3)), "a b"); }
 
 TEST(Cp437, PlainAsciiAndControlCodesAreThemselves) {
   for (char32_t cp = 0; cp < 0x80; ++cp) {

@@ -15,7 +15,9 @@ namespace zembench {
 std::uint8_t scan_code_for_character(std::uint8_t ascii);
 
 // A character key: the character and its key's scan code.
-constexpr Key character_key(std::uint8_t ascii, std::uint8_t scan_code) { return Key{ascii, scan_code}; }
+constexpr Key character_key(std::uint8_t ascii, std::uint8_t scan_code) {
+  return Key{ascii, scan_code};
+}
 Key character_key(std::uint8_t ascii);
 
 inline constexpr Key kEnterKey{13, scan::kEnter};

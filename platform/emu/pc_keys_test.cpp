@@ -39,7 +39,8 @@ TEST(PcKeys, CtrlWithALetterTypesItsControlCodeOnTheLettersKey) {
     const auto control = static_cast<std::uint8_t>(letter - 'a' + 1);
     // Backspace, Tab and Enter type these codes on keys of their own.
     if (control == 8 || control == 9 || control == 13) continue;
-    EXPECT_EQ(scan_code_for_character(control), scan_code_for_character(static_cast<std::uint8_t>(letter)))
+    EXPECT_EQ(scan_code_for_character(control),
+              scan_code_for_character(static_cast<std::uint8_t>(letter)))
         << letter;
   }
 }
@@ -53,9 +54,9 @@ struct KeyCase {
 // code page 437 letters (entered by their code on the numeric pad) and the
 // control codes no Ctrl combination of a letter gives.
 const KeyCase kOtherKeys[] = {
-    {' ', {' ', 0x39}},   {9, {9, 0x0F}},     {13, kEnterKey},  {8, kBackspaceKey},
-    {27, kEscKey},        {0x7F, {0x7F, 0x0E}}, {0, {0, 0}},      {0x1C, {0x1C, 0}},
-    {0x1F, {0x1F, 0}},    {0x80, {0x80, 0}},  {0x94, {0x94, 0}}, {0xFF, {0xFF, 0}},
+    {' ', {' ', 0x39}}, {9, {9, 0x0F}},       {13, kEnterKey},   {8, kBackspaceKey},
+    {27, kEscKey},      {0x7F, {0x7F, 0x0E}}, {0, {0, 0}},       {0x1C, {0x1C, 0}},
+    {0x1F, {0x1F, 0}},  {0x80, {0x80, 0}},    {0x94, {0x94, 0}}, {0xFF, {0xFF, 0}},
 };
 
 TEST(PcKeys, KeysOutsideTheMainBlock) {

@@ -105,9 +105,7 @@ void VideoAdapter::set_mode(std::uint8_t mode_byte) {
 
 void VideoAdapter::int10(Regs& regs) {
   switch (regs.ah()) {
-    case int10::kSetMode:
-      set_mode(regs.al());
-      return;
+    case int10::kSetMode: set_mode(regs.al()); return;
     case int10::kSetCursorShape: {
       // One cursor shape serves every page, as on the adapter's controller.
       for (CursorState& c : cursor_) {
@@ -165,8 +163,7 @@ void VideoAdapter::int10(Regs& regs) {
         regs.set_bh(0);
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -17,18 +17,18 @@ namespace zembench {
 // function 1Ah with AL = 00h.  An adapter without a function leaves the
 // registers as they were sent.
 struct AdapterAnswers {
-  bool has_ega_info = false;  // function 12h, BL = 10h
-  std::uint8_t ega_bh = 0;    // 0 colour, 1 monochrome display
-  std::uint8_t ega_bl = 3;    // memory size: 0 = 64 KiB ... 3 = 256 KiB
-  std::uint8_t ega_cl = 9;    // switch setting
+  bool has_ega_info = false;             // function 12h, BL = 10h
+  std::uint8_t ega_bh = 0;               // 0 colour, 1 monochrome display
+  std::uint8_t ega_bl = 3;               // memory size: 0 = 64 KiB ... 3 = 256 KiB
+  std::uint8_t ega_cl = 9;               // switch setting
   bool has_display_combination = false;  // function 1Ah, AL = 00h
   std::uint8_t display_code = 8;         // BL answer: 8 = colour VGA
 
-  static AdapterAnswers cga();          // plain colour graphics adapter
-  static AdapterAnswers ega_colour();   // enhanced adapter, colour display
-  static AdapterAnswers ega_mono();     // enhanced adapter, monochrome display
-  static AdapterAnswers vga();          // enhanced class with display combination
-  static AdapterAnswers mda();          // monochrome display adapter
+  static AdapterAnswers cga();         // plain colour graphics adapter
+  static AdapterAnswers ega_colour();  // enhanced adapter, colour display
+  static AdapterAnswers ega_mono();    // enhanced adapter, monochrome display
+  static AdapterAnswers vga();         // enhanced class with display combination
+  static AdapterAnswers mda();         // monochrome display adapter
 };
 
 // Where the horizontal-retrace bit of port 3DAh comes from.
@@ -75,7 +75,7 @@ class VideoAdapter final : public Video, public DisplayMemory {
   void set_presenter(VideoPresenter* presenter) { presenter_ = presenter; }
 
   std::uint8_t mode() const { return mode_; }
-  int columns() const;             // 40 or 80 (graphics mode 6: 80)
+  int columns() const;  // 40 or 80 (graphics mode 6: 80)
   bool graphics() const { return mode_ == video_mode::kGraphics640; }
   bool monochrome() const { return mode_ == video_mode::kMonochrome; }
   int active_page() const { return page_; }

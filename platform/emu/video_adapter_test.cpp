@@ -111,7 +111,8 @@ TEST_P(VideoModeSet, ClearsTheBufferHomesEveryCursorAndSelectsPageZero) {
   } else {
     EXPECT_TRUE(all_equal(shown, 0));
   }
-  const std::uint16_t other = c.cleared_segment == kVideoSegment ? kMonoVideoSegment : kVideoSegment;
+  const std::uint16_t other =
+      c.cleared_segment == kVideoSegment ? kMonoVideoSegment : kVideoSegment;
   EXPECT_TRUE(all_equal(a.video.segment(other), 0xAA)) << "the other buffer is not the mode's";
   for (std::uint8_t page = 0; page < 8; ++page) {
     const Regs r = a.call(request(0x03, 0, page << 8));
@@ -243,8 +244,12 @@ struct PixelCase {
 // Even rows from offset 0, odd rows from 2000h, 80 bytes a row, the
 // leftmost pixel in bit 7.
 constexpr PixelCase kPixels[] = {
-    {0, 0, 0x0000, 0x80},   {1, 1, 0x2000, 0x40},          {7, 0, 0x0000, 0x01},
-    {8, 2, 0x0051, 0x80},   {100, 100, 50 * 80 + 12, 0x08}, {1, 100, 50 * 80, 0x40},
+    {0, 0, 0x0000, 0x80},
+    {1, 1, 0x2000, 0x40},
+    {7, 0, 0x0000, 0x01},
+    {8, 2, 0x0051, 0x80},
+    {100, 100, 50 * 80 + 12, 0x08},
+    {1, 100, 50 * 80, 0x40},
     {639, 199, 0x2000 + 99 * 80 + 79, 0x01},
 };
 
@@ -255,7 +260,8 @@ TEST_P(VideoPixel, SetsExactlyItsBitAndReturnsTheRegisters) {
   Adapter a;
   a.set_mode(6);
   a.presenter.log.clear();
-  const Regs sent = request(0x0C, 0x01, 0, static_cast<std::uint16_t>(c.x), static_cast<std::uint16_t>(c.y));
+  const Regs sent =
+      request(0x0C, 0x01, 0, static_cast<std::uint16_t>(c.x), static_cast<std::uint16_t>(c.y));
   EXPECT_EQ(a.call(sent), sent);
   const auto memory = a.video.segment(kVideoSegment);
   for (std::size_t i = 0; i < memory.size(); ++i) {
@@ -278,9 +284,9 @@ struct PixelOpCase {
 // Colour 1 sets, colour 0 clears, bit 7 toggles with colour 1 and leaves the
 // pixel with colour 0.
 constexpr PixelOpCase kPixelOps[] = {
-    {false, 0x01, true},  {true, 0x01, true},  {false, 0x00, false}, {true, 0x00, false},
-    {false, 0x81, true},  {true, 0x81, false}, {false, 0x80, false}, {true, 0x80, true},
-    {false, 0x03, true},  {true, 0x02, false},
+    {false, 0x01, true}, {true, 0x01, true},  {false, 0x00, false}, {true, 0x00, false},
+    {false, 0x81, true}, {true, 0x81, false}, {false, 0x80, false}, {true, 0x80, true},
+    {false, 0x03, true}, {true, 0x02, false},
 };
 
 class VideoPixelOp : public ::testing::TestWithParam<PixelOpCase> {};
@@ -303,7 +309,8 @@ TEST(VideoAdapter, PixelsOutsideTheScreenAreIgnored) {
   a.set_mode(6);
   a.presenter.log.clear();
   for (auto [x, y] : {std::pair{640, 0}, {0, 200}, {0xFFFF, 5}, {5, 0xFFFF}}) {
-    const Regs sent = request(0x0C, 0x01, 0, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+    const Regs sent =
+        request(0x0C, 0x01, 0, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
     EXPECT_EQ(a.call(sent), sent);
   }
   EXPECT_TRUE(all_equal(a.video.segment(kVideoSegment), 0));

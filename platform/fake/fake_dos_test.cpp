@@ -148,7 +148,8 @@ TEST_P(FakeDosRead, StandardInput) {
   dos.set_character_device(kStdIn, c.device);
   dos.feed_input("ab\r\n\r\n");
   dos.feed_input("cd");
-  for (const std::string& expected : c.reads) EXPECT_EQ(read_all(dos, kStdIn, c.buffer), expected) << c.what;
+  for (const std::string& expected : c.reads)
+    EXPECT_EQ(read_all(dos, kStdIn, c.buffer), expected) << c.what;
   EXPECT_EQ(read_all(dos, kStdIn, c.buffer), "") << c.what;
   EXPECT_EQ(read_all(dos, kStdIn, c.buffer), "") << c.what;
   EXPECT_EQ(dos.requests().back().count, c.buffer);
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Input, FakeDosRead, ::testing::ValuesIn(kReads));
 TEST(FakeDos, OutputHandlesCollectTheirBytesSeparately) {
   FakeDos dos;
   std::vector<std::string> seen;
-  dos.on_write([&](const FakeDos& d) { seen.push_back(d.output(kStdOut) + "|" + d.output(kStdErr)); });
+  dos.on_write(
+      [&](const FakeDos& d) { seen.push_back(d.output(kStdOut) + "|" + d.output(kStdErr)); });
   EXPECT_EQ(dos.write(kStdOut, bytes("Start")).value, 5);
   EXPECT_EQ(dos.write(kStdErr, bytes("!")).value, 1);
   EXPECT_EQ(dos.write(kStdOut, bytes("\r\n")).value, 2);
@@ -366,8 +368,8 @@ struct FailCase {
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
 
 const FailCase kFailing[] = {
-    {"read", 0x3F},   {"write", 0x40},  {"device info", 0x44}, {"create", 0x3C},
-    {"close", 0x3E},  {"delete", 0x41}, {"seek", 0x42},        {"attributes", 0x43},
+    {"read", 0x3F},       {"write", 0x40},     {"device info", 0x44}, {"create", 0x3C},
+    {"close", 0x3E},      {"delete", 0x41},    {"seek", 0x42},        {"attributes", 0x43},
     {"find first", 0x4E}, {"find next", 0x4F},
 };
 

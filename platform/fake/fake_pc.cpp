@@ -38,7 +38,6 @@ constexpr std::uint16_t kDeviceIsStdOut = 0x02;
 constexpr std::uint16_t kArchiveAttribute = 0x20;
 constexpr std::uint16_t kMaxTransfer = 0xFFFF;
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -58,7 +57,8 @@ DosResult<T> FakeDos::answer(DosRequest request, DosResult<T> result) {
   return result;
 }
 
-DosResult<std::uint16_t> FakeDos::answer_write(DosRequest request, DosResult<std::uint16_t> result) {
+DosResult<std::uint16_t> FakeDos::answer_write(DosRequest request,
+                                               DosResult<std::uint16_t> result) {
   answer(std::move(request), result);
   if (write_hook_) write_hook_(*this);
   return result;
@@ -95,7 +95,9 @@ void FakeDos::terminate(std::uint8_t exit_code) {
   throw ProgramTerminated{exit_code};
 }
 
-void FakeDos::set_character_device(DosHandle handle, bool is_device) { device_[handle] = is_device; }
+void FakeDos::set_character_device(DosHandle handle, bool is_device) {
+  device_[handle] = is_device;
+}
 
 void FakeDos::feed_input(std::string_view bytes) { input_.append(bytes); }
 
@@ -123,7 +125,8 @@ DosResult<std::uint16_t> FakeDos::console_read(DosHandle handle, std::span<std::
   return answer<std::uint16_t>(request, {static_cast<std::uint16_t>(n), dos_error::kNone});
 }
 
-DosResult<std::uint16_t> FakeDos::console_write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+DosResult<std::uint16_t> FakeDos::console_write(DosHandle handle,
+                                                std::span<const std::uint8_t> bytes) {
   const DosRequest request{kWrite, handle, static_cast<std::uint32_t>(bytes.size()), {}, 0};
   if (auto error = injected_failure(kWrite)) return answer_write(request, {0, *error});
   const std::size_t want = std::min<std::size_t>(bytes.size(), kMaxTransfer);
@@ -162,16 +165,19 @@ void FakeDos::add_file(std::string name, std::string content) {
     existing->content = std::move(content);
     return;
   }
-  files_.files.push_back(std::make_shared<Files::File>(Files::File{std::move(name), std::move(content)}));
+  files_.files.push_back(
+      std::make_shared<Files::File>(Files::File{std::move(name), std::move(content)}));
 }
 
 void FakeDos::place_file(std::string name, std::string content) {
   drop_file(name);
-  files_.files.push_back(std::make_shared<Files::File>(Files::File{std::move(name), std::move(content)}));
+  files_.files.push_back(
+      std::make_shared<Files::File>(Files::File{std::move(name), std::move(content)}));
 }
 
 void FakeDos::drop_file(std::string_view name) {
-  std::erase_if(files_.files, [name](const std::shared_ptr<Files::File>& f) { return f->name == name; });
+  std::erase_if(files_.files,
+                [name](const std::shared_ptr<Files::File>& f) { return f->name == name; });
 }
 
 void FakeDos::before_next(std::uint8_t function, std::function<void(FakeDos&)> hook) {
@@ -228,13 +234,15 @@ std::size_t FakeDos::Files::disk_used() const {
 
 DosResult<std::uint16_t> FakeDos::Files::read(DosHandle handle, std::span<std::uint8_t> buffer) {
   const DosRequest request{kRead, handle, static_cast<std::uint32_t>(buffer.size()), {}, 0};
-  if (auto error = dos.injected_failure(kRead)) return dos.answer<std::uint16_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kRead))
+    return dos.answer<std::uint16_t>(request, {0, *error});
   const std::size_t room = std::min<std::size_t>(buffer.size(), kMaxTransfer);
   auto it = open.find(handle);
   if (it == open.end()) return dos.answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
   OpenFile& f = it->second;
   const std::string& content = f.file->content;
-  const std::size_t n = f.position >= content.size() ? 0 : std::min(room, content.size() - f.position);
+  const std::size_t n =
+      f.position >= content.size() ? 0 : std::min(room, content.size() - f.position);
   std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(f.position), n, buffer.begin());
   f.position += n;
   return dos.answer<std::uint16_t>(request, {static_cast<std::uint16_t>(n), dos_error::kNone});
@@ -242,7 +250,8 @@ DosResult<std::uint16_t> FakeDos::Files::read(DosHandle handle, std::span<std::u
 
 // A file write stores what the disk takes and answers that count; fewer
 // than asked is how a DOS program learns that the disk is full.
-DosResult<std::uint16_t> FakeDos::Files::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+DosResult<std::uint16_t> FakeDos::Files::write(DosHandle handle,
+                                               std::span<const std::uint8_t> bytes) {
   const DosRequest request{kWrite, handle, static_cast<std::uint32_t>(bytes.size()), {}, 0};
   if (auto error = dos.injected_failure(kWrite)) return dos.answer_write(request, {0, *error});
   auto it = open.find(handle);
@@ -271,8 +280,10 @@ DosResult<std::uint16_t> FakeDos::Files::write(DosHandle handle, std::span<const
 
 DosResult<std::uint16_t> FakeDos::Files::device_info(DosHandle handle) {
   const DosRequest request{kIoctl, handle, 0, {}, 0};
-  if (auto error = dos.injected_failure(kIoctl)) return dos.answer<std::uint16_t>(request, {0, *error});
-  if (open.count(handle) == 0) return dos.answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
+  if (auto error = dos.injected_failure(kIoctl))
+    return dos.answer<std::uint16_t>(request, {0, *error});
+  if (open.count(handle) == 0)
+    return dos.answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
   return dos.answer<std::uint16_t>(request, {0, dos_error::kNone});
 }
 
@@ -281,12 +292,14 @@ DosResult<std::uint16_t> FakeDos::Files::device_info(DosHandle handle) {
 DosResult<DosHandle> FakeDos::Files::create(std::string_view name, std::uint16_t /*attributes*/) {
   dos.run_hook(kCreate);
   const DosRequest request{kCreate, 0, 0, std::string(name), 0};
-  if (auto error = dos.injected_failure(kCreate)) return dos.answer<DosHandle>(request, {0, *error});
+  if (auto error = dos.injected_failure(kCreate))
+    return dos.answer<DosHandle>(request, {0, *error});
   if (name.empty()) return dos.answer<DosHandle>(request, {0, dos_error::kPathNotFound});
   if (find_file(name)) return dos.answer<DosHandle>(request, {0, dos_error::kFileExists});
   DosHandle handle = kFirstFileHandle;
   while (handle < kHandleTableSize && open.count(handle) != 0) ++handle;
-  if (handle >= kHandleTableSize) return dos.answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
+  if (handle >= kHandleTableSize)
+    return dos.answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
   auto file = std::make_shared<File>(File{std::string(name), {}});
   files.push_back(file);
   created.push_back(file);
@@ -299,8 +312,10 @@ DosResult<DosHandle> FakeDos::Files::create(std::string_view name, std::uint16_t
 DosResult<std::uint16_t> FakeDos::Files::close(DosHandle handle) {
   dos.run_hook(kClose);
   const DosRequest request{kClose, handle, 0, {}, 0};
-  if (auto error = dos.injected_failure(kClose)) return dos.answer<std::uint16_t>(request, {0, *error});
-  if (open.erase(handle) == 0) return dos.answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
+  if (auto error = dos.injected_failure(kClose))
+    return dos.answer<std::uint16_t>(request, {0, *error});
+  if (open.erase(handle) == 0)
+    return dos.answer<std::uint16_t>(request, {0, dos_error::kInvalidHandle});
   return dos.answer<std::uint16_t>(request, {0, dos_error::kNone});
 }
 
@@ -310,10 +325,12 @@ DosResult<std::uint16_t> FakeDos::Files::close(DosHandle handle) {
 DosResult<std::uint16_t> FakeDos::Files::remove(std::string_view name) {
   dos.run_hook(kDelete);
   const DosRequest request{kDelete, 0, 0, std::string(name), 0};
-  if (auto error = dos.injected_failure(kDelete)) return dos.answer<std::uint16_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kDelete))
+    return dos.answer<std::uint16_t>(request, {0, *error});
   std::shared_ptr<File> file = created_under(name);
   if (file) {
-    if (!in_directory(file)) return dos.answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
+    if (!in_directory(file))
+      return dos.answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
   } else {
     int answering = 0;
     for (const auto& f : files) {
@@ -337,9 +354,11 @@ DosResult<std::uint16_t> FakeDos::Files::remove(std::string_view name) {
 
 // A position before the start of the file is refused; one beyond its end is
 // allowed, and a write there fills the gap with zeros.
-DosResult<std::uint32_t> FakeDos::Files::seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) {
+DosResult<std::uint32_t> FakeDos::Files::seek(DosHandle handle, SeekOrigin origin,
+                                              std::int32_t offset) {
   const DosRequest request{kSeek, handle, static_cast<std::uint32_t>(origin), {}, 0};
-  if (auto error = dos.injected_failure(kSeek)) return dos.answer<std::uint32_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kSeek))
+    return dos.answer<std::uint32_t>(request, {0, *error});
   auto it = open.find(handle);
   if (it == open.end()) return dos.answer<std::uint32_t>(request, {0, dos_error::kInvalidHandle});
   OpenFile& f = it->second;
@@ -360,7 +379,8 @@ DosResult<std::uint32_t> FakeDos::Files::seek(DosHandle handle, SeekOrigin origi
 
 DosResult<std::uint16_t> FakeDos::Files::get_attributes(std::string_view name) {
   const DosRequest request{kAttributes, 0, 0, std::string(name), 0};
-  if (auto error = dos.injected_failure(kAttributes)) return dos.answer<std::uint16_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kAttributes))
+    return dos.answer<std::uint16_t>(request, {0, *error});
   if (!find_file(name)) return dos.answer<std::uint16_t>(request, {0, dos_error::kFileNotFound});
   return dos.answer<std::uint16_t>(request, {kArchiveAttribute, dos_error::kNone});
 }
@@ -371,12 +391,14 @@ void FakeDos::Files::set_transfer_address(DiskTransferArea* area) {
   dta = area != nullptr ? area : &default_dta;
 }
 
-DosResult<std::uint16_t> FakeDos::Files::find_first(std::string_view pattern, std::uint16_t /*attributes*/) {
+DosResult<std::uint16_t> FakeDos::Files::find_first(std::string_view pattern,
+                                                    std::uint16_t /*attributes*/) {
   dos.run_hook(kFindFirst);
   const DosRequest request{kFindFirst, 0, 0, std::string(pattern), 0};
   search_results.clear();
   search_next = 0;
-  if (auto error = dos.injected_failure(kFindFirst)) return dos.answer<std::uint16_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kFindFirst))
+    return dos.answer<std::uint16_t>(request, {0, *error});
   const bool wildcard = pattern.find_first_of("*?") != std::string_view::npos;
   if (auto made = wildcard ? nullptr : created_under(pattern)) {
     if (in_directory(made)) search_results.push_back(made);
@@ -390,7 +412,8 @@ DosResult<std::uint16_t> FakeDos::Files::find_first(std::string_view pattern, st
 
 DosResult<std::uint16_t> FakeDos::Files::find_next() {
   const DosRequest request{kFindNext, 0, 0, {}, 0};
-  if (auto error = dos.injected_failure(kFindNext)) return dos.answer<std::uint16_t>(request, {0, *error});
+  if (auto error = dos.injected_failure(kFindNext))
+    return dos.answer<std::uint16_t>(request, {0, *error});
   return dos.answer<std::uint16_t>(request, {0, fill_transfer_area()});
 }
 
@@ -470,7 +493,9 @@ void FakePc::Recorder::int10(Regs& regs) {
   owner_.video.int10(regs);
 }
 
-std::span<std::uint8_t> FakePc::Recorder::segment(std::uint16_t seg) { return owner_.video.segment(seg); }
+std::span<std::uint8_t> FakePc::Recorder::segment(std::uint16_t seg) {
+  return owner_.video.segment(seg);
+}
 
 std::uint8_t FakePc::Recorder::read_crt_status() {
   return owner_.crt_status_ ? owner_.crt_status_() : owner_.video.read_crt_status();
@@ -487,8 +512,8 @@ void FakePc::Recorder::line_advance(int row, int column) {
 }
 
 FakePc::FakePc(FakePcConfig config)
-    : video(config.adapter, config.start_mode, retrace),
-      pc_{dos, clock, keyboard, recorder_, recorder_, recorder_} {}
+    : video(config.adapter, config.start_mode, retrace), pc_{dos,       clock,     keyboard,
+                                                             recorder_, recorder_, recorder_} {}
 
 // In a graphics mode no text page is shown: the rows are blank.
 std::vector<std::string> FakePc::screen_rows() const {

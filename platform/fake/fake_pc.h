@@ -20,11 +20,11 @@ namespace zembench {
 
 // One DOS request as the double saw it.
 struct DosRequest {
-  std::uint8_t function = 0;   // 2Ch, 3Fh, 40h, 4400h as 44h, 3Ch, 3Eh, 41h, 42h, 43h, 1Ah, 4Eh, 4Fh
-  DosHandle handle = 0;        // for handle calls
-  std::uint32_t count = 0;     // bytes asked for (read, write), origin (seek)
-  std::string name;            // for name calls
-  std::uint16_t error = 0;     // the error it answered, 0 on success
+  std::uint8_t function = 0;  // 2Ch, 3Fh, 40h, 4400h as 44h, 3Ch, 3Eh, 41h, 42h, 43h, 1Ah, 4Eh, 4Fh
+  DosHandle handle = 0;       // for handle calls
+  std::uint32_t count = 0;    // bytes asked for (read, write), origin (seek)
+  std::string name;           // for name calls
+  std::uint16_t error = 0;    // the error it answered, 0 on success
   friend bool operator==(const DosRequest&, const DosRequest&) = default;
 };
 
@@ -97,10 +97,12 @@ class FakeDos final : public Dos {
     DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
     DosResult<std::uint16_t> close(DosHandle handle) override;
     DosResult<std::uint16_t> remove(std::string_view name) override;
-    DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+    DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin,
+                                  std::int32_t offset) override;
     DosResult<std::uint16_t> get_attributes(std::string_view name) override;
     void set_transfer_address(DiskTransferArea* dta) override;
-    DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override;
+    DosResult<std::uint16_t> find_first(std::string_view pattern,
+                                        std::uint16_t attributes) override;
     DosResult<std::uint16_t> find_next() override;
     std::optional<NamedEntry> entry_named(std::string_view name) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
@@ -133,10 +135,12 @@ class FakeDos final : public Dos {
   };
 
   DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) override;
-  DosResult<std::uint16_t> console_write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> console_write(DosHandle handle,
+                                         std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint16_t> console_device_info(DosHandle handle) override;
   DosResult<std::uint16_t> console_close(DosHandle handle) override;
-  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin,
+                                        std::int32_t offset) override;
   DosFiles& files() override { return files_; }
 
   template <class T>

@@ -19,10 +19,12 @@ std::size_t glyphs(const std::string& s) {
   return n;
 }
 
-void put_text(FakePc& fake, std::uint16_t seg, int columns, int row, int column, std::string_view text) {
+void put_text(FakePc& fake, std::uint16_t seg, int columns, int row, int column,
+              std::string_view text) {
   auto cells = fake.pc().display.segment(seg);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    cells[(static_cast<std::size_t>(row * columns + column) + i) * 2] = static_cast<std::uint8_t>(text[i]);
+    cells[(static_cast<std::size_t>(row * columns + column) + i) * 2] =
+        static_cast<std::uint8_t>(text[i]);
   }
 }
 
@@ -42,12 +44,12 @@ struct TypedCase {
 };
 
 const TypedCase kTyped[] = {
-    {'r', {'r', 0x13, false}},    {'R', {'R', 0x13, false}},   {'i', {'i', 0x17, false}},
-    {'A', {'A', 0x1E, false}},    {'1', {'1', 0x02, false}},   {'0', {'0', 0x0B, false}},
-    {' ', {' ', 0x39, false}},    {'\r', {13, 0x1C, false}},   {'\n', {13, 0x1C, false}},
-    {'\b', {8, 0x0E, false}},     {'\x1B', {27, 0x01, false}}, {'\x03', {3, 0x2E, false}},
-    {'\x94', {0x94, 0x00, false}},   {'\t', {9, 0x0F, false}},     {'~', {'~', 0x29, false}},
-    {'\x7F', {0x7F, 0x0E, false}},   {'\x1F', {0x1F, 0x00, false}},
+    {'r', {'r', 0x13, false}},     {'R', {'R', 0x13, false}},     {'i', {'i', 0x17, false}},
+    {'A', {'A', 0x1E, false}},     {'1', {'1', 0x02, false}},     {'0', {'0', 0x0B, false}},
+    {' ', {' ', 0x39, false}},     {'\r', {13, 0x1C, false}},     {'\n', {13, 0x1C, false}},
+    {'\b', {8, 0x0E, false}},      {'\x1B', {27, 0x01, false}},   {'\x03', {3, 0x2E, false}},
+    {'\x94', {0x94, 0x00, false}}, {'\t', {9, 0x0F, false}},      {'~', {'~', 0x29, false}},
+    {'\x7F', {0x7F, 0x0E, false}}, {'\x1F', {0x1F, 0x00, false}},
 };
 
 TEST(FakeKeyboard, TypedBytesBecomeTheirKeys) {
@@ -167,13 +169,16 @@ class FakePcScreen : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(FakePcScreen, RowsOfTheVisiblePageAsGlyphs) {
   const ScreenCase& c = GetParam();
   FakePc fake(FakePcConfig{c.mode, AdapterAnswers::vga()});
-  put_text(fake, c.segment, c.columns, 0, 0, "Gr\x94\xE1" "e");
+  put_text(fake, c.segment, c.columns, 0, 0,
+           "Gr\x94\xE1"
+           "e");
   put_text(fake, c.segment, c.columns, 1, 3, "\xC9\xCD\xBB");
   put_text(fake, c.segment, c.columns, 24, c.columns - 1, "Z");
 
   const auto rows = fake.screen_rows();
   ASSERT_EQ(rows.size(), 25u) << c.what;
-  for (const std::string& row : rows) EXPECT_EQ(glyphs(row), static_cast<std::size_t>(c.columns)) << c.what;
+  for (const std::string& row : rows)
+    EXPECT_EQ(glyphs(row), static_cast<std::size_t>(c.columns)) << c.what;
   EXPECT_EQ(rows[2], std::string(static_cast<std::size_t>(c.columns), ' '));
 
   std::vector<std::string> expected(25, "");

@@ -113,7 +113,8 @@ std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buf
       for (int dx = 0; dx < dots_across; ++dx) {
         if (any_pixel(dot_row_bytes, x_spans[static_cast<std::size_t>(dx)])) {
           cells[static_cast<std::size_t>(dx / kDotsAcross)] |=
-              kDotBits[static_cast<std::size_t>(dx % kDotsAcross)][static_cast<std::size_t>(sub_row)];
+              kDotBits[static_cast<std::size_t>(dx % kDotsAcross)]
+                      [static_cast<std::size_t>(sub_row)];
         }
       }
     }

@@ -71,11 +71,11 @@ TEST(Braille, NoRoomGivesNoPicture) {
 struct SquareCase {
   int columns, rows;
   int picture_columns, picture_rows;
-  int square_columns;     // characters the square covers across
-  int edge_row;           // the character row of the square's bottom edge
-  std::string top_row;    // the glyph of the square's top row of characters
-  std::string inner_row;  // between top and bottom edge
-  std::string bottom_row; // the glyph of the bottom edge
+  int square_columns;      // characters the square covers across
+  int edge_row;            // the character row of the square's bottom edge
+  std::string top_row;     // the glyph of the square's top row of characters
+  std::string inner_row;   // between top and bottom edge
+  std::string bottom_row;  // the glyph of the bottom edge
 };
 
 class BrailleSquare : public ::testing::TestWithParam<SquareCase> {};
@@ -145,10 +145,10 @@ TEST_P(BraillePixel, SinglePixelMapsToOneDot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, BraillePixel,
-    ::testing::Values(PixelCase{0, 0, 80, 25, 67, 25, 0, 0, "\u2801"},       // dot 1, top left
-                      PixelCase{639, 0, 80, 25, 67, 25, 0, 66, "\u2808"},    // dot 4, top right
-                      PixelCase{0, 199, 80, 25, 67, 25, 24, 0, "\u2840"},    // dot 7, bottom left
-                      PixelCase{639, 199, 80, 25, 67, 25, 24, 66, "\u2880"}, // dot 8, bottom right
+    ::testing::Values(PixelCase{0, 0, 80, 25, 67, 25, 0, 0, "\u2801"},        // dot 1, top left
+                      PixelCase{639, 0, 80, 25, 67, 25, 0, 66, "\u2808"},     // dot 4, top right
+                      PixelCase{0, 199, 80, 25, 67, 25, 24, 0, "\u2840"},     // dot 7, bottom left
+                      PixelCase{639, 199, 80, 25, 67, 25, 24, 66, "\u2880"},  // dot 8, bottom right
                       // Pixel 320 starts dot 67 (67 * 640 / 134 = 320), the
                       // right half of character 33; row 101 is dot row 50,
                       // the third dot of character row 12.

@@ -1,7 +1,7 @@
 #include "platform/host/cga_retrace.h"
 
-#include "platform/host/host_clock.h"
 #include "platform/host/exit_guard.h"
+#include "platform/host/host_clock.h"
 
 namespace zembench {
 

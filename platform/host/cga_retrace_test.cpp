@@ -12,12 +12,12 @@ struct PhaseCase {
 
 const PhaseCase kPhases[] = {
     {0, false},
-    {53'694, false},            // the last nanosecond of the visible part
-    {53'695, true},             // the retrace begins 10 us before the line ends
+    {53'694, false},  // the last nanosecond of the visible part
+    {53'695, true},   // the retrace begins 10 us before the line ends
     {63'694, true},
-    {63'695, false},            // the next line
+    {63'695, false},  // the next line
     {2 * 63'695 + 60'000, true},
-    {-1, true},                 // times before the clock's origin keep the pattern
+    {-1, true},  // times before the clock's origin keep the pattern
     {-10'001, false},
 };
 
@@ -32,7 +32,8 @@ TEST(CgaRetrace, DutyCycleIsTenMicrosecondsInSixtyThreePointSeven) {
   const std::int64_t start = 1'234'567'891;
   const std::int64_t lines = 100;
   std::int64_t in_retrace = 0;
-  for (std::int64_t t = start; t < start + lines * kScanLine_ns; ++t) in_retrace += cga_in_retrace(t);
+  for (std::int64_t t = start; t < start + lines * kScanLine_ns; ++t)
+    in_retrace += cga_in_retrace(t);
   EXPECT_EQ(in_retrace, lines * 10'000);
 }
 

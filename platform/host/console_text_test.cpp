@@ -22,12 +22,18 @@ const InputCase kInputCases[] = {
     {"a byte that is not UTF-8 stays", {"\x94\n"}, "\x94\r\n"},
     {"a broken sequence before the line end keeps its byte", {"\xc3\n"}, "\xc3\r\n"},
     {"an unfinished sequence at the end", {"\xe2\x96"}, "\xe2\x96"},
-    {"a letter without a glyph is dropped", {"\xe2\x82\xac" "x\n"}, "x\r\n"},
+    {"a letter without a glyph is dropped",
+     {"\xe2\x82\xac"
+      "x\n"},
+     "x\r\n"},
     {"an overlong form is not a letter", {"\xc0\xaf"}, "\xc0\xaf"},
     {"a three-byte overlong form is not a letter", {"\xe0\x80\xaf"}, "\xe0\x80\xaf"},
     {"a surrogate is not a letter", {"\xed\xa0\x80"}, "\xed\xa0\x80"},
     {"beyond the last code point", {"\xf4\x90\x80\x80"}, "\xf4\x90\x80\x80"},
-    {"a four-byte letter without a glyph", {"\xf0\x9f\x98\x80" "a"}, "a"},
+    {"a four-byte letter without a glyph",
+     {"\xf0\x9f\x98\x80"
+      "a"},
+     "a"},
     {"CR from the terminal stays", {"a\r"}, "a\r"},
     {"glyphs on control positions give nothing", {"i\u25D8\u25D9\u266A\u2190\u2302\n"}, "i\r\n"},
 };

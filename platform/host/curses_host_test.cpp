@@ -333,10 +333,13 @@ TEST_F(CursesHost, TheDisplayIsShownBeforeTheKeyboardWaits) {
   int waits = 0;
   // The user answers what the shown screen asks: the key arrives only
   // after the display was shown.
-  CursesKeyboard keyboard(*screen_, [&] {
-    ++waits;
-    put(pty_.m(), "i");
-  }, nullptr);
+  CursesKeyboard keyboard(
+      *screen_,
+      [&] {
+        ++waits;
+        put(pty_.m(), "i");
+      },
+      nullptr);
   EXPECT_EQ(keyboard.read_key(), (Key{'i', 0x17}));
   EXPECT_EQ(waits, 1);
   put(pty_.m(), "r");

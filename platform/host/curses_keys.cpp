@@ -24,12 +24,24 @@ struct CodeScan {
 // Curses key codes of the cursor block, the keypad and the function keys.
 // Shift+F1 to F10 arrive as F13 to F22, Ctrl+F1 to F10 as F25 to F34.
 constexpr CodeScan kExtendedKeys[] = {
-    {KEY_LEFT, scan::kLeft},        {KEY_RIGHT, scan::kRight},   {KEY_UP, scan::kUp},
-    {KEY_DOWN, scan::kDown},        {KEY_HOME, scan::kHome},     {KEY_END, scan::kEnd},
-    {KEY_PPAGE, scan::kPageUp},     {KEY_NPAGE, scan::kPageDown}, {KEY_IC, scan::kInsert},
-    {KEY_DC, scan::kDelete},        {KEY_A1, scan::kHome},       {KEY_A3, scan::kPageUp},
-    {KEY_B2, 0x4C},                 {KEY_C1, scan::kEnd},        {KEY_C3, scan::kPageDown},
-    {KEY_BTAB, 0x0F},               {KEY_F(11), 0x85},           {KEY_F(12), 0x86},
+    {KEY_LEFT, scan::kLeft},
+    {KEY_RIGHT, scan::kRight},
+    {KEY_UP, scan::kUp},
+    {KEY_DOWN, scan::kDown},
+    {KEY_HOME, scan::kHome},
+    {KEY_END, scan::kEnd},
+    {KEY_PPAGE, scan::kPageUp},
+    {KEY_NPAGE, scan::kPageDown},
+    {KEY_IC, scan::kInsert},
+    {KEY_DC, scan::kDelete},
+    {KEY_A1, scan::kHome},
+    {KEY_A3, scan::kPageUp},
+    {KEY_B2, 0x4C},
+    {KEY_C1, scan::kEnd},
+    {KEY_C3, scan::kPageDown},
+    {KEY_BTAB, 0x0F},
+    {KEY_F(11), 0x85},
+    {KEY_F(12), 0x86},
 };
 constexpr int kFunctionKeys = 10;
 constexpr int kShiftFunctionOffset = 12;
@@ -85,20 +97,16 @@ std::optional<Key> key_for_curses(bool function_key, std::uint32_t code) {
   if (function_key) return function_key_for(code);
   switch (code) {
     case kCarriageReturn:
-    case kLineFeed:
-      return kEnterKey;
+    case kLineFeed: return kEnterKey;
     case kBackspace:
-    case kDelete:
-      return kBackspaceKey;
-    case kEscape:
-      return kEscKey;
-    case kNul:
-      return character_key(0, kScanTwo);
-    default:
-      break;
+    case kDelete: return kBackspaceKey;
+    case kEscape: return kEscKey;
+    case kNul: return character_key(0, kScanTwo);
+    default: break;
   }
   if (code < 0x80) return character_key(static_cast<std::uint8_t>(code));
-  if (const std::optional<std::uint8_t> byte = cp437_from_typed_unicode(static_cast<char32_t>(code))) {
+  if (const std::optional<std::uint8_t> byte =
+          cp437_from_typed_unicode(static_cast<char32_t>(code))) {
     return character_key(*byte, 0);
   }
   return std::nullopt;
@@ -114,8 +122,8 @@ std::vector<KeyDefinition> cursor_key_definitions() {
       const std::uint8_t scan_code = (held & kCtrlBit) != 0  ? key.ctrl
                                      : (held & kAltBit) != 0 ? key.alt
                                                              : key.plain;
-      definitions.push_back({"\x1b[1;" + std::to_string(m) + key.final_letter,
-                             kScanKeyBase + scan_code});
+      definitions.push_back(
+          {"\x1b[1;" + std::to_string(m) + key.final_letter, kScanKeyBase + scan_code});
     }
   }
   return definitions;

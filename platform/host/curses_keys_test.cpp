@@ -64,10 +64,9 @@ struct DefinitionCase {
 };
 
 const DefinitionCase kDefinitions[] = {
-    {"\x1b[D", extended_key(0x4B)},    // left arrow, normal cursor keys
-    {"\x1bOD", extended_key(0x4B)},    // left arrow, application cursor keys
-    {"\x1b[A", extended_key(0x48)},
-    {"\x1bOH", extended_key(0x47)},
+    {"\x1b[D", extended_key(0x4B)},  // left arrow, normal cursor keys
+    {"\x1bOD", extended_key(0x4B)},  // left arrow, application cursor keys
+    {"\x1b[A", extended_key(0x48)},    {"\x1bOH", extended_key(0x47)},
     {"\x1b[1;5D", extended_key(0x73)},  // Ctrl+left
     {"\x1b[1;3C", extended_key(0x9D)},  // Alt+right
     {"\x1b[1;2D", extended_key(0x4B)},  // Shift+left is the left arrow
@@ -77,10 +76,12 @@ const DefinitionCase kDefinitions[] = {
 TEST(CursesKeys, CursorKeySequencesAreDefinedInBothForms) {
   const std::vector<KeyDefinition> definitions = cursor_key_definitions();
   for (const DefinitionCase& c : kDefinitions) {
-    const auto found = std::find_if(definitions.begin(), definitions.end(),
-                                    [&](const KeyDefinition& d) { return d.sequence == c.sequence; });
+    const auto found =
+        std::find_if(definitions.begin(), definitions.end(),
+                     [&](const KeyDefinition& d) { return d.sequence == c.sequence; });
     ASSERT_NE(found, definitions.end()) << c.sequence + 1;
-    EXPECT_EQ(key_for_curses(true, static_cast<std::uint32_t>(found->code)), c.key) << c.sequence + 1;
+    EXPECT_EQ(key_for_curses(true, static_cast<std::uint32_t>(found->code)), c.key)
+        << c.sequence + 1;
   }
 }
 

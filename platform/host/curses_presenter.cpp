@@ -55,8 +55,8 @@ int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool las
   return last_row_has_text ? kTextRows - shown_rows : 0;
 }
 
-CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter,
-                                 TerminalGlyphs glyphs, Options options)
+CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, TerminalGlyphs glyphs,
+                                 Options options)
     : screen_(screen),
       adapter_(adapter),
       glyphs_(std::move(glyphs)),
@@ -155,9 +155,10 @@ void CursesPresenter::draw_text() {
   const std::string message = too_small_message(screen_.columns(), lines, columns);
   const int shown_rows = std::min(kTextRows, message.empty() ? lines : lines - 1);
   auto cell = [&](int row, int column, std::size_t byte) -> std::uint8_t {
-    const std::size_t offset =
-        (static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-         static_cast<std::size_t>(column)) * kBytesPerCell + byte;
+    const std::size_t offset = (static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                                static_cast<std::size_t>(column)) *
+                                   kBytesPerCell +
+                               byte;
     return offset < page.size() ? page[offset] : (byte == 0 ? ' ' : kNormalAttribute);
   };
   bool last_row_has_text = false;
@@ -192,8 +193,7 @@ void CursesPresenter::draw_text() {
 
 void CursesPresenter::draw_picture() {
   const std::span<std::uint8_t> buffer = adapter_.segment(kVideoSegment);
-  const std::vector<std::string> rows =
-      braille_picture(buffer, screen_.columns(), screen_.lines());
+  const std::vector<std::string> rows = braille_picture(buffer, screen_.columns(), screen_.lines());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());
   }
@@ -206,12 +206,11 @@ void CursesPresenter::finish(int output_fd) {
   // take no output at all.
   if (throttle_.pending() && !ending_signal_arrived()) present();
   const std::string last_screen =
-      adapter_.graphics()
-          ? std::string()
-          : plain_screen_text(adapter_.text_page(), adapter_.columns(),
-                              [this](std::string& out, std::uint8_t byte) {
-                                glyphs_.append(out, byte);
-                              });
+      adapter_.graphics() ? std::string()
+                          : plain_screen_text(adapter_.text_page(), adapter_.columns(),
+                                              [this](std::string& out, std::uint8_t byte) {
+                                                glyphs_.append(out, byte);
+                                              });
   screen_.end();
   write_fully(output_fd, last_screen);
 }

@@ -35,7 +35,6 @@ std::string too_small_message(int terminal_columns, int terminal_lines, int scre
 // without one it shows the lowest rows when the last row holds text.
 int first_shown_row(int shown_rows, int cursor_row, bool cursor_hidden, bool last_row_has_text);
 
-
 class CursesPresenter final : public VideoPresenter {
  public:
   struct Options {

@@ -46,7 +46,8 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
     ::meta(stdscr, TRUE);
     ::nodelay(stdscr, TRUE);
     ::set_escdelay(kEscDelay_ms);
-    for (const KeyDefinition& d : cursor_key_definitions()) ::define_key(d.sequence.c_str(), d.code);
+    for (const KeyDefinition& d : cursor_key_definitions())
+      ::define_key(d.sequence.c_str(), d.code);
   }
   ::leaveok(stdscr, FALSE);
   ::curs_set(0);

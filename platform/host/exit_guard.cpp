@@ -194,8 +194,8 @@ sigset_t run_undo_held(UndoStack& undo) {
     std::raise(SIGPIPE);
     ::_exit(128 + SIGPIPE);
   }
-  const std::string message = std::string(g_program_name) + ": standard output: " +
-                              std::strerror(g_output_failure) + "\n";
+  const std::string message =
+      std::string(g_program_name) + ": standard output: " + std::strerror(g_output_failure) + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(2, message.data(), message.size());
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::_exit(1);

@@ -250,8 +250,9 @@ TEST(ExitGuardDeathTest, SignalCleanupsRunBeforeTheStackOnAnEndBySignalOnly) {
         UndoStack undo;
         undo.push([] { put(2, " terminal restored"); });
         install_exit_guard(undo);
-        add_signal_cleanup(undo, [](void* what) { put(2, static_cast<const char*>(what)); },
-                           const_cast<char*>("test file removed,"));
+        add_signal_cleanup(
+            undo, [](void* what) { put(2, static_cast<const char*>(what)); },
+            const_cast<char*>("test file removed,"));
         const SignalWait waiting;
         ::raise(SIGTERM);
         ::_exit(0);
@@ -262,7 +263,8 @@ TEST(ExitGuardDeathTest, SignalCleanupsRunBeforeTheStackOnAnEndBySignalOnly) {
         UndoStack undo;
         undo.push([] { put(2, "terminal restored"); });
         install_exit_guard(undo);
-        add_signal_cleanup(undo, [](void*) { put(2, "test file removed, "); }, nullptr);
+        add_signal_cleanup(
+            undo, [](void*) { put(2, "test file removed, "); }, nullptr);
         exit_process(undo, 0);
       },
       ::testing::ExitedWithCode(0), "^terminal restored$");

@@ -12,7 +12,9 @@
 namespace zembench {
 
 void wait_until_writable(int fd) {
-  struct pollfd p {fd, POLLOUT, 0};
+  struct pollfd p {
+    fd, POLLOUT, 0
+  };
   const SignalWait waiting;
   ::poll(&p, 1, -1);
 }
@@ -64,7 +66,9 @@ bool write_within(int fd, std::string_view text, int limit_ms) {
     if (n < 0 && errno == EINTR) continue;
     const long long left_ms = (deadline - monotonic_ns()) / kNsPerMs;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left_ms > 0) {
-      struct pollfd p {fd, POLLOUT, 0};
+      struct pollfd p {
+        fd, POLLOUT, 0
+      };
       ::poll(&p, 1, static_cast<int>(left_ms));
       continue;
     }

@@ -63,7 +63,8 @@ TEST(WriteFully, AFullNonBlockingDescriptorIsWaitedForNotAFailure) {
 }
 
 TEST(WriteFully, AReaderThatWentAwayIsStillAFailure) {
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
   Pipe pipe;

@@ -23,9 +23,15 @@ struct ThrottleCase {
 const ThrottleCase kCases[] = {
     {"the first change shows at once", {{5 * kMs, true}}},
     {"a burst shows once per interval",
-     {{0, true}, {1 * kMs, false}, {10 * kMs, false}, {16 * kMs, false}, {17 * kMs, true},
-      {18 * kMs, false}, {34 * kMs, true}}},
-    {"a change after a quiet spell shows at once", {{0, true}, {1 * kMs, false}, {900 * kMs, true}}},
+     {{0, true},
+      {1 * kMs, false},
+      {10 * kMs, false},
+      {16 * kMs, false},
+      {17 * kMs, true},
+      {18 * kMs, false},
+      {34 * kMs, true}}},
+    {"a change after a quiet spell shows at once",
+     {{0, true}, {1 * kMs, false}, {900 * kMs, true}}},
 };
 
 TEST(FrameThrottle, FramesFollowTheInterval) {

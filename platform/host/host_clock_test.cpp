@@ -15,15 +15,15 @@ struct TickCase {
 // rational arithmetic.
 const TickCase kTickCases[] = {
     {0, 0, 0},
-    {0, 54'925'493, 0},          // just before the end of the first tick
-    {0, 54'925'494, 1},          // the first tick is complete
+    {0, 54'925'493, 0},  // just before the end of the first tick
+    {0, 54'925'494, 1},  // the first tick is complete
     {1, 0, 18},
     {3600, 0, 65'543},
-    {36'000, 0, 655'433},        // 10 o'clock
-    {43'200, 0, 786'520},        // noon
+    {36'000, 0, 655'433},              // 10 o'clock
+    {43'200, 0, 786'520},              // noon
     {86'399, 997'854'472, 1'573'039},  // the last tick of the day
-    {86'399, 997'854'473, 0},    // 1800B0h reached: the counter starts again
-    {86'400, 500'000'000, 9},    // inside a leap second
+    {86'399, 997'854'473, 0},          // 1800B0h reached: the counter starts again
+    {86'400, 500'000'000, 9},          // inside a leap second
 };
 
 TEST(HostClock, TickCountIsTheFloorOfTheTimerInputAtKnownTimes) {

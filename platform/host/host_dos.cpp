@@ -51,7 +51,8 @@ std::uint16_t console_device_info(DosHandle handle, const ConsoleHandle& console
 
 HostDos::HostDos(HostFiles& files, UndoStack& undo, std::array<int, 3> console_fds)
     : files_(files), undo_(undo) {
-  for (std::size_t h = 0; h < kConsoleHandles; ++h) console_[h] = inspect_console_handle(console_fds[h]);
+  for (std::size_t h = 0; h < kConsoleHandles; ++h)
+    console_[h] = inspect_console_handle(console_fds[h]);
 }
 
 DosTime HostDos::get_time() {
@@ -102,7 +103,9 @@ DosResult<std::uint16_t> HostDos::console_read(DosHandle handle, std::span<std::
       // Standard input in non-blocking mode without bytes yet: a console
       // read waits for them, as it does on a blocking descriptor.
       if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-      struct pollfd p {c.fd, POLLIN, 0};
+      struct pollfd p {
+        c.fd, POLLIN, 0
+      };
       const SignalWait waiting;
       ::poll(&p, 1, -1);
     }
@@ -130,7 +133,8 @@ DosResult<std::uint16_t> HostDos::console_read(DosHandle handle, std::span<std::
 // host stops, and the program never learns of it.  Standard error keeps
 // the PC's answers: a full disk answers the count stored, any other failure
 // the device's write fault.
-DosResult<std::uint16_t> HostDos::console_write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+DosResult<std::uint16_t> HostDos::console_write(DosHandle handle,
+                                                std::span<const std::uint8_t> bytes) {
   signal_safe_point();
   const ConsoleHandle& c = console_[handle];
   if (!c.open) {

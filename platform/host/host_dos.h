@@ -54,10 +54,12 @@ class HostDos final : public Dos {
   static constexpr DosHandle kConsoleHandles = kStdErr + 1;
 
   DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) override;
-  DosResult<std::uint16_t> console_write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint16_t> console_write(DosHandle handle,
+                                         std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint16_t> console_device_info(DosHandle handle) override;
   DosResult<std::uint16_t> console_close(DosHandle handle) override;
-  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
+  DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin,
+                                        std::int32_t offset) override;
   DosFiles& files() override { return files_; }
 
   HostFiles& files_;

@@ -30,7 +30,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string read_string(HostDos& dos, DosHandle handle, std::size_t size, std::uint16_t* error = nullptr) {
+std::string read_string(HostDos& dos, DosHandle handle, std::size_t size,
+                        std::uint16_t* error = nullptr) {
   std::vector<std::uint8_t> buffer(size);
   const DosResult<std::uint16_t> r = dos.read(handle, buffer);
   if (error != nullptr) *error = r.error;
@@ -99,7 +100,8 @@ TEST(HostDosConsole, ANonBlockingInputIsWaitedFor) {
 }
 
 TEST(HostDosConsole, AClosedPipeAnswersAWriteFaultAndTheProgramGoesOn) {
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
   Pipe in, out;

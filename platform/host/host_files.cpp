@@ -34,30 +34,18 @@ constexpr HostErrorAnswer device(std::uint8_t code) {
   return {static_cast<std::uint16_t>(dos_error::kCriticalBase + code), true, code};
 }
 constexpr ErrnoRow kErrnoTable[] = {
-    {ENOENT, plain(dos_error::kFileNotFound)},
-    {ENOTDIR, plain(dos_error::kPathNotFound)},
-    {ENAMETOOLONG, plain(dos_error::kPathNotFound)},
-    {EACCES, plain(dos_error::kAccessDenied)},
-    {EPERM, plain(dos_error::kAccessDenied)},
-    {EISDIR, plain(dos_error::kAccessDenied)},
-    {ELOOP, plain(dos_error::kAccessDenied)},
-    {ENOTEMPTY, plain(dos_error::kAccessDenied)},
-    {EBUSY, plain(dos_error::kAccessDenied)},
-    {ETXTBSY, plain(dos_error::kAccessDenied)},
-    {ENOSPC, plain(dos_error::kAccessDenied)},
-    {EDQUOT, plain(dos_error::kAccessDenied)},
-    {EFBIG, plain(dos_error::kAccessDenied)},
-    {EEXIST, plain(dos_error::kFileExists)},
-    {EMFILE, plain(dos_error::kTooManyOpenFiles)},
-    {ENFILE, plain(dos_error::kTooManyOpenFiles)},
-    {EBADF, plain(dos_error::kInvalidHandle)},
-    {ENOMEM, plain(8 /* insufficient memory */)},
-    {EINVAL, plain(dos_error::kInvalidFunction)},
-    {EROFS, device(critical::kWriteProtected)},
-    {EIO, device(critical::kGeneralFailure)},
-    {ENXIO, device(critical::kDriveNotReady)},
-    {ENODEV, device(critical::kDriveNotReady)},
-    {ENOMEDIUM, device(critical::kDriveNotReady)},
+    {ENOENT, plain(dos_error::kFileNotFound)},       {ENOTDIR, plain(dos_error::kPathNotFound)},
+    {ENAMETOOLONG, plain(dos_error::kPathNotFound)}, {EACCES, plain(dos_error::kAccessDenied)},
+    {EPERM, plain(dos_error::kAccessDenied)},        {EISDIR, plain(dos_error::kAccessDenied)},
+    {ELOOP, plain(dos_error::kAccessDenied)},        {ENOTEMPTY, plain(dos_error::kAccessDenied)},
+    {EBUSY, plain(dos_error::kAccessDenied)},        {ETXTBSY, plain(dos_error::kAccessDenied)},
+    {ENOSPC, plain(dos_error::kAccessDenied)},       {EDQUOT, plain(dos_error::kAccessDenied)},
+    {EFBIG, plain(dos_error::kAccessDenied)},        {EEXIST, plain(dos_error::kFileExists)},
+    {EMFILE, plain(dos_error::kTooManyOpenFiles)},   {ENFILE, plain(dos_error::kTooManyOpenFiles)},
+    {EBADF, plain(dos_error::kInvalidHandle)},       {ENOMEM, plain(8 /* insufficient memory */)},
+    {EINVAL, plain(dos_error::kInvalidFunction)},    {EROFS, device(critical::kWriteProtected)},
+    {EIO, device(critical::kGeneralFailure)},        {ENXIO, device(critical::kDriveNotReady)},
+    {ENODEV, device(critical::kDriveNotReady)},      {ENOMEDIUM, device(critical::kDriveNotReady)},
 };
 
 // A handler that keeps answering "retry" would otherwise hold the program
@@ -73,8 +61,9 @@ constexpr std::uint8_t kAttrArchive = 0x20;
 // The longest name the transfer area holds: 8.3 without the zero.
 constexpr std::size_t kDtaNameChars = DiskTransferArea::kNameBytes - 1;
 
-
-bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
 // A DOS name never leaves the current directory: no path separators, no
 // drive, no embedded zero, not the directory itself or its parent.
@@ -193,7 +182,8 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   const std::string path(name);
   const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;
   for (int attempt = 0;; ++attempt) {
-    int fd = openat(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int fd =
+        openat(dir_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       fds_[handle] = off_the_standard_fds(fd);
       note_created(name, fds_[handle]);
@@ -430,7 +420,8 @@ CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler 
 
 std::optional<NamedEntry> HostFiles::entry_named(std::string_view name) {
   std::vector<Entry> entries;
-  if (check_name(name) != dos_error::kNone || entries_named(name, entries) != 0 || entries.empty()) {
+  if (check_name(name) != dos_error::kNone || entries_named(name, entries) != 0 ||
+      entries.empty()) {
     return std::nullopt;
   }
   const Entry* found = &entries.front();

@@ -111,7 +111,8 @@ TEST_F(HostFilesDeathTest, AFileNeverTakesTheDescriptorOfAClosedStandardHandle) 
         ::close(1);
         const auto created = files().create("TEST.$$$", 0);
         const bool standard_fds_free = ::fcntl(0, F_GETFD) == -1 && ::fcntl(1, F_GETFD) == -1;
-        const bool written = created.ok() && files().write(created.value, bytes_of("data")).value == 4;
+        const bool written =
+            created.ok() && files().write(created.value, bytes_of("data")).value == 4;
         ::_exit(standard_fds_free && written ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -379,7 +380,8 @@ TEST(DosAnswerForErrno, LinuxErrorsBecomeDosCodes) {
       {EEXIST, {dos_error::kFileExists, false, 0}},
       {EROFS, {dos_error::kWriteProtected, true, critical::kWriteProtected}},
       {EIO, {dos_error::kGeneralFailure, true, critical::kGeneralFailure}},
-      {ENOMEDIUM, {dos_error::kCriticalBase + critical::kDriveNotReady, true, critical::kDriveNotReady}},
+      {ENOMEDIUM,
+       {dos_error::kCriticalBase + critical::kDriveNotReady, true, critical::kDriveNotReady}},
       {EOVERFLOW, {dos_error::kAccessDenied, false, 0}},
   };
   for (const Case& c : cases) {
@@ -397,7 +399,7 @@ enum class Mount { kTinyTmpfs, kReadOnly };
 constexpr int kNoNamespace = 77;
 
 std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
-                                             const std::function<std::vector<long>()>& body) {
+                                              const std::function<std::vector<long>()>& body) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return std::nullopt;
   const uid_t uid = getuid();
@@ -421,7 +423,8 @@ std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
       if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0) _exit(kNoNamespace);
     } else {
       if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(kNoNamespace);
-      if (mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kNoNamespace);
+      if (mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        _exit(kNoNamespace);
     }
     std::string out;
     for (long v : body()) out += std::to_string(v) + " ";
@@ -432,7 +435,8 @@ std::optional<std::vector<long>> in_namespace(const fs::path& dir, Mount how,
   close(pipe_fds[1]);
   std::string text;
   char buf[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
   close(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -462,8 +466,8 @@ TEST_F(HostFilesTest, AFullDiskShortensTheWriteWithoutAnError) {
       if (w.value < record.size()) short_write = w.value;
     }
     auto after = files.write(h.value, bytes_of(record));
-    out.insert(out.end(), {stored, short_write, error, after.value, after.error,
-                           files.close(h.value).error});
+    out.insert(out.end(),
+               {stored, short_write, error, after.value, after.error, files.close(h.value).error});
     struct stat st {};
     fstatat(fd, "TEST.$$$", &st, 0);
     out.push_back(static_cast<long>(st.st_size));
@@ -513,10 +517,11 @@ TEST_F(HostFilesTest, AReadOnlyFileSystemIsTheWriteProtectedDisk) {
     return out;
   });
   if (!seen) GTEST_SKIP() << "no private mount namespace available";
-  const std::vector<long> expected = {
-      dos_error::kWriteProtected, dos_error::kWriteProtected, dos_error::kWriteProtected, 2,
-      critical::kWriteProtected,  1,                          critical::kWriteProtected, 1,
-      dos_error::kWriteProtected, 4};
+  const std::vector<long> expected = {dos_error::kWriteProtected, dos_error::kWriteProtected,
+                                      dos_error::kWriteProtected, 2,
+                                      critical::kWriteProtected,  1,
+                                      critical::kWriteProtected,  1,
+                                      dos_error::kWriteProtected, 4};
   EXPECT_EQ(*seen, expected);
   EXPECT_EQ(names(), std::set<std::string>{"old"});
   expect_file(dir_ / "old", "old content");
@@ -547,10 +552,12 @@ TEST_F(HostFilesTest, LookupsStatOnlyTheEntriesThatAnswerToTheName) {
       {"create of a name that is there", [](HostFiles& f) { f.create("Test", 0); }, 1, 1},
       {"attributes of a name that is there", [](HostFiles& f) { f.get_attributes("TEST"); }, 1, 1},
       {"attributes of a missing name", [](HostFiles& f) { f.get_attributes("none"); }, 1, 0},
-      {"search of one name", [&dta](HostFiles& f) {
+      {"search of one name",
+       [&dta](HostFiles& f) {
          f.set_transfer_address(&dta);
          f.find_first("test.$$$", 0);
-       }, 1, 1},
+       },
+       1, 1},
       {"delete of the own file", [](HostFiles& f) { f.remove("test.$$$"); }, 1, 2},
       {"delete of a missing name", [](HostFiles& f) { f.remove("none"); }, 1, 0},
   };
@@ -579,16 +586,27 @@ TEST_F(HostFilesTest, TheDeleteOfACreatedNameRemovesOnlyTheFileThatWasCreated) {
   };
   const Case cases[] = {
       {"nothing", [](const fs::path&) {}, dos_error::kNone, {"TEST.$$$"}, {}},
-      {"a case variant appeared", [](const fs::path& d) { spit(d / "test.$$$", "other"); },
-       dos_error::kNone, {"TEST.$$$"}, {"test.$$$"}},
-      {"the file was replaced", [](const fs::path& d) {
+      {"a case variant appeared",
+       [](const fs::path& d) { spit(d / "test.$$$", "other"); },
+       dos_error::kNone,
+       {"TEST.$$$"},
+       {"test.$$$"}},
+      {"the file was replaced",
+       [](const fs::path& d) {
          spit(d / "new", "other");
          fs::rename(d / "new", d / "TEST.$$$");
-       }, dos_error::kFileNotFound, {}, {"TEST.$$$"}},
-      {"the file went and a variant came", [](const fs::path& d) {
+       },
+       dos_error::kFileNotFound,
+       {},
+       {"TEST.$$$"}},
+      {"the file went and a variant came",
+       [](const fs::path& d) {
          fs::remove(d / "TEST.$$$");
          spit(d / "Test.$$$", "other");
-       }, dos_error::kFileNotFound, {}, {"Test.$$$"}},
+       },
+       dos_error::kFileNotFound,
+       {},
+       {"Test.$$$"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

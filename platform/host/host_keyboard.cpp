@@ -25,7 +25,9 @@ bool ByteStreamKeyboard::wait_for_rest_of_sequence() {
   if (now < *deadline) {
     constexpr std::int64_t kNsPerMs = 1'000'000;
     const auto timeout_ms = static_cast<int>((*deadline - now + kNsPerMs - 1) / kNsPerMs);
-    struct pollfd p {fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     int ready;
     {
       const SignalWait waiting;
@@ -56,7 +58,9 @@ void ByteStreamKeyboard::read_once(bool wait) {
     // the shared input) has no bytes yet: that is not the end of input.
     if (errno != EAGAIN && errno != EWOULDBLOCK) break;
     if (!wait) return;
-    struct pollfd p {fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     const SignalWait waiting;
     ::poll(&p, 1, -1);
   }
@@ -83,7 +87,9 @@ void ByteStreamKeyboard::read_once(bool wait) {
 bool ByteStreamKeyboard::key_waiting() {
   signal_safe_point();
   if (!keys_.empty() || ended_) return true;
-  struct pollfd p {fd_, POLLIN, 0};
+  struct pollfd p {
+    fd_, POLLIN, 0
+  };
   if (::poll(&p, 1, 0) > 0) {
     read_once(false);
   } else if (terminal_) {

@@ -21,8 +21,8 @@ TEST(ByteStreamKeyboard, KeysComeInOrderAndTheEndRepeats) {
   ByteStreamKeyboard keyboard(in.r(), [&] { ++waits; });
   put(in.w(), "i\r\n\x7f");
   in.write_end->reset();
-  const std::vector<Key> expected = {{'i', 0x17}, kEnterKey, kBackspaceKey, kEndOfInputKey,
-                                     kEndOfInputKey};
+  const std::vector<Key> expected = {
+      {'i', 0x17}, kEnterKey, kBackspaceKey, kEndOfInputKey, kEndOfInputKey};
   std::vector<Key> got;
   for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(keyboard.read_key());
   EXPECT_EQ(got, expected);

@@ -80,7 +80,8 @@ LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
   install_exit_guard(undo_, options_.program_name.c_str());
   // An ending signal removes the test file of a benchmark it interrupted.
   add_signal_cleanup(
-      undo_, [](void* files) { static_cast<const HostFiles*>(files)->remove_own_files(); }, &files_);
+      undo_, [](void* files) { static_cast<const HostFiles*>(files)->remove_own_files(); },
+      &files_);
   switch (options_.display) {
     case DisplayPolicy::kFullScreen: start_full_screen(); break;
     case DisplayPolicy::kConsoleStreams: start_console_streams(); break;
@@ -132,7 +133,9 @@ std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
     screen = CursesScreen::open(stdout, stdin, candidate.c_str(), take_keyboard);
     if (!screen) continue;
     const std::string why =
-        type.empty() ? "TERM is not set" : "no terminal description for TERM=" + printable_terminal_type(type) + " here";
+        type.empty()
+            ? "TERM is not set"
+            : "no terminal description for TERM=" + printable_terminal_type(type) + " here";
     write_fully(kStderrFd, options_.program_name + ": " + why + "; using " + candidate + "\n");
     return screen;
   }

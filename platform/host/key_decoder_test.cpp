@@ -39,7 +39,10 @@ const DecoderCase kCases[] = {
     {"a byte that cannot be UTF-8 passes as it is", {"\x94"}, {{0x94, 0}}},
     {"a broken sequence passes its bytes", {"\xc3i"}, {{0xC3, 0}, kI}},
     {"an unfinished sequence at the end passes its bytes", {"\xe2\x96"}, {{0xE2, 0}, {0x96, 0}}},
-    {"a code point without a glyph is dropped", {"\xe2\x82\xac" "i"}, {kI}},  // euro sign
+    {"a code point without a glyph is dropped",
+     {"\xe2\x82\xac"
+      "i"},
+     {kI}},  // euro sign
     {"an empty read adds nothing", {"", "i"}, {kI}},
     // The glyphs that code page 437 shows on control positions are not the
     // control keys: only the bytes themselves are.
@@ -49,7 +52,8 @@ const DecoderCase kCases[] = {
     {"the left arrow (1Bh) is no Esc", {"abc\u2190"}, {{'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}}},
     {"the house (7Fh) is no Backspace", {"i\u2302"}, {kI}},
     {"the smiling face (01h) is no character", {"\u263A"}, {}},
-    {"the bytes keep their meaning", {"\x08\x0d\x0a\x1b\x7f"},
+    {"the bytes keep their meaning",
+     {"\x08\x0d\x0a\x1b\x7f"},
      {kBackspaceKey, kEnterKey, kEscKey, kBackspaceKey}},
 };
 

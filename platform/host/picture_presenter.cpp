@@ -4,9 +4,9 @@
 
 #include "platform/display.h"
 #include "platform/host/braille.h"
+#include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
-#include "platform/host/exit_guard.h"
 
 namespace zembench {
 

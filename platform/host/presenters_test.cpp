@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/fake/fake_pc.h"
+#include "platform/host/console_hold.h"
 #include "platform/host/frame_throttle.h"
 #include "platform/host/host_test_support.h"
-#include "platform/host/console_hold.h"
 #include "platform/host/picture_presenter.h"
 #include "platform/host/transcript_presenter.h"
 
@@ -129,9 +129,9 @@ TEST(TranscriptPresenter, TheTypedRowShowsOnTheTerminalAndNotInTheTranscript) {
   t.presenter.show_typed_row_on(terminal.w());
   type_a_line(t, true);
   EXPECT_EQ(take_available(t.out.r()), transcript);
-  EXPECT_EQ(take_available(terminal.r()),
-            "Kennbuchstaben des Benchmarks eingeben: x\b \b" + std::string(40, '\b') +
-                std::string(40, ' ') + std::string(40, '\b'));
+  EXPECT_EQ(take_available(terminal.r()), "Kennbuchstaben des Benchmarks eingeben: x\b \b" +
+                                              std::string(40, '\b') + std::string(40, ' ') +
+                                              std::string(40, '\b'));
 }
 
 TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {

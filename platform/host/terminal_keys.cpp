@@ -17,17 +17,17 @@ constexpr std::size_t kLongestSequence_bytes = 16;
 // send them: the cursor block as CSI n ~, F1 to F4 as SS3 P to S, F1 to F12
 // as CSI n ~ and the Linux console's CSI [ A to E for F1 to F5.
 const KeyDefinition kOtherKeys[] = {
-    {"\x1b[1~", KEY_HOME},    {"\x1b[2~", KEY_IC},      {"\x1b[3~", KEY_DC},
-    {"\x1b[4~", KEY_END},     {"\x1b[5~", KEY_PPAGE},   {"\x1b[6~", KEY_NPAGE},
-    {"\x1b[7~", KEY_HOME},    {"\x1b[8~", KEY_END},     {"\x1b[E", KEY_B2},
-    {"\x1bOE", KEY_B2},       {"\x1b[Z", KEY_BTAB},     {"\x1bOM", KEY_ENTER},
-    {"\x1bOP", KEY_F(1)},     {"\x1bOQ", KEY_F(2)},     {"\x1bOR", KEY_F(3)},
-    {"\x1bOS", KEY_F(4)},     {"\x1b[11~", KEY_F(1)},   {"\x1b[12~", KEY_F(2)},
-    {"\x1b[13~", KEY_F(3)},   {"\x1b[14~", KEY_F(4)},   {"\x1b[15~", KEY_F(5)},
-    {"\x1b[17~", KEY_F(6)},   {"\x1b[18~", KEY_F(7)},   {"\x1b[19~", KEY_F(8)},
-    {"\x1b[20~", KEY_F(9)},   {"\x1b[21~", KEY_F(10)},  {"\x1b[23~", KEY_F(11)},
-    {"\x1b[24~", KEY_F(12)},  {"\x1b[[A", KEY_F(1)},    {"\x1b[[B", KEY_F(2)},
-    {"\x1b[[C", KEY_F(3)},    {"\x1b[[D", KEY_F(4)},    {"\x1b[[E", KEY_F(5)},
+    {"\x1b[1~", KEY_HOME},   {"\x1b[2~", KEY_IC},     {"\x1b[3~", KEY_DC},
+    {"\x1b[4~", KEY_END},    {"\x1b[5~", KEY_PPAGE},  {"\x1b[6~", KEY_NPAGE},
+    {"\x1b[7~", KEY_HOME},   {"\x1b[8~", KEY_END},    {"\x1b[E", KEY_B2},
+    {"\x1bOE", KEY_B2},      {"\x1b[Z", KEY_BTAB},    {"\x1bOM", KEY_ENTER},
+    {"\x1bOP", KEY_F(1)},    {"\x1bOQ", KEY_F(2)},    {"\x1bOR", KEY_F(3)},
+    {"\x1bOS", KEY_F(4)},    {"\x1b[11~", KEY_F(1)},  {"\x1b[12~", KEY_F(2)},
+    {"\x1b[13~", KEY_F(3)},  {"\x1b[14~", KEY_F(4)},  {"\x1b[15~", KEY_F(5)},
+    {"\x1b[17~", KEY_F(6)},  {"\x1b[18~", KEY_F(7)},  {"\x1b[19~", KEY_F(8)},
+    {"\x1b[20~", KEY_F(9)},  {"\x1b[21~", KEY_F(10)}, {"\x1b[23~", KEY_F(11)},
+    {"\x1b[24~", KEY_F(12)}, {"\x1b[[A", KEY_F(1)},   {"\x1b[[B", KEY_F(2)},
+    {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},   {"\x1b[[E", KEY_F(5)},
 };
 
 // Each known sequence and the PC key the full screen reports for it.
@@ -93,8 +93,7 @@ void TerminalKeyDecoder::take(std::uint8_t byte, std::int64_t now_ns, std::vecto
   }
   held_.push_back(c);
   switch (classify(held_)) {
-    case Sequence::kUnfinished:
-      return;
+    case Sequence::kUnfinished: return;
     case Sequence::kComplete: {
       // A complete sequence of a key the PC lacks gives no key, as on the
       // full screen.

@@ -46,36 +46,47 @@ const SequenceCase kCases[] = {
     {"Alt+left arrow", {{"\x1b[1;3D", 0}}, {extended_key(0x9B)}},
     // The other keys of the cursor block and the function keys: the PC keys
     // the full screen reports for them.
-    {"up, down, right", {{"\x1b[A\x1b[B\x1bOC", 0}},
+    {"up, down, right",
+     {{"\x1b[A\x1b[B\x1bOC", 0}},
      {extended_key(scan::kUp), extended_key(scan::kDown), extended_key(scan::kRight)}},
-    {"Home and End in three forms", {{"\x1b[H\x1bOF\x1b[1~\x1b[4~", 0}},
+    {"Home and End in three forms",
+     {{"\x1b[H\x1bOF\x1b[1~\x1b[4~", 0}},
      {extended_key(scan::kHome), extended_key(scan::kEnd), extended_key(scan::kHome),
       extended_key(scan::kEnd)}},
-    {"Insert and Delete", {{"\x1b[2~\x1b[3~", 0}},
+    {"Insert and Delete",
+     {{"\x1b[2~\x1b[3~", 0}},
      {extended_key(scan::kInsert), extended_key(scan::kDelete)}},
-    {"Page Up and Page Down", {{"\x1b[5~\x1b[6~", 0}},
+    {"Page Up and Page Down",
+     {{"\x1b[5~\x1b[6~", 0}},
      {extended_key(scan::kPageUp), extended_key(scan::kPageDown)}},
-    {"F1 as SS3, F1 as CSI, F1 of the Linux console", {{"\x1bOP\x1b[11~\x1b[[A", 0}},
+    {"F1 as SS3, F1 as CSI, F1 of the Linux console",
+     {{"\x1bOP\x1b[11~\x1b[[A", 0}},
      {extended_key(scan::kF1), extended_key(scan::kF1), extended_key(scan::kF1)}},
-    {"F5, F10, F12", {{"\x1b[15~\x1b[21~\x1b[24~", 0}},
+    {"F5, F10, F12",
+     {{"\x1b[15~\x1b[21~\x1b[24~", 0}},
      {extended_key(scan::kF1 + 4), extended_key(scan::kF1 + 9), extended_key(0x86)}},
     {"a sequence of a key the PC lacks gives nothing", {{"\x1b[200~i", 0}}, {kI}},
     // Esc on its own.
     {"a lone Esc at the end of input", {{"\x1b", 0}}, {kEscKey}},
     {"a lone Esc once the wait ran out", {{"\x1b", 0}, timeout_at(kWait_ms)}, {kEscKey}},
-    {"a lone Esc, then a letter read after the wait", {{"\x1b", 0}, {"i", kWait_ms}},
+    {"a lone Esc, then a letter read after the wait",
+     {{"\x1b", 0}, {"i", kWait_ms}},
      {kEscKey, kI}},
-    {"Esc, then [ and D typed after the wait", {{"\x1b", 0}, {"[D", kWait_ms + 1}},
+    {"Esc, then [ and D typed after the wait",
+     {{"\x1b", 0}, {"[D", kWait_ms + 1}},
      {kEscKey, kOpenBracket, kCapitalD}},
-    {"Esc [ held past the wait", {{"\x1b[", 0}, timeout_at(kWait_ms), {"D", kWait_ms + 5}},
+    {"Esc [ held past the wait",
+     {{"\x1b[", 0}, timeout_at(kWait_ms), {"D", kWait_ms + 5}},
      {kEscKey, kOpenBracket, kCapitalD}},
-    {"a wait that has not run out keeps the Esc", {{"\x1b", 0}, timeout_at(kWait_ms - 1),
-                                                   {"[D", kWait_ms - 1}}, {kLeft}},
+    {"a wait that has not run out keeps the Esc",
+     {{"\x1b", 0}, timeout_at(kWait_ms - 1), {"[D", kWait_ms - 1}},
+     {kLeft}},
     {"Esc followed by a letter (Alt+letter)", {{"\x1bi", 0}}, {kEscKey, kI}},
     {"Esc Esc", {{"\x1b\x1b", 0}}, {kEscKey, kEscKey}},
     {"Esc Esc and a left arrow", {{"\x1b\x1b[D", 0}}, {kEscKey, kLeft}},
     {"Esc O and Enter is no sequence", {{"\x1bO\r", 0}}, {kEscKey, kCapitalO, kEnterKey}},
-    {"Esc [ and Backspace is no sequence", {{"\x1b[\x7f", 0}},
+    {"Esc [ and Backspace is no sequence",
+     {{"\x1b[\x7f", 0}},
      {kEscKey, kOpenBracket, kBackspaceKey}},
     {"Esc before a UTF-8 letter", {{"\x1b\xc3\xb6", 0}}, {kEscKey, {0x94, 0}}},
     {"a letter cut off by an Esc comes first", {{"\xc3\x1b[D", 0}}, {{0xC3, 0}, kLeft}},
@@ -89,9 +100,9 @@ TEST(TerminalKeyDecoder, SequencesAndTimesBecomeKeys) {
     std::vector<Key> keys;
     for (const Step& step : c.steps) {
       if (step.read) {
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(step.bytes.data()),
-                               step.bytes.size()),
-                     step.at_ms * kMs, keys);
+        decoder.feed(
+            std::span(reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size()),
+            step.at_ms * kMs, keys);
       } else {
         decoder.expire(step.at_ms * kMs, keys);
       }
@@ -124,9 +135,9 @@ TEST(TerminalKeyDecoder, TheDeadlineIsTheWaitAfterTheEsc) {
   std::vector<Key> keys;
   EXPECT_EQ(decoder.deadline_ns(), std::nullopt);
   const std::string esc_bracket = "i\x1b[";
-  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(esc_bracket.data()),
-                         esc_bracket.size()),
-               7 * kMs, keys);
+  decoder.feed(
+      std::span(reinterpret_cast<const std::uint8_t*>(esc_bracket.data()), esc_bracket.size()),
+      7 * kMs, keys);
   EXPECT_EQ(keys, (std::vector<Key>{kI}));
   EXPECT_EQ(decoder.deadline_ns(), 7 * kMs + TerminalKeyDecoder::kSequenceWait_ns);
   decoder.expire(7 * kMs + TerminalKeyDecoder::kSequenceWait_ns, keys);

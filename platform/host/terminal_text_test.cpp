@@ -60,9 +60,9 @@ TEST(FirstShownRow, FollowsTheCursorIntoTheTwentyFifthRow) {
 
 TEST(PictureHold, FromTheEnvironmentInMilliseconds) {
   const std::pair<const char*, std::int64_t> cases[] = {
-      {nullptr, kPictureHold_ns}, {"", kPictureHold_ns},       {"0", 0},
-      {"250", 250'000'000},       {"10000", 10'000'000'000},  {"10001", kPictureHold_ns},
-      {"-5", kPictureHold_ns},    {"1.5", kPictureHold_ns},    {"x", kPictureHold_ns},
+      {nullptr, kPictureHold_ns}, {"", kPictureHold_ns},     {"0", 0},
+      {"250", 250'000'000},       {"10000", 10'000'000'000}, {"10001", kPictureHold_ns},
+      {"-5", kPictureHold_ns},    {"1.5", kPictureHold_ns},  {"x", kPictureHold_ns},
   };
   for (const auto& [value, hold_ns] : cases) {
     EXPECT_EQ(picture_hold_ns(value), hold_ns) << (value != nullptr ? value : "(unset)");
@@ -71,9 +71,9 @@ TEST(PictureHold, FromTheEnvironmentInMilliseconds) {
 
 TEST(AsciiStandIn, TheLetterWithoutItsAccentElseAQuestionMark) {
   const std::pair<char32_t, char> cases[] = {
-      {U'a', 'a'},      {U'\u00f6', 'o'}, {U'\u00d6', 'O'}, {U'\u00c7', 'C'}, {U'\u00e9', 'e'},
-      {U'\u00ff', 'y'}, {U'\u00df', 's'}, {U'\u00f7', '?'}, {U'\u0192', 'f'}, {U'\u2554', '?'},
-      {U'\u263a', '?'}, {U'\u03c0', '?'},
+      {U'a', 'a'},      {U'\u00f6', 'o'}, {U'\u00d6', 'O'}, {U'\u00c7', 'C'},
+      {U'\u00e9', 'e'}, {U'\u00ff', 'y'}, {U'\u00df', 's'}, {U'\u00f7', '?'},
+      {U'\u0192', 'f'}, {U'\u2554', '?'}, {U'\u263a', '?'}, {U'\u03c0', '?'},
   };
   for (const auto& [code_point, stand_in] : cases) {
     EXPECT_EQ(ascii_stand_in(code_point), stand_in) << static_cast<unsigned>(code_point);
@@ -89,9 +89,8 @@ TEST(TerminalGlyphs, WhatALocaleCannotShowBecomesOneCharacter) {
   const TerminalGlyphs ascii([](char32_t c) { return c < 0x80; });
   const TerminalGlyphs latin1([](char32_t c) { return c < 0x100; });
   const GlyphCase cases[] = {
-      {'A', L'A', L'A'},           {0x00, L' ', L' '},          {0x94, L'o', L'\u00f6'},
-      {0x81, L'u', L'\u00fc'},     {0xC9, L'?', L'?'},          {0x01, L'?', L'?'},
-      {0x84, L'a', L'\u00e4'},     {0x9F, L'f', L'f'},
+      {'A', L'A', L'A'},  {0x00, L' ', L' '}, {0x94, L'o', L'\u00f6'}, {0x81, L'u', L'\u00fc'},
+      {0xC9, L'?', L'?'}, {0x01, L'?', L'?'}, {0x84, L'a', L'\u00e4'}, {0x9F, L'f', L'f'},
   };
   for (const GlyphCase& c : cases) {
     EXPECT_EQ(ascii.glyph(c.byte), c.ascii_only) << int{c.byte};
@@ -104,7 +103,7 @@ TEST(TerminalGlyphs, WhatALocaleCannotShowBecomesOneCharacter) {
 
 TEST(CodesetIsUtf8, WhateverTheSpelling) {
   const std::pair<const char*, bool> cases[] = {
-      {"UTF-8", true},           {"utf8", true},        {"UTF8", true},   {"utf_8", true},
+      {"UTF-8", true},           {"utf8", true},        {"UTF8", true},    {"utf_8", true},
       {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"UTF-16", false}, {"", false},
   };
   for (const auto& [codeset, utf8] : cases) EXPECT_EQ(codeset_is_utf8(codeset), utf8) << codeset;
@@ -119,8 +118,8 @@ TEST(CompatibleTerminalTypes, TheFamilyFirstThenTheCommonOnes) {
   const TypeCase cases[] = {
       {"xterm-kitty", {"xterm-256color", "xterm", "vt100"}},
       {"xterm-256color", {"xterm", "vt100"}},
-      {"tmux-direct", {"tmux-256color", "screen-256color", "screen", "xterm-256color", "xterm",
-                       "vt100"}},
+      {"tmux-direct",
+       {"tmux-256color", "screen-256color", "screen", "xterm-256color", "xterm", "vt100"}},
       {"screen.xterm-new", {"screen-256color", "screen", "xterm-256color", "xterm", "vt100"}},
       {"alacritty", {"xterm-256color", "xterm", "vt100"}},
       {"", {"xterm-256color", "xterm", "vt100"}},

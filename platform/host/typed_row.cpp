@@ -60,7 +60,9 @@ void let_pipe_reader_catch_up(int fd) {
     const SignalWait waiting;
     ::poll(nullptr, 0, kCatchUpPoll_ms);
   }
-  struct timespec pause {0, kReaderWrite_ns};
+  struct timespec pause {
+    0, kReaderWrite_ns
+  };
   const SignalWait waiting;
   ::nanosleep(&pause, nullptr);
 }

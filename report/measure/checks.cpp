@@ -119,9 +119,11 @@ std::vector<int> expected_edition1_line_columns(Benchmark b) {
   constexpr int kStart = 5;  // "start"
   std::vector<int> columns{kStart};
   switch (b) {
-    case Benchmark::kInteger: columns.push_back(13); break;         // "Finish 20000 "
-    case Benchmark::kReal: columns.push_back(28); break;            // zone 14 + " 88991.140625 "
-    case Benchmark::kTrigonometric: columns.push_back(33); break;   // zone 14 + "-551.2425537109375 "
+    case Benchmark::kInteger: columns.push_back(13); break;  // "Finish 20000 "
+    case Benchmark::kReal: columns.push_back(28); break;     // zone 14 + " 88991.140625 "
+    case Benchmark::kTrigonometric:
+      columns.push_back(33);
+      break;  // zone 14 + "-551.2425537109375 "
     case Benchmark::kTextOutput:
       for (int n = 1; n <= kTextLines; ++n) {
         columns.push_back(static_cast<int>(expected_edition1_text_line(n).size()) + 1);
@@ -174,8 +176,9 @@ std::vector<std::string> check_edition1(Benchmark b, const Edition1Observation& 
     const auto diff = std::mismatch(columns.begin(), columns.end(), seen.line_columns.begin());
     if (diff.first != columns.end()) {
       const auto line = diff.first - columns.begin() + 1;
-      problems.push_back("line " + std::to_string(line) + " of the kernel's output ended in column " +
-                         std::to_string(*diff.second) + ", expected " + std::to_string(*diff.first));
+      problems.push_back("line " + std::to_string(line) +
+                         " of the kernel's output ended in column " + std::to_string(*diff.second) +
+                         ", expected " + std::to_string(*diff.first));
     }
   }
   if (b == Benchmark::kPixelGraphics) {
@@ -190,20 +193,22 @@ std::vector<std::string> check_edition2(Benchmark b, const Edition2Observation& 
   std::vector<std::string> problems;
   const std::string want = expected_edition2_console(b);
   if (seen.console != want) {
-    const auto diff = std::mismatch(want.begin(), want.end(), seen.console.begin(), seen.console.end());
+    const auto diff =
+        std::mismatch(want.begin(), want.end(), seen.console.begin(), seen.console.end());
     const std::size_t at = static_cast<std::size_t>(diff.first - want.begin());
     // Show the line in which the outputs part.
     const std::size_t line_start = at == 0 ? 0 : want.rfind('\n', at - 1) + 1;
     auto line_of = [&](const std::string& s) {
       if (line_start >= s.size()) return std::string();
       const std::size_t end = s.find('\n', line_start);
-      return s.substr(line_start, end == std::string::npos ? std::string::npos : end + 1 - line_start);
+      return s.substr(line_start,
+                      end == std::string::npos ? std::string::npos : end + 1 - line_start);
     };
     const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
-    problems.push_back("the console output differs from byte " + std::to_string(at) + " on: " +
-                       quoted(line_of(seen.console)) + ", expected " + quoted(line_of(want)) + " (" +
-                       std::to_string(seen.console.size()) + " bytes in " +
-                       std::to_string(lines(seen.console)) + " lines, expected " +
+    problems.push_back("the console output differs from byte " + std::to_string(at) +
+                       " on: " + quoted(line_of(seen.console)) + ", expected " +
+                       quoted(line_of(want)) + " (" + std::to_string(seen.console.size()) +
+                       " bytes in " + std::to_string(lines(seen.console)) + " lines, expected " +
                        std::to_string(want.size()) + " bytes in " + std::to_string(lines(want)) +
                        " lines)");
   }

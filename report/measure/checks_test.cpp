@@ -32,7 +32,8 @@ Edition1Observation correct_edition1(Benchmark b) {
   seen.print_row = kLastWindowRow;
   seen.screen[22] = expected_edition1_finish(b);
   if (b == Benchmark::kTextOutput) {
-    for (int row = 21, n = 1000; row >= 0; --row, --n) seen.screen[row] = expected_edition1_text_line(n);
+    for (int row = 21, n = 1000; row >= 0; --row, --n)
+      seen.screen[row] = expected_edition1_text_line(n);
   } else {
     seen.screen[21] = "start";
   }
@@ -60,7 +61,8 @@ Edition2Observation correct_edition2(Benchmark b) {
 TEST(Checks, ExpectedFinishTexts) {
   EXPECT_EQ(expected_edition1_finish(Benchmark::kInteger), "Finish 20000");
   EXPECT_EQ(expected_edition1_finish(Benchmark::kReal), "Finish         88991.140625");
-  EXPECT_EQ(expected_edition1_finish(Benchmark::kTrigonometric), "Finish        -551.2425537109375");
+  EXPECT_EQ(expected_edition1_finish(Benchmark::kTrigonometric),
+            "Finish        -551.2425537109375");
   // The sign position of the number is the 15th character of the line.
   EXPECT_EQ(expected_edition1_finish(Benchmark::kTrigonometric)[14], '-');
   EXPECT_EQ(expected_edition1_finish(Benchmark::kTextOutput), "Finish");
@@ -116,17 +118,24 @@ TEST(Checks, WrongEdition1ResultsAreReported) {
       {"clock read three times", Benchmark::kInteger, [](auto& s) { s.clock_reads = 3; },
        "read the BIOS clock 3 times"},
       {"a pixel missing", Benchmark::kPixelGraphics,
-       [](auto& s) { s.pixels.last = PixelCount{9999, 1}; }, "9999 set pixels with 1 of the square"},
+       [](auto& s) {
+         s.pixels.last = PixelCount{9999, 1};
+       },
+       "9999 set pixels with 1 of the square"},
       {"a pixel too many", Benchmark::kPixelGraphics,
-       [](auto& s) { s.pixels.last = PixelCount{10001, 0}; }, "10001 set pixels"},
+       [](auto& s) {
+         s.pixels.last = PixelCount{10001, 0};
+       },
+       "10001 set pixels"},
       {"mode 6 never left", Benchmark::kPixelGraphics, [](auto& s) { s.pixels.mode6_exits = 0; },
        "left graphics mode 6 0 times"},
-      {"wrong text mode after graphics", Benchmark::kPixelGraphics, [](auto& s) { s.video_mode = 3; },
-       "video mode after the run is 3, expected 2"},
+      {"wrong text mode after graphics", Benchmark::kPixelGraphics,
+       [](auto& s) { s.video_mode = 3; }, "video mode after the run is 3, expected 2"},
       {"file one record short", Benchmark::kFileWriting,
-       [](auto& s) { s.file.size_before_delete = 21978; }, "held 21978 bytes before its deletion, expected 22000"},
-      {"file never deleted", Benchmark::kFileWriting,
-       [](auto& s) { s.file = FileObservation{}; }, "deleted 0 times"},
+       [](auto& s) { s.file.size_before_delete = 21978; },
+       "held 21978 bytes before its deletion, expected 22000"},
+      {"file never deleted", Benchmark::kFileWriting, [](auto& s) { s.file = FileObservation{}; },
+       "deleted 0 times"},
       {"file left behind", Benchmark::kFileWriting, [](auto& s) { s.file.left_behind = true; },
        "left behind"},
   };
@@ -151,8 +160,8 @@ TEST(Checks, WrongEdition2ResultsAreReported) {
   const Fault2 faults[] = {
       {"finish value", Benchmark::kReal,
        [](auto& s) { s.console = "Start\r\nFinish 88999.999992"; }, "\"Finish 88999.999992\""},
-      {"line end on the finish line", Benchmark::kInteger,
-       [](auto& s) { s.console += "\r\n"; }, "expected 19 bytes in 1 lines"},
+      {"line end on the finish line", Benchmark::kInteger, [](auto& s) { s.console += "\r\n"; },
+       "expected 19 bytes in 1 lines"},
       {"LF without CR", Benchmark::kTrigonometric,
        [](auto& s) { s.console = "Start\nFinish -551.243530"; }, "from byte 5 on"},
       {"a text line missing", Benchmark::kTextOutput,
@@ -162,9 +171,13 @@ TEST(Checks, WrongEdition2ResultsAreReported) {
        },
        "\"1234567890qwertzuiop501\\r\\n\", expected \"1234567890qwertzuiop500\\r\\n\""},
       {"pixels through the wrong bank", Benchmark::kPixelGraphics,
-       [](auto& s) { s.pixels.last = PixelCount{10000, 5000}; }, "5000 of the square missing"},
+       [](auto& s) {
+         s.pixels.last = PixelCount{10000, 5000};
+       },
+       "5000 of the square missing"},
       {"file with line ends", Benchmark::kFileWriting,
-       [](auto& s) { s.file.size_before_delete = 22000; }, "held 22000 bytes before its deletion, expected 20000"},
+       [](auto& s) { s.file.size_before_delete = 22000; },
+       "held 22000 bytes before its deletion, expected 20000"},
       {"buffered tail lost", Benchmark::kFileWriting,
        [](auto& s) { s.file.size_before_delete = 19968; }, "held 19968 bytes"},
   };
@@ -203,9 +216,7 @@ TEST(Checks, CountsTheSquareInTheInterleavedBuffer) {
   EXPECT_EQ(c.missing_in_square, 1);
 }
 
-TEST(Checks, QuotedShowsControlBytes) {
-  EXPECT_EQ(quoted("a\r\n\"\x94"), "\"a\\r\\n\\\"\\x94\"");
-}
+TEST(Checks, QuotedShowsControlBytes) { EXPECT_EQ(quoted("a\r\n\"\x94"), "\"a\\r\\n\\\"\\x94\""); }
 
 }  // namespace
 }  // namespace zembench::report

@@ -27,7 +27,8 @@ std::string first_word(std::string_view text) {
   std::size_t begin = text.find_first_not_of(" \t\n");
   if (begin == std::string_view::npos) return {};
   std::size_t end = text.find_first_of(" \t\n", begin);
-  return std::string(text.substr(begin, end == std::string_view::npos ? text.size() - begin : end - begin));
+  return std::string(
+      text.substr(begin, end == std::string_view::npos ? text.size() - begin : end - begin));
 }
 
 }  // namespace
@@ -91,8 +92,10 @@ std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_v
   std::vector<double> busy(std::min(before.size(), after.size()), NAN);
   for (std::size_t i = 0; i < busy.size(); ++i) {
     const double all = after[i].second - before[i].second;
-    if (all > 0) busy[i] = (after[i].first - before[i].first) / all;
-    else if (all == 0) busy[i] = 0;
+    if (all > 0)
+      busy[i] = (after[i].first - before[i].first) / all;
+    else if (all == 0)
+      busy[i] = 0;
   }
   return busy;
 }
@@ -128,7 +131,8 @@ std::vector<int> free_cpus(const std::vector<double>& busy, const std::vector<in
                            std::size_t least) {
   std::vector<std::pair<double, int>> ranked;
   for (int cpu : allowed) {
-    const double b = cpu >= 0 && static_cast<std::size_t>(cpu) < busy.size() && std::isfinite(busy[static_cast<std::size_t>(cpu)])
+    const double b = cpu >= 0 && static_cast<std::size_t>(cpu) < busy.size() &&
+                             std::isfinite(busy[static_cast<std::size_t>(cpu)])
                          ? busy[static_cast<std::size_t>(cpu)]
                          : 1.0;
     ranked.emplace_back(b, cpu);

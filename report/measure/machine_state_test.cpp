@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-
 namespace zembench::report {
 namespace {
 
@@ -15,9 +14,13 @@ TEST(MachineState, LoadBoostAndCpuListsFromTheirFiles) {
   struct BoostCase {
     const char *boost, *no_turbo, *state;
   };
-  const BoostCase cases[] = {{"1\n", "", "on"}, {"0\n", "0\n", "off"}, {"", "0\n", "on"},
-                             {"", "1\n", "off"}, {"", "", ""}};
-  for (const BoostCase& c : cases) EXPECT_EQ(boost_from(c.boost, c.no_turbo), c.state) << c.boost << c.no_turbo;
+  const BoostCase cases[] = {{"1\n", "", "on"},
+                             {"0\n", "0\n", "off"},
+                             {"", "0\n", "on"},
+                             {"", "1\n", "off"},
+                             {"", "", ""}};
+  for (const BoostCase& c : cases)
+    EXPECT_EQ(boost_from(c.boost, c.no_turbo), c.state) << c.boost << c.no_turbo;
   EXPECT_EQ(cpu_list_text({3}), "3");
   EXPECT_EQ(cpu_list_text({0, 1, 2, 3, 8}), "0-3,8");
   EXPECT_EQ(cpu_list_text({4, 5, 9, 11, 12, 13}), "4,5,9,11-13");
@@ -27,10 +30,12 @@ TEST(MachineState, LoadBoostAndCpuListsFromTheirFiles) {
 TEST(MachineState, BusySharesBetweenTwoSamples) {
   // cpu0 spent 50 of 100 ticks busy, cpu1 none, cpu2 all; iowait counts
   // as idle.
-  const char* before = "cpu  1 1 1 1 0 0 0 0 0 0\ncpu0 10 0 0 50 0 0 0 0 0 0\ncpu1 0 0 0 0 0 0 0 0 0 0\n"
-                       "cpu2 0 0 0 0 0 0 0 0 0 0\nintr 5\n";
-  const char* after = "cpu  9 9 9 9 0 0 0 0 0 0\ncpu0 40 0 20 90 10 0 0 0 0 0\ncpu1 0 0 0 80 20 0 0 0 0 0\n"
-                      "cpu2 70 0 20 0 0 10 0 0 0 0\n";
+  const char* before =
+      "cpu  1 1 1 1 0 0 0 0 0 0\ncpu0 10 0 0 50 0 0 0 0 0 0\ncpu1 0 0 0 0 0 0 0 0 0 0\n"
+      "cpu2 0 0 0 0 0 0 0 0 0 0\nintr 5\n";
+  const char* after =
+      "cpu  9 9 9 9 0 0 0 0 0 0\ncpu0 40 0 20 90 10 0 0 0 0 0\ncpu1 0 0 0 80 20 0 0 0 0 0\n"
+      "cpu2 70 0 20 0 0 10 0 0 0 0\n";
   const std::vector<double> busy = cpu_busy_between(before, after);
   ASSERT_EQ(busy.size(), 3u);
   EXPECT_DOUBLE_EQ(busy[0], 0.5);

@@ -26,7 +26,9 @@ constexpr std::size_t kTrialFile_bytes = 22000;
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -103,7 +105,8 @@ RunDirectoryFiles::~RunDirectoryFiles() {
 }
 
 // A short count is how DOS says the disk is full.
-DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle, std::span<const std::uint8_t> bytes) {
+DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
+                                                  std::span<const std::uint8_t> bytes) {
   DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
   if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
   return r;
@@ -113,7 +116,7 @@ DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint1
   DosResult<DosHandle> r = HostFiles::create(name, attributes);
   if (r.ok()) {
     created_name_ = name;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       created_device_ = st.st_dev;
       created_inode_ = st.st_ino;
@@ -135,7 +138,7 @@ DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
 DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
   if (!created_name_.empty() && same_name(name, created_name_)) {
     const SteadyClock::time_point begin = SteadyClock::now();
-    struct stat st{};
+    struct stat st {};
     ++file_.deletes_seen;
     if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       file_.size_before_delete = static_cast<std::uint64_t>(st.st_size);
@@ -155,21 +158,25 @@ void RunDirectoryFiles::reset_observations() {
 }
 
 bool RunDirectoryFiles::own_file_present() {
-  struct stat st{};
-  return !created_name_.empty() && fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  struct stat st {};
+  return !created_name_.empty() &&
+         fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
          st.st_dev == created_device_ && st.st_ino == created_inode_;
 }
 
 std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
   // A kernel that finds the name taken may not even try to create its file.
-  if (name_taken_.empty() && file_present(test_file) && !own_file_present()) name_taken_ = test_file;
-  if (!name_taken_.empty()) return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
+  if (name_taken_.empty() && file_present(test_file) && !own_file_present())
+    name_taken_ = test_file;
+  if (!name_taken_.empty())
+    return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
   if (!file_refused_) return std::nullopt;
   // The trial file is as large as edition 1's test file and is made while
   // what the run left still takes its room.
   const std::string trial = ".zembench-report-trial-" + std::to_string(::getpid());
   RunDirectoryFault fault{RunDirectoryFault::Kind::kWriteFailed, 0, created_name_};
-  const int fd = openat(dir_fd_, trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      openat(dir_fd_, trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     fault.error_number = errno;
   } else {
@@ -200,15 +207,15 @@ std::string describe(const RunDirectoryFault& fault, const std::string& director
   const std::string dir = "the run directory '" + printable(directory) + "'";
   switch (fault.kind) {
     case RunDirectoryFault::Kind::kFull:
-      return dir + " is full: the test file '" + printable(fault.name) + "' could not be written (" +
-             std::strerror(fault.error_number) + ")";
+      return dir + " is full: the test file '" + printable(fault.name) +
+             "' could not be written (" + std::strerror(fault.error_number) + ")";
     case RunDirectoryFault::Kind::kNotWritable:
       return dir + " cannot be written: " + std::strerror(fault.error_number);
     case RunDirectoryFault::Kind::kNameTaken:
       return dir + " holds another process's test file '" + printable(fault.name) +
-             "', made while this report ran; it is left alone: give each report a directory of its own";
-    case RunDirectoryFault::Kind::kWriteFailed:
-      break;
+             "', made while this report ran; it is left alone: give each report a directory of its "
+             "own";
+    case RunDirectoryFault::Kind::kWriteFailed: break;
   }
   return dir + " refused a write of the test file '" + printable(fault.name) + "'";
 }

@@ -18,7 +18,8 @@ std::span<const std::uint8_t> bytes(std::string_view text) {
 class ReportMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "report_machine.XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "report_machine.XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     path_ = pattern;
     dir_fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -67,7 +68,7 @@ TEST_F(ReportMachineTest, TestFileSizeIsTakenJustBeforeTheDelete) {
   }
   ASSERT_TRUE(dos.close(h.value).ok());
   EXPECT_TRUE(dos.file_present("test.$$$"));
-  EXPECT_EQ(dos.console(), "");  // file bytes are not console bytes
+  EXPECT_EQ(dos.console(), "");              // file bytes are not console bytes
   ASSERT_TRUE(dos.remove("test.$$$").ok());  // another case, the same file
   EXPECT_EQ(dos.file().deletes_seen, 1);
   EXPECT_EQ(dos.file().size_before_delete, std::optional<std::uint64_t>(66));
@@ -124,7 +125,7 @@ void write_pixel(VideoAdapter& video, int x, int y) {
 
 struct PictureCase {
   const char* what;
-  int x_last, y_last;  // the square drawn is (1, 1) to (x_last, y_last)
+  int x_last, y_last;    // the square drawn is (1, 1) to (x_last, y_last)
   int extra_x, extra_y;  // one more pixel, or -1
   int set, missing;
 };
@@ -181,7 +182,8 @@ TEST_F(ReportMachineTest, ScreenRowsAreTheTextPageTrimmed) {
   std::span<std::uint8_t> cells = m.video.segment(kVideoSegment);
   const std::string_view text = "Finish 20000 ";
   const std::size_t row = 22;
-  for (std::size_t i = 0; i < text.size(); ++i) cells[(row * 80 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    cells[(row * 80 + i) * 2] = static_cast<std::uint8_t>(text[i]);
   const std::vector<std::string> rows = m.screen_rows();
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[22], "Finish 20000");

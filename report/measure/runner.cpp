@@ -19,11 +19,12 @@ struct SeriesState {
 int runs_for_budget(const RunPlan& plan, double seconds_per_run) {
   if (!(seconds_per_run > 0)) return plan.max_runs;
   const double fit = std::ceil(plan.budget_seconds / seconds_per_run);
-  return static_cast<int>(std::clamp(fit, static_cast<double>(plan.min_runs),
-                                     static_cast<double>(plan.max_runs)));
+  return static_cast<int>(
+      std::clamp(fit, static_cast<double>(plan.min_runs), static_cast<double>(plan.max_runs)));
 }
 
-std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vector<Session*>& sessions,
+std::optional<std::vector<Series>> run_plan(const RunPlan& plan,
+                                            const std::vector<Session*>& sessions,
                                             Progress& progress, std::string& error) {
   std::vector<Series> out;
   for (Benchmark b : plan.benchmarks) {
@@ -38,7 +39,8 @@ std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vect
     auto total = [&]() {
       std::size_t t = 0;
       for (const SeriesState& st : states) {
-        t += static_cast<std::size_t>(plan.warmup) + static_cast<std::size_t>(std::max(st.target, 1));
+        t += static_cast<std::size_t>(plan.warmup) +
+             static_cast<std::size_t>(std::max(st.target, 1));
       }
       return t;
     };
@@ -50,12 +52,13 @@ std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vect
       }
       RunResult r = st.session->run(b);
       if (!r.problems.empty()) {
-        error = command_name(b, st.series.edition) + ", " +
-                (st.warmups_done < plan.warmup
-                     ? "warm-up run " + std::to_string(st.warmups_done + 1)
-                     : "run " + std::to_string(st.series.times.size() + 1)) +
-                ": ";
-        for (std::size_t i = 0; i < r.problems.size(); ++i) error += (i ? "; " : "") + r.problems[i];
+        error =
+            command_name(b, st.series.edition) + ", " +
+            (st.warmups_done < plan.warmup ? "warm-up run " + std::to_string(st.warmups_done + 1)
+                                           : "run " + std::to_string(st.series.times.size() + 1)) +
+            ": ";
+        for (std::size_t i = 0; i < r.problems.size(); ++i)
+          error += (i ? "; " : "") + r.problems[i];
         return false;
       }
       if (st.warmups_done < plan.warmup) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "report/stats/results.h"
 #include "report/measure/sessions.h"
+#include "report/stats/results.h"
 
 namespace zembench::report {
 
@@ -46,7 +46,8 @@ class NoProgress final : public Progress {
 // The first run with a wrong result stops everything: the answer is then
 // empty and error names the run and its problems.  So does the stop flag,
 // with error "interrupted".
-std::optional<std::vector<Series>> run_plan(const RunPlan& plan, const std::vector<Session*>& sessions,
+std::optional<std::vector<Series>> run_plan(const RunPlan& plan,
+                                            const std::vector<Session*>& sessions,
                                             Progress& progress, std::string& error);
 
 }  // namespace zembench::report

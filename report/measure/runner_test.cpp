@@ -71,8 +71,8 @@ TEST(Runner, SeriesOneAfterTheOtherWithWarmupDiscarded) {
   std::string error;
   auto series = run_plan(plan, {&one, &two}, progress, error);
   ASSERT_TRUE(series) << error;
-  EXPECT_EQ(log, (std::vector<std::string>{"I1", "I1", "I1", "I1", "I2", "I2", "I2", "I2", "F1", "F1",
-                                           "F1", "F1", "F2", "F2", "F2", "F2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"I1", "I1", "I1", "I1", "I2", "I2", "I2", "I2", "F1",
+                                           "F1", "F1", "F1", "F2", "F2", "F2", "F2"}));
   ASSERT_EQ(series->size(), 4u);
   EXPECT_EQ((*series)[0].times, (std::vector<double>{1.0, 1.5, 1.25}));
   EXPECT_DOUBLE_EQ((*series)[0].summary.median, 1.25);
@@ -139,7 +139,8 @@ TEST(Runner, TheStopFlagEndsThePlanBeforeTheNextRun) {
   // arriving then would.
   class StoppingSession final : public Session {
    public:
-    StoppingSession(std::vector<std::string>& log, volatile std::sig_atomic_t& stop) : log_(log), stop_(stop) {}
+    StoppingSession(std::vector<std::string>& log, volatile std::sig_atomic_t& stop)
+        : log_(log), stop_(stop) {}
     int edition() const override { return 1; }
     RunResult run(Benchmark) override {
       log_.push_back("run");

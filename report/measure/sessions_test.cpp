@@ -52,7 +52,8 @@ TEST_F(SessionTest, EveryKernelOfBothEditionsPassesItsChecks) {
     for (int round = 0; round < 2; ++round) {
       for (const BenchmarkInfo& i : kBenchmarks) {
         const RunResult r = s->run(i.id);
-        EXPECT_TRUE(r.problems.empty()) << i.letter << " edition " << edition << ":\n" << joined(r.problems);
+        EXPECT_TRUE(r.problems.empty()) << i.letter << " edition " << edition << ":\n"
+                                        << joined(r.problems);
         EXPECT_GT(r.seconds, 0) << i.letter << " edition " << edition;
       }
     }
@@ -77,7 +78,8 @@ TEST_F(SessionTest, SomebodysTestFileMakesTheFileRunFailAndSurvives) {
     } catch (const RunDirectoryFault& fault) {
       EXPECT_EQ(fault.kind, RunDirectoryFault::Kind::kNameTaken);
       EXPECT_TRUE(dos_names_equal(fault.name, c.existing)) << fault.name;
-      EXPECT_NE(describe(fault, "/some/dir").find("the run directory '/some/dir' holds another process's test file"),
+      EXPECT_NE(describe(fault, "/some/dir")
+                    .find("the run directory '/some/dir' holds another process's test file"),
                 std::string::npos);
     }
     std::ifstream in(path_ / c.existing);

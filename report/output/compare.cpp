@@ -51,7 +51,8 @@ std::string p_text(double p) {
 std::string ratio_text(double ratio, double low, double high) {
   const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
   char text[96];
-  std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals, high);
+  std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals,
+                high);
   return text;
 }
 
@@ -73,13 +74,14 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
     out += wrapped_field("warning", "the two reports come from different processors (" +
                                         printable(oc.cpu) + ", " + printable(nc.cpu) + ")");
   }
-  out += "\n  " + padded("series", kName, false) + padded("old", kTime, true) + padded("new", kTime, true) +
-         padded("new/old [95 % CI]", kRatio, true) + padded("p", kP, true) + "  verdict\n";
+  out += "\n  " + padded("series", kName, false) + padded("old", kTime, true) +
+         padded("new", kTime, true) + padded("new/old [95 % CI]", kRatio, true) +
+         padded("p", kP, true) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
     const Series* n = c.newer.find(b, edition);
-    std::string line = "  " + padded(command_name(b, edition), kName, false) + padded(time_text(o), kTime, true) +
-                       padded(time_text(n), kTime, true);
+    std::string line = "  " + padded(command_name(b, edition), kName, false) +
+                       padded(time_text(o), kTime, true) + padded(time_text(n), kTime, true);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
       return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
@@ -100,9 +102,10 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
     }
   }
   if (c.geomean) {
-    out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
-           padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
-           "\n";
+    out +=
+        "  " + padded("geometric mean", kName + 2 * kTime, false) +
+        padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
+        "\n";
   }
   std::size_t units = 0;
   for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
@@ -112,13 +115,15 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
     note += "The ratio is the median of the ratios of " + std::to_string(units) +
             " pairs of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
-    note += "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
-            "is the Mann-Whitney U test's.";
+    note +=
+        "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
+        "is the Mann-Whitney U test's.";
   }
   note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
   if (!c.one_session) {
-    note += "  Drift of the machine between the two sessions is not in the interval: "
-            "'--against' measures both builds in one session and avoids it.";
+    note +=
+        "  Drift of the machine between the two sessions is not in the interval: "
+        "'--against' measures both builds in one session and avoids it.";
   }
   out += wrapped_field("", note);
   return out;

@@ -7,8 +7,8 @@
 #include <regex>
 #include <sstream>
 
-#include "report/stats/comparison.h"
 #include "report/output/exports.h"
+#include "report/stats/comparison.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {
@@ -73,7 +73,8 @@ TEST(Compare, VerdictsFollowTheCorrectedTest) {
   EXPECT_GT(c.series[1].ci_high, 1.0);
   EXPECT_EQ(c.series[2].verdict, Verdict::kSlower);
   ASSERT_TRUE(c.geomean);
-  EXPECT_NEAR(c.geomean->ratio, std::cbrt(c.series[0].ratio * c.series[1].ratio * c.series[2].ratio), 1e-12);
+  EXPECT_NEAR(c.geomean->ratio,
+              std::cbrt(c.series[0].ratio * c.series[1].ratio * c.series[2].ratio), 1e-12);
   EXPECT_LT(c.geomean->ci_low, c.geomean->ratio);
   EXPECT_GT(c.geomean->ci_high, c.geomean->ratio);
 }

@@ -22,7 +22,8 @@ std::string p_text(double p) {
 // The unit of a table: the one that suits the shortest median in it.
 TimeUnit comparison_unit(const Comparison& c) {
   double shortest = std::numeric_limits<double>::infinity();
-  for (const SeriesComparison& s : c.series) shortest = std::min({shortest, s.old_median, s.new_median});
+  for (const SeriesComparison& s : c.series)
+    shortest = std::min({shortest, s.old_median, s.new_median});
   return unit_for(std::isfinite(shortest) && shortest > 0 ? shortest : 1e-6);
 }
 
@@ -112,8 +113,8 @@ std::string comparison_to_csv(const Comparison& c) {
     out += std::string(1, info(s.benchmark).letter) + ',' + std::to_string(s.edition) + ',' +
            csv_field(command_name(s.benchmark, s.edition)) + ',' + csv_number(s.old_median) + ',' +
            csv_number(s.new_median) + ',' + csv_number(s.ratio) + ',' + csv_number(s.ci_low) + ',' +
-           csv_number(s.ci_high) + ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) + ',' +
-           (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
+           csv_number(s.ci_high) + ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) +
+           ',' + (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
            (n != nullptr ? std::to_string(n->summary.runs) : "") + '\n';
   }
   // The geometric mean over all series: a row of its own, named so.
@@ -135,8 +136,9 @@ std::string comparison_to_markdown(const Comparison& c) {
     out += "; " + machine_state_text(ctx.machine_state) + "\n";
   }
   if (!c.one_session) {
-    out += "\nThe two sides were measured in different sessions: drift of the machine between them is "
-           "not in the intervals; --against measures both in one session.\n";
+    out +=
+        "\nThe two sides were measured in different sessions: drift of the machine between them is "
+        "not in the intervals; --against measures both in one session.\n";
   }
   const TimeUnit u = comparison_unit(c);
   const std::string unit = std::string(" [") + u.name + "]";

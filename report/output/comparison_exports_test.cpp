@@ -50,7 +50,9 @@ Comparison sample_comparison() {
   for (const BenchmarkInfo& b : kBenchmarks) {
     for (int edition : {1, 2}) {
       const double base = 1e-5 * edition;
-      const double factor = b.id == Benchmark::kInteger ? 0.9 : b.id == Benchmark::kPixelGraphics ? 1.2 : 1.0;
+      const double factor = b.id == Benchmark::kInteger         ? 0.9
+                            : b.id == Benchmark::kPixelGraphics ? 1.2
+                                                                : 1.0;
       std::vector<double> old_times, new_times;
       for (int i = 0; i < 20; ++i) {
         old_times.push_back(base * (1 + 0.01 * (i % 5)));
@@ -67,7 +69,9 @@ Comparison sample_comparison() {
       s.ci_low = s.ratio * 0.99;
       s.ci_high = s.ratio * 1.01;
       s.p_value = factor == 1.0 ? 0.5 : 1e-6;
-      s.verdict = factor < 1 ? Verdict::kFaster : factor > 1 ? Verdict::kSlower : Verdict::kNoDifference;
+      s.verdict = factor < 1   ? Verdict::kFaster
+                  : factor > 1 ? Verdict::kSlower
+                               : Verdict::kNoDifference;
       c.series.push_back(s);
     }
   }
@@ -178,13 +182,15 @@ TEST(ComparisonExports, MarkdownShowsContextsTableAndDrift) {
   Comparison c = sample_comparison();
   std::string md = comparison_to_markdown(c);
   EXPECT_NE(md.find("- old: GNU 12.2.0 (Release), version 1.0.0"), std::string::npos) << md;
-  EXPECT_NE(md.find("load 0.25 to 0.50, 16 CPUs online, governor performance, boost on, pinned to CPU 3"),
-            std::string::npos)
+  EXPECT_NE(
+      md.find("load 0.25 to 0.50, 16 CPUs online, governor performance, boost on, pinned to CPU 3"),
+      std::string::npos)
       << md;
   EXPECT_NE(md.find("- new: Clang 14.0.6"), std::string::npos);
-  EXPECT_NE(md.find("| I integer arithmetic, 10000 passes | 1 | 10.200 | 9.135 | 0.896 [0.887, 0.905] | "
-                    "< 0.001 | faster |"),
-            std::string::npos)
+  EXPECT_NE(
+      md.find("| I integer arithmetic, 10000 passes | 1 | 10.200 | 9.135 | 0.896 [0.887, 0.905] | "
+              "< 0.001 | faster |"),
+      std::string::npos)
       << md;
   EXPECT_NE(md.find("| Geometric mean | | | | 0.985 [0.980, 0.990] | | |"), std::string::npos);
   EXPECT_EQ(md.find("different sessions"), std::string::npos);

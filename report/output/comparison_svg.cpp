@@ -39,7 +39,8 @@ std::string num(double v) {
   return text;
 }
 
-std::string text_element(double x, double y, const std::string& content, const std::string& extra = "") {
+std::string text_element(double x, double y, const std::string& content,
+                         const std::string& extra = "") {
   return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_escaped(content) +
          "</text>\n";
 }
@@ -72,8 +73,9 @@ LogAxis log_axis(std::vector<double> values, double least, double left, double r
 // Tick values on a logarithmic axis, 1 always among them, the others
 // dropped when their labels would come closer than min_gap pixels.
 std::vector<double> log_ticks(const LogAxis& a, double min_gap) {
-  static constexpr double kCandidates[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 0.67, 0.8, 0.9, 0.95,
-                                           0.98, 0.99, 1.01, 1.02, 1.05, 1.1, 1.2, 1.5, 2, 4, 5, 10, 20, 50, 100};
+  static constexpr double kCandidates[] = {0.01, 0.02, 0.05, 0.1,  0.2,  0.25, 0.5,  0.67, 0.8,
+                                           0.9,  0.95, 0.98, 0.99, 1.01, 1.02, 1.05, 1.1,  1.2,
+                                           1.5,  2,    4,    5,    10,   20,   50,   100};
   std::vector<double> ticks{1};
   // Outward from 1 on each side, so that the ticks nearest 1 are kept.
   std::vector<double> below, above;
@@ -84,7 +86,8 @@ std::vector<double> log_ticks(const LogAxis& a, double min_gap) {
     for (double t : *side) {
       if (t <= a.lo || t >= a.hi) continue;
       if (std::fabs(a.x(t) - last) < min_gap) continue;
-      if (std::fabs(a.x(t) - a.left) < min_gap / 2 || std::fabs(a.right - a.x(t)) < min_gap / 2) continue;
+      if (std::fabs(a.x(t) - a.left) < min_gap / 2 || std::fabs(a.right - a.x(t)) < min_gap / 2)
+        continue;
       ticks.push_back(t);
       last = a.x(t);
     }
@@ -105,7 +108,8 @@ std::vector<double> relative_runs(const Series* s, double old_median) {
   std::vector<double> out;
   if (s == nullptr || !(old_median > 0)) return out;
   if (s->times.empty()) {
-    for (double v : {s->summary.min, s->summary.median, s->summary.max}) out.push_back(v / old_median);
+    for (double v : {s->summary.min, s->summary.median, s->summary.max})
+      out.push_back(v / old_median);
   } else {
     for (double v : s->times) out.push_back(v / old_median);
   }
@@ -125,7 +129,8 @@ std::string comparison_to_svg(const Comparison& c) {
   const double height = legend_y + kMargin;
 
   std::vector<double> bounds;
-  for (const SeriesComparison& s : c.series) bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
+  for (const SeriesComparison& s : c.series)
+    bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
   if (c.geomean) bounds.insert(bounds.end(), {c.geomean->ci_low, c.geomean->ci_high});
   const LogAxis forest = log_axis(bounds, 0.02, kForestLeft, kForestRight);
 
@@ -185,24 +190,26 @@ std::string comparison_to_svg(const Comparison& c) {
     for (double t : log_ticks(*axis, 34)) {
       const double x = axis->x(t);
       out += text_element(x, ticks_y, tick_label(t), " text-anchor=\"middle\" fill=\"#555\"");
-      out += "<line x1=\"" + num(x) + "\" y1=\"" + num(grid_top) + "\" x2=\"" + num(x) + "\" y2=\"" +
-             num(rows_bottom) + "\" stroke=\"" + (t == 1 ? "#000" : "#ddd") + "\"" +
+      out += "<line x1=\"" + num(x) + "\" y1=\"" + num(grid_top) + "\" x2=\"" + num(x) +
+             "\" y2=\"" + num(rows_bottom) + "\" stroke=\"" + (t == 1 ? "#000" : "#ddd") + "\"" +
              (t == 1 ? " stroke-width=\"1.2\"" : "") + "/>\n";
     }
   }
 
   auto forest_mark = [&](double y_mid, double ratio, double low, double high, const char* colour,
                          bool diamond) {
-    std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y_mid) + "H" + num(forest.x(high)) +
-                    "M" + num(forest.x(low)) + " " + num(y_mid - 4) + "v8M" + num(forest.x(high)) + " " +
-                    num(y_mid - 4) + "v8\" stroke=\"" + colour + "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y_mid) + "H" +
+                    num(forest.x(high)) + "M" + num(forest.x(low)) + " " + num(y_mid - 4) + "v8M" +
+                    num(forest.x(high)) + " " + num(y_mid - 4) + "v8\" stroke=\"" + colour +
+                    "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
     const double x = forest.x(ratio);
     if (diamond) {
-      m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) + "L" +
-           num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) + "Z\" fill=\"" + colour +
-           "\"/>\n";
+      m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) +
+           "L" + num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) +
+           "Z\" fill=\"" + colour + "\"/>\n";
     } else {
-      m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
+      m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour +
+           "\"/>\n";
     }
     return m;
   };
@@ -212,8 +219,8 @@ std::string comparison_to_svg(const Comparison& c) {
     const double mid = first_row + kRowHeight * static_cast<double>(i);
     const char* colour = verdict_colour(s.verdict);
     if (i % 2 == 1) {
-      out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) + "\" width=\"" +
-             num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
+      out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) +
+             "\" width=\"" + num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
              "\" fill=\"#f4f4f4\"/>\n";
     }
     out += "<g>\n";
@@ -232,9 +239,11 @@ std::string comparison_to_svg(const Comparison& c) {
       if (r.empty()) continue;
       std::string d;
       for (double v : r) d += "M" + num(runs.x(v)) + " " + num(mid + offset - 3) + "v6";
-      out += "<path d=\"" + d + "\" stroke=\"" + stroke + "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
+      out += "<path d=\"" + d + "\" stroke=\"" + stroke +
+             "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
       const double m = runs.x(series->summary.median / s.old_median);
-      out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) + "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
+      out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) +
+             "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
     }
     out += "</g>\n";
   }
@@ -242,7 +251,8 @@ std::string comparison_to_svg(const Comparison& c) {
     const Geomean& g = *c.geomean;
     const double mid = first_row + kRowHeight * static_cast<double>(c.series.size());
     out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(mid - kRowHeight / 2) + "\" x2=\"" +
-           num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) + "\" stroke=\"#888\"/>\n";
+           num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) +
+           "\" stroke=\"#888\"/>\n";
     out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
     out += forest_mark(mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
     out += text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high),
@@ -252,13 +262,15 @@ std::string comparison_to_svg(const Comparison& c) {
   // The legend: the verdicts' colours and the two builds' runs.
   double x = kMargin;
   auto swatch = [&](const char* colour, const std::string& label) {
-    out += "<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 9) + "\" width=\"10\" height=\"10\" fill=\"" +
-           colour + "\"/>\n";
+    out += "<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 9) +
+           "\" width=\"10\" height=\"10\" fill=\"" + colour + "\"/>\n";
     out += text_element(x + 14, legend_y, label);
     x += 14 + text_width(label, kFont) + 18;
   };
   for (Verdict v : {Verdict::kFaster, Verdict::kSlower, Verdict::kNoDifference}) {
-    swatch(verdict_colour(v), std::string("new is ") + (v == Verdict::kNoDifference ? "not different" : verdict_name(v)));
+    swatch(
+        verdict_colour(v),
+        std::string("new is ") + (v == Verdict::kNoDifference ? "not different" : verdict_name(v)));
   }
   swatch(kOldColour, "runs of old");
   swatch(kNewColour, "runs of new");

@@ -86,7 +86,8 @@ std::optional<std::string> read_export_file(const std::string& path, std::string
   // Looked at before it is opened, so that opening a device has no effect;
   // opened without waiting, so that a FIFO put there meanwhile cannot block.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return refuse("cannot read " + quoted(path) + ": " + errno_text());
+  if (::stat(path.c_str(), &st) != 0)
+    return refuse("cannot read " + quoted(path) + ": " + errno_text());
   if (!S_ISREG(st.st_mode)) {
     return refuse(quoted(path) + " is " + kind_of(st.st_mode) + ", not an exported file");
   }
@@ -138,7 +139,8 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
     if (S_ISLNK(st.st_mode)) {
       struct stat target {};
       if (::stat(path.c_str(), &target) != 0 || !is_stream(target.st_mode)) {
-        error = quoted(path) + " is a symbolic link; it is not followed to replace the file it points "
+        error = quoted(path) +
+                " is a symbolic link; it is not followed to replace the file it points "
                 "to: give that file's path instead";
         return std::nullopt;
       }
@@ -154,7 +156,8 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
       return out;
     }
     if (!S_ISREG(st.st_mode)) {
-      error = quoted(path) + " is " + kind_of(st.st_mode) + ": an export is written as a regular file";
+      error =
+          quoted(path) + " is " + kind_of(st.st_mode) + ": an export is written as a regular file";
       return std::nullopt;
     }
     // A file its owner made read-only is not replaced behind its back.
@@ -220,12 +223,13 @@ bool OutputFile::commit(const std::string& text, std::string& error) {
   if (done) saved = errno;
   ::unlink(temporary_.c_str());
   temporary_.clear();
-  error = "cannot write " + quoted(path_) + ": " + std::strerror(saved) + "; what was there is left as it was";
+  error = "cannot write " + quoted(path_) + ": " + std::strerror(saved) +
+          "; what was there is left as it was";
   return false;
 }
 
-bool outputs_are_apart(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
-                       std::string& error) {
+bool outputs_are_apart(const std::vector<std::string>& outputs,
+                       const std::vector<std::string>& inputs, std::string& error) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::string id = identity_of(outputs[i]);
     for (std::size_t j = 0; j < i; ++j) {

@@ -3,10 +3,10 @@
 // only when they are regular files of a bounded size, and exports written
 // to a temporary file beside their target that replaces it only when it
 // is complete.
+#include <sys/types.h>
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace zembench::report {
@@ -54,7 +54,7 @@ class OutputFile {
 // Refuses two outputs to one file, and an output that is one of the
 // inputs: the same file by device and inode where it exists, the same
 // directory and name where it does not yet.
-bool outputs_are_apart(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
-                       std::string& error);
+bool outputs_are_apart(const std::vector<std::string>& outputs,
+                       const std::vector<std::string>& inputs, std::string& error);
 
 }  // namespace zembench::report

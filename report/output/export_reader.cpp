@@ -30,7 +30,8 @@ class ExportReader {
 
   std::optional<Report> read() {
     Report report;
-    if (!expect(Kind::kObject, "no \"schema\" member: the text is not a JSON object")) return std::nullopt;
+    if (!expect(Kind::kObject, "no \"schema\" member: the text is not a JSON object"))
+      return std::nullopt;
     in_.begin_object();
     bool schema = false, results = false, comparison = false;
     std::string name;
@@ -56,7 +57,9 @@ class ExportReader {
     if (!more || !in_.finish()) return fail();
     if (!schema) return fail("no \"schema\" member");
     if (!results && comparison) {
-      return fail("it holds a comparison of two builds, not a report; compare the exports it was made from");
+      return fail(
+          "it holds a comparison of two builds, not a report; compare the exports it was made "
+          "from");
     }
     if (!results) return fail("no \"results\" array");
     return report;
@@ -102,10 +105,12 @@ class ExportReader {
 
   // A count: a whole number from lowest to highest, checked before it is
   // converted, so that 1e300 is an error and not undefined behaviour.
-  std::optional<std::size_t> count_member(const std::string& name, std::size_t lowest, std::size_t highest) {
+  std::optional<std::size_t> count_member(const std::string& name, std::size_t lowest,
+                                          std::size_t highest) {
     std::optional<double> d = number_member(name);
     if (!d) return std::nullopt;
-    if (!(*d >= static_cast<double>(lowest) && *d <= static_cast<double>(highest) && *d == std::floor(*d))) {
+    if (!(*d >= static_cast<double>(lowest) && *d <= static_cast<double>(highest) &&
+          *d == std::floor(*d))) {
       return fail("\"" + name + "\" is " + json::number(*d) + ": not a whole number from " +
                   std::to_string(lowest) + " to " + std::to_string(highest));
     }
@@ -115,8 +120,8 @@ class ExportReader {
   static bool is_time(double v) { return v >= kShortestTime_s && v <= kLongestTime_s; }
 
   bool not_a_time(const std::string& what, double v) {
-    return refuse(what + " is " + json::number(v) + ": not a time in seconds from " + json::number(kShortestTime_s) +
-                " to " + json::number(kLongestTime_s));
+    return refuse(what + " is " + json::number(v) + ": not a time in seconds from " +
+                  json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s));
   }
 
   bool read_context(Context& c) {
@@ -173,7 +178,8 @@ class ExportReader {
         if (null) continue;
         std::optional<double> d = number_member(name);
         if (!d) return false;
-        if (!(*d >= 0 && *d <= 1e9)) return refuse("\"" + name + "\" is " + json::number(*d) + ": not a load average");
+        if (!(*d >= 0 && *d <= 1e9))
+          return refuse("\"" + name + "\" is " + json::number(*d) + ": not a load average");
         into = *d;
       } else if (name == "cpus_online") {
         if (null) continue;
@@ -217,13 +223,15 @@ class ExportReader {
     in_.begin_array();
     std::optional<bool> more;
     while ((more = in_.element()) && *more) {
-      if (!expect(Kind::kNumber, "\"times\" holds something other than a time in seconds")) return false;
+      if (!expect(Kind::kNumber, "\"times\" holds something other than a time in seconds"))
+        return false;
       std::optional<double> t = in_.read_number();
       if (!t) return refuse();
       if (!is_time(*t)) {
-        return refuse("\"times\" holds " + json::number(*t) + " (run " + std::to_string(times.size() + 1) +
-                      "), something other than a time in seconds from " + json::number(kShortestTime_s) +
-                      " to " + json::number(kLongestTime_s));
+        return refuse("\"times\" holds " + json::number(*t) + " (run " +
+                      std::to_string(times.size() + 1) +
+                      "), something other than a time in seconds from " +
+                      json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s));
       }
       if (times.size() == kMostRuns) {
         return refuse("\"times\" holds more than " + std::to_string(kMostRuns) + " runs");
@@ -294,7 +302,7 @@ class ExportReader {
     if (!s.times.empty()) {
       if (runs && *runs != s.times.size()) {
         return refuse("\"runs\" is " + std::to_string(*runs) + " but \"times\" holds " +
-                    std::to_string(s.times.size()));
+                      std::to_string(s.times.size()));
       }
       s.summary = summarize(s.times);
     } else if (!summary_of(f, runs, outliers, times_given, s.summary)) {
@@ -306,21 +314,22 @@ class ExportReader {
 
   // A series given by its summary alone: the figures must be there, be
   // times, and agree with each other.
-  bool summary_of(const Figures& f, std::optional<std::size_t> runs, std::optional<std::size_t> outliers,
-                  bool times_given, Summary& m) {
+  bool summary_of(const Figures& f, std::optional<std::size_t> runs,
+                  std::optional<std::size_t> outliers, bool times_given, Summary& m) {
     if (!f.mean || !f.stddev_given || !f.median || !f.min || !f.max) {
       return refuse(std::string(times_given ? "an empty \"times\" and " : "") +
-                  "neither \"times\" nor mean, stddev, median, min and max");
+                    "neither \"times\" nor mean, stddev, median, min and max");
     }
     const std::pair<const char*, const std::optional<double>*> times[] = {
-        {"mean", &f.mean}, {"median", &f.median}, {"min", &f.min}, {"max", &f.max}, {"q1", &f.q1}, {"q3", &f.q3}};
+        {"mean", &f.mean}, {"median", &f.median}, {"min", &f.min},
+        {"max", &f.max},   {"q1", &f.q1},         {"q3", &f.q3}};
     for (const auto& [name, value] : times) {
       if (*value && !is_time(**value)) return not_a_time(std::string("\"") + name + "\"", **value);
     }
     for (const auto& [name, value] : {std::pair{"stddev", &f.stddev}, std::pair{"mad", &f.mad}}) {
       if (*value && !(**value >= 0 && **value <= kLongestTime_s)) {
-        return refuse(std::string("\"") + name + "\" is " + json::number(**value) + ": not a deviation in seconds from 0 to " +
-                    json::number(kLongestTime_s));
+        return refuse(std::string("\"") + name + "\" is " + json::number(**value) +
+                      ": not a deviation in seconds from 0 to " + json::number(kLongestTime_s));
       }
     }
     m.runs = runs.value_or(0);
@@ -335,13 +344,15 @@ class ExportReader {
     // is taken to be its standard deviation.
     m.mad = f.mad ? *f.mad : f.stddev ? *f.stddev / kMadScale : 0.0;
     m.outliers = outliers.value_or(0);
-    if (!(m.min <= m.q1 && m.q1 <= m.median && m.median <= m.q3 && m.q3 <= m.max && m.min <= m.mean &&
-          m.mean <= m.max)) {
-      return refuse("the summary contradicts itself: it needs min <= q1 <= median <= q3 <= max and min <= mean <= max");
+    if (!(m.min <= m.q1 && m.q1 <= m.median && m.median <= m.q3 && m.q3 <= m.max &&
+          m.min <= m.mean && m.mean <= m.max)) {
+      return refuse(
+          "the summary contradicts itself: it needs min <= q1 <= median <= q3 <= max and min <= "
+          "mean <= max");
     }
     if (m.outliers > m.runs) {
-      return refuse("\"outliers\" is " + std::to_string(m.outliers) + ", more than its " + std::to_string(m.runs) +
-                  " runs");
+      return refuse("\"outliers\" is " + std::to_string(m.outliers) + ", more than its " +
+                    std::to_string(m.runs) + " runs");
     }
     return true;
   }

@@ -12,9 +12,11 @@ using namespace std::string_literals;
 
 // A report with one result: the text of its members.
 std::string one_result(const std::string& members) {
-  return R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1, )" + members + "}]}";
+  return R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1, )" + members +
+         "}]}";
 }
-const std::string kSummary = R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)";
+const std::string kSummary =
+    R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)";
 
 struct Refused {
   std::string name;
@@ -26,31 +28,49 @@ TEST(ExportReader, RefusesFiguresItDoesNotHold) {
   const Refused cases[] = {
       {"zero time", one_result(R"("times": [1e-5, 0])"), R"("times" holds 0 (run 2))"},
       {"negative time", one_result(R"("times": [-1e-5])"), R"("times" holds -1e-05 (run 1))"},
-      {"huge time", one_result(R"("times": [1e308])"), "other than a time in seconds from 1e-12 to 86400"},
+      {"huge time", one_result(R"("times": [1e308])"),
+       "other than a time in seconds from 1e-12 to 86400"},
       {"tiny time", one_result(R"("times": [5e-324])"), "other than a time"},
       {"infinite time", one_result(R"("times": [1e999])"), "number out of range"},
       {"NaN", one_result(R"("times": [NaN])"), "other than a time"},
       {"time as text", one_result(R"("times": ["1e-5"])"), "other than a time"},
-      {"negative median", one_result(R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": -1e-5, "min": 1e-5, "max": 3e-5)"),
+      {"negative median",
+       one_result(
+           R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": -1e-5, "min": 1e-5, "max": 3e-5)"),
        R"("median" is -1e-05: not a time)"},
-      {"zero median", one_result(R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 0, "min": 1e-5, "max": 3e-5)"),
+      {"zero median",
+       one_result(
+           R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 0, "min": 1e-5, "max": 3e-5)"),
        R"("median" is 0: not a time)"},
-      {"huge median", one_result(R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 1e308, "min": 1e-5, "max": 3e-5)"),
+      {"huge median",
+       one_result(
+           R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 1e308, "min": 1e-5, "max": 3e-5)"),
        R"("median" is 1e+308)"},
-      {"negative deviation", one_result(R"("runs": 4, "mean": 2e-5, "stddev": -1, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
+      {"negative deviation",
+       one_result(
+           R"("runs": 4, "mean": 2e-5, "stddev": -1, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
        R"("stddev" is -1: not a deviation)"},
-      {"summary out of order", one_result(R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 4e-5, "min": 1e-5, "max": 3e-5)"),
+      {"summary out of order",
+       one_result(
+           R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 4e-5, "min": 1e-5, "max": 3e-5)"),
        "contradicts itself"},
-      {"mean outside", one_result(R"("runs": 4, "mean": 9e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
+      {"mean outside",
+       one_result(
+           R"("runs": 4, "mean": 9e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
        "contradicts itself"},
-      {"huge warmup", R"({"schema": "zembench-report/2", "context": {"warmup": 1e300}, "results": []})",
+      {"huge warmup",
+       R"({"schema": "zembench-report/2", "context": {"warmup": 1e300}, "results": []})",
        R"(context: "warmup" is 1e+300: not a whole number from 0 to 1000000)"},
-      {"fractional runs", one_result(R"("runs": 2.5, "times": [1e-5])"), R"("runs" is 2.5: not a whole number)"},
-      {"huge runs", one_result(kSummary.substr(0, 0) + R"("runs": 1e19, "mean": 2e-5)"), R"("runs" is 1e+19)"},
-      {"more outliers than runs", one_result(kSummary + R"(, "outliers": 5)"), R"("outliers" is 5, more than its 4 runs)"},
+      {"fractional runs", one_result(R"("runs": 2.5, "times": [1e-5])"),
+       R"("runs" is 2.5: not a whole number)"},
+      {"huge runs", one_result(kSummary.substr(0, 0) + R"("runs": 1e19, "mean": 2e-5)"),
+       R"("runs" is 1e+19)"},
+      {"more outliers than runs", one_result(kSummary + R"(, "outliers": 5)"),
+       R"("outliers" is 5, more than its 4 runs)"},
       {"runs disagree with times", one_result(R"("runs": 3, "times": [1e-5, 2e-5])"),
        R"("runs" is 3 but "times" holds 2)"},
-      {"fractional edition", R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1.5}]})",
+      {"fractional edition",
+       R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1.5}]})",
        "is not 1 or 2"},
       {"duplicate top-level key",
        R"({"schema": "zembench-report/2", "schema": "zembench-report/1", "results": []})",
@@ -58,15 +78,19 @@ TEST(ExportReader, RefusesFiguresItDoesNotHold) {
       {"duplicate context key",
        R"({"schema": "zembench-report/2", "context": {"cpu": "a", "cpu": "b"}, "results": []})",
        R"(context: member "cpu" given twice)"},
-      {"duplicate figure", one_result(R"("times": [1e-5], "times": [2e-5])"), R"(result 1: member "times" given twice)"},
-      {"duplicate in an unknown member", one_result(R"("extra": {"a": 1, "a": 2}, "times": [1e-5])"),
-       R"(member "a" given twice)"},
-      {"unit other than seconds", R"({"schema": "zembench-report/2", "context": {"unit": "ms"}, "results": []})",
+      {"duplicate figure", one_result(R"("times": [1e-5], "times": [2e-5])"),
+       R"(result 1: member "times" given twice)"},
+      {"duplicate in an unknown member",
+       one_result(R"("extra": {"a": 1, "a": 2}, "times": [1e-5])"), R"(member "a" given twice)"},
+      {"unit other than seconds",
+       R"({"schema": "zembench-report/2", "context": {"unit": "ms"}, "results": []})",
        R"(the unit is "ms")"},
-      {"kernel not a string", R"({"schema": "zembench-report/2", "results": [{"kernel": 5, "edition": 1}]})",
+      {"kernel not a string",
+       R"({"schema": "zembench-report/2", "results": [{"kernel": 5, "edition": 1}]})",
        R"("kernel" is not a string)"},
       {"times not an array", one_result(R"("times": "fast")"), R"("times" is not an array)"},
-      {"empty times without a summary", one_result(R"("times": [])"), "an empty \"times\" and neither"},
+      {"empty times without a summary", one_result(R"("times": [])"),
+       "an empty \"times\" and neither"},
       {"a comparison",
        R"({"schema": "zembench-report/2", "old": {}, "new": {}, "comparisons": [], "geomean": null})",
        "holds a comparison of two builds"},
@@ -138,8 +162,8 @@ TEST(ExportReader, ReadsTheMachineStateBack) {
 
 TEST(ExportReader, ReadsQuartilesAndCountsOfASummary) {
   std::string error;
-  std::optional<Report> r =
-      report_from_json(one_result(kSummary + R"(, "q1": 1.5e-5, "q3": 2.5e-5, "mad": 2e-6, "outliers": 1)"), error);
+  std::optional<Report> r = report_from_json(
+      one_result(kSummary + R"(, "q1": 1.5e-5, "q3": 2.5e-5, "mad": 2e-6, "outliers": 1)"), error);
   ASSERT_TRUE(r) << error;
   const Summary& m = r->series[0].summary;
   EXPECT_EQ(m.runs, 4u);

@@ -37,7 +37,9 @@ TimeUnit table_unit(const Report& report) {
 std::string context_json(const Context& c, const std::string& indent) {
   const std::string in = "\n" + indent + "  ";
   const MachineState& m = c.machine_state;
-  auto text_or_null = [](const std::string& t) { return t.empty() ? std::string("null") : json::quote(t); };
+  auto text_or_null = [](const std::string& t) {
+    return t.empty() ? std::string("null") : json::quote(t);
+  };
   std::string out = "{" + in;
   out += member("version", json::quote(c.version)) + in;
   out += member("machine", json::quote(c.machine)) + in;
@@ -53,7 +55,8 @@ std::string context_json(const Context& c, const std::string& indent) {
   out += "\"machine_state\": {";
   out += member("load_start", json::number(m.load_start));
   out += member("load_end", json::number(m.load_end));
-  out += member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
+  out +=
+      member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
   out += member("governor", text_or_null(m.governor));
   out += member("boost", text_or_null(m.boost));
   out += member("pinned", m.pinned ? "true" : "false");
@@ -146,8 +149,10 @@ std::string to_markdown(const Report& report) {
       std::string relative;
       // Three decimals, as on standard output, so that the uncertainty of
       // a steady ratio does not round to nothing.
-      if (r) relative = edition == 1 ? "1.000" : in_unit(r->value, {"", 1}, 3) + " ± " +
-                                                    in_unit(r->uncertainty, {"", 1}, 3);
+      if (r)
+        relative = edition == 1 ? "1.000"
+                                : in_unit(r->value, {"", 1}, 3) + " ± " +
+                                      in_unit(r->uncertainty, {"", 1}, 3);
       out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
              std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
              " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +

@@ -47,8 +47,8 @@ TEST(Exports, JsonHasTheCommonBenchmarkToolShape) {
   EXPECT_EQ(*doc->find("schema")->string(), "zembench-report/2");
   const json::Value* ctx = doc->find("context");
   ASSERT_NE(ctx, nullptr);
-  for (const char* key : {"version", "machine", "cpu", "compiler", "flags", "build_type", "date", "host",
-                          "measured"}) {
+  for (const char* key : {"version", "machine", "cpu", "compiler", "flags", "build_type", "date",
+                          "host", "measured"}) {
     EXPECT_NE(ctx->find(key), nullptr) << key;
   }
   EXPECT_EQ(*ctx->find("cpu")->string(), r.context.cpu);
@@ -101,9 +101,12 @@ TEST(Exports, JsonThatIsNotAReportIsRefused) {
       {"[]", "no \"schema\""},
       {R"({"schema": "hyperfine"})", "is not zembench-report/1"},
       {R"({"schema": "zembench-report/1"})", "no \"results\""},
-      {R"({"schema": "zembench-report/1", "results": [{"kernel": "Q", "edition": 1}]})", "unknown kernel"},
-      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 3}]})", "is not 1 or 2"},
-      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1}]})", "neither \"times\""},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "Q", "edition": 1}]})",
+       "unknown kernel"},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 3}]})",
+       "is not 1 or 2"},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1}]})",
+       "neither \"times\""},
       {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1, "times": [-1]}]})",
        "other than a time"},
       {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1, "times": [1]},
@@ -150,8 +153,9 @@ TEST(Exports, CsvReadsBack) {
   const std::vector<std::string> lines = lines_of(to_csv(r));
   ASSERT_EQ(lines.size(), 4u);
   const std::vector<std::string> header = split(lines[0], ',');
-  const std::vector<std::string> want{"command", "kernel", "edition", "runs", "mean", "stddev", "median",
-                                      "min", "max", "q1", "q3", "mad", "outliers"};
+  const std::vector<std::string> want{"command", "kernel", "edition", "runs", "mean",
+                                      "stddev",  "median", "min",     "max",  "q1",
+                                      "q3",      "mad",    "outliers"};
   EXPECT_EQ(header, want);
   for (std::size_t i = 0; i < r.series.size(); ++i) {
     std::vector<std::string> f = split(lines[i + 1], ',');
@@ -224,7 +228,8 @@ TEST(Exports, SvgTextsOfAllSixBenchmarksStayApart) {
   Report r = sample_report();
   r.series.clear();
   for (const BenchmarkInfo& b : kBenchmarks) {
-    for (int edition : {1, 2}) r.series.push_back(series(b.id, edition, {1e-4, 2e-4 * edition, 3e-4}));
+    for (int edition : {1, 2})
+      r.series.push_back(series(b.id, edition, {1e-4, 2e-4 * edition, 3e-4}));
   }
   r.context.cpu = std::string(300, 'C');  // a long model name is cut, not run into the legend
   const std::string svg = to_svg(r);

@@ -25,7 +25,6 @@ void append_utf8(std::string& out, unsigned code) {
   }
 }
 
-
 }  // namespace
 
 std::nullopt_t Reader::fail(const std::string& why) {
@@ -34,8 +33,8 @@ std::nullopt_t Reader::fail(const std::string& why) {
 }
 
 void Reader::skip_space() {
-  while (pos_ < text_.size() &&
-         (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
+                                 text_[pos_] == '\r')) {
     ++pos_;
   }
 }
@@ -121,7 +120,6 @@ std::optional<unsigned> Reader::hex4() {
   return v;
 }
 
-
 std::optional<std::string> Reader::read_string() {
   if (failed()) return std::nullopt;
   skip_space();
@@ -205,7 +203,8 @@ std::optional<bool> Reader::next_in(char closing) {
       return false;
     }
     if (pos_ >= text_.size() || text_[pos_] != ',') {
-      return fail(closing == ']' ? "expected ',' or ']' in an array" : "expected ',' or '}' in an object");
+      return fail(closing == ']' ? "expected ',' or ']' in an array"
+                                 : "expected ',' or '}' in an object");
     }
     ++pos_;
   }
@@ -223,11 +222,12 @@ std::optional<bool> Reader::member(std::string& name) {
   std::optional<std::string> key = read_string();
   if (!key) return std::nullopt;
   std::set<std::string, std::less<>>& names = levels_.back().names;
-  if (names.size() >= kMostMembers) return fail("more than " + std::to_string(kMostMembers) + " members in an object");
+  if (names.size() >= kMostMembers)
+    return fail("more than " + std::to_string(kMostMembers) + " members in an object");
   if (!names.insert(*key).second) {
     constexpr std::size_t kShownName_bytes = 64;
-    return fail("member \"" + key->substr(0, kShownName_bytes) + (key->size() > kShownName_bytes ? "..." : "") +
-                "\" given twice");
+    return fail("member \"" + key->substr(0, kShownName_bytes) +
+                (key->size() > kShownName_bytes ? "..." : "") + "\" given twice");
   }
   skip_space();
   if (pos_ >= text_.size() || text_[pos_] != ':') return fail("expected ':' after a member name");

@@ -77,7 +77,8 @@ TEST(Json, TheSameNameInTwoObjectsIsNoDuplicate) {
 
 TEST(Json, ObjectsWithTooManyMembersAreRefused) {
   std::string text = "{";
-  for (std::size_t i = 0; i <= json::kMostMembers; ++i) text += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
+  for (std::size_t i = 0; i <= json::kMostMembers; ++i)
+    text += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
   std::string error;
   EXPECT_FALSE(json::parse(text + "}", error));
   EXPECT_NE(error.find("more than 4096 members"), std::string::npos) << error;

@@ -21,11 +21,15 @@ struct WarningCase {
 TEST(Warnings, DoubtfulFiguresAreNamed) {
   const WarningCase cases[] = {
       {"steady", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 1.00}, {}},
-      {"one far outlier in ten", {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 3.0},
+      {"one far outlier in ten",
+       {1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99, 3.0},
        {"outliers 1 of 10"}},
       // 1.2 lies within ten robust deviations of a series this noisy.
-      {"noisy, no outlier", {1.0, 1.2, 0.8, 1.1, 0.9, 1.0, 1.15, 0.85, 1.05, 0.95}, {"spread 14.8 %"}},
-      {"slow first run", {2.0, 1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99},
+      {"noisy, no outlier",
+       {1.0, 1.2, 0.8, 1.1, 0.9, 1.0, 1.15, 0.85, 1.05, 0.95},
+       {"spread 14.8 %"}},
+      {"slow first run",
+       {2.0, 1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99},
        {"outliers 1 of 10", "first run 2.0x median"}},
       {"too few", {1.0, 5.0, 1.1}, {"only 3 runs, too few to judge"}},
   };
@@ -66,17 +70,21 @@ TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
 TEST(TextReport, TablePerBenchmarkWithTheRatio) {
   Report r;
   r.series.push_back(series(Benchmark::kTextOutput, 1, {4.0e-3, 4.1e-3, 3.9e-3, 4.0e-3, 4.2e-3}));
-  r.series.push_back(series(Benchmark::kTextOutput, 2, {12.0e-3, 12.3e-3, 11.7e-3, 12.0e-3, 12.6e-3}));
+  r.series.push_back(
+      series(Benchmark::kTextOutput, 2, {12.0e-3, 12.3e-3, 11.7e-3, 12.0e-3, 12.6e-3}));
   r.series.push_back(series(Benchmark::kInteger, 2, {5e-7, 5e-7, 5e-7, 5e-7, 6e-7}));
   const std::string text = tables_text(r, "<", ">");
   EXPECT_NE(text.find("\nX  text output, 1000 lines  [ms]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("        1       4.000           4.040 ± 0.114       3.900       4.200       5\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("        1       4.000           4.040 ± 0.114       3.900       4.200       5\n"),
+      std::string::npos)
       << text;
-  EXPECT_NE(text.find("        2      12.000          12.120 ± 0.342      11.700      12.600       5\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("        2      12.000          12.120 ± 0.342      11.700      12.600       5\n"),
+      std::string::npos)
       << text;
-  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.157 (medians)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.157 (medians)\n"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find("warning: edition 1"), std::string::npos) << text;
   // A benchmark run in one edition has no ratio; its warnings are framed.
   EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
@@ -97,31 +105,34 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
   c.measured = "what";
   c.warmup = 3;
   const std::string h = header_text(c);
-  EXPECT_EQ(h, "zembench-report 1.0.0\n"
-               "  processor  Example CPU (x86_64)\n"
-               "  compiler   Clang 14.0.6, Release build\n"
-               "  flags      -O3 -DNDEBUG\n"
-               "  date       2024-05-01T12:00:00+0200 on bench\n"
-               "  measured   what\n"
-               "  warm-up    3 unmeasured runs before each series\n"
-               "  machine    not pinned\n");
+  EXPECT_EQ(h,
+            "zembench-report 1.0.0\n"
+            "  processor  Example CPU (x86_64)\n"
+            "  compiler   Clang 14.0.6, Release build\n"
+            "  flags      -O3 -DNDEBUG\n"
+            "  date       2024-05-01T12:00:00+0200 on bench\n"
+            "  measured   what\n"
+            "  warm-up    3 unmeasured runs before each series\n"
+            "  machine    not pinned\n");
   c.machine_state.load_start = 0.25;
   c.machine_state.cpus_online = 4;
   c.machine_state.governor = "powersave";
   c.machine_state.pinned = true;
   c.machine_state.cpus = "2";
   const std::string busy = header_text(c);
-  EXPECT_NE(busy.find("  machine    load 0.25 at the start, 4 CPUs online, governor powersave, pinned\n"
-                      "             to CPU 2\n"
-                      "  warning: the CPU frequency can change; figures may drift\n"),
-            std::string::npos)
+  EXPECT_NE(
+      busy.find("  machine    load 0.25 at the start, 4 CPUs online, governor powersave, pinned\n"
+                "             to CPU 2\n"
+                "  warning: the CPU frequency can change; figures may drift\n"),
+      std::string::npos)
       << busy;
   // Once the end load is known, as in a saved export, both ends show.
   c.machine_state.load_end = 0.5;
   EXPECT_NE(header_text(c).find("  machine    load 0.25 to 0.50, 4 CPUs"), std::string::npos);
   c.machine_state.load_end = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& [warmup, line] : {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
-                                     std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
+  for (const auto& [warmup, line] :
+       {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
+        std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
     c.warmup = warmup;
     const std::string text = header_text(c);
     EXPECT_NE(text.find(line), std::string::npos) << text;

@@ -53,7 +53,9 @@ std::string xml_escaped(const std::string& text) {
     if (length > 1) {
       const std::string_view c(text.data() + i, length);
       // C1 controls (U+0080 to U+009F) are as unwelcome as C0 ones.
-      out += c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0 ? std::string_view(kReplacement) : c;
+      out += c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0
+                 ? std::string_view(kReplacement)
+                 : c;
       i += length;
       continue;
     }
@@ -82,7 +84,8 @@ double text_width(const std::string& text, double font_px) {
 
 std::string fitted(const std::string& text, double width_px, double font_px) {
   if (text_width(text, font_px) <= width_px) return text;
-  const auto room = static_cast<std::size_t>(std::max(0.0, width_px / (kCharWidthEm * font_px) - 1));
+  const auto room =
+      static_cast<std::size_t>(std::max(0.0, width_px / (kCharWidthEm * font_px) - 1));
   std::size_t characters = 0, end = 0;
   while (end < text.size()) {
     const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
@@ -106,11 +109,12 @@ std::string to_svg(const Report& report) {
   out += "<title>zembench-report: median times of edition 1 and edition 2</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   const Context& c = report.context;
-  out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"22\" font-size=\"14\">" +
-         xml_escaped(fitted("Median time per run, whiskers from first to third quartile — " +
-                                c.compiler + (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
-                            width - 2 * kMargin, kTitleFont)) +
-         "</text>\n";
+  out +=
+      "<text x=\"" + std::to_string(kMargin) + "\" y=\"22\" font-size=\"14\">" +
+      xml_escaped(fitted("Median time per run, whiskers from first to third quartile — " +
+                             c.compiler + (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
+                         width - 2 * kMargin, kTitleFont)) +
+      "</text>\n";
   out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"40\" fill=\"#555\">" +
          xml_escaped(fitted(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
                             width - 2 * kMargin - kLegendWidth, kFont)) +
@@ -127,7 +131,8 @@ std::string to_svg(const Report& report) {
     const Benchmark b = benchmarks[p];
     double top = 0;
     for (int edition : {1, 2}) {
-      if (const Series* s = report.find(b, edition)) top = std::max({top, s->summary.q3, s->summary.median});
+      if (const Series* s = report.find(b, edition))
+        top = std::max({top, s->summary.q3, s->summary.median});
     }
     const double axis_max = nice_ceiling(top);
     const TimeUnit unit = unit_for(axis_max);
@@ -144,13 +149,14 @@ std::string to_svg(const Report& report) {
            "\" font-weight=\"bold\">" + info(b).letter + "</text>\n";
     const std::string title = info(b).title;
     const std::size_t comma = title.find(", ");
-    const std::string lines[] = {title.substr(0, comma),
-                                 comma == std::string::npos ? std::string() : title.substr(comma + 2)};
+    const std::string lines[] = {title.substr(0, comma), comma == std::string::npos
+                                                             ? std::string()
+                                                             : title.substr(comma + 2)};
     for (int l = 0; l < 2; ++l) {
       if (lines[l].empty()) continue;
       out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 30 + 14 * l) +
-             "\" fill=\"#555\">" + xml_escaped(fitted(lines[l], kPanelWidth - kCaptionLeft - 4, kFont)) +
-             "</text>\n";
+             "\" fill=\"#555\">" +
+             xml_escaped(fitted(lines[l], kPanelWidth - kCaptionLeft - 4, kFont)) + "</text>\n";
     }
     // The axis with its two labels.
     const double axis_x = left + kAxisLeft - 6;
@@ -160,8 +166,8 @@ std::string to_svg(const Report& report) {
            px(left + kPanelWidth - 10) + "\" y2=\"" + px(plot_bottom) + "\" stroke=\"#888\"/>\n";
     for (double tick : {0.0, axis_max}) {
       out += "<text x=\"" + px(axis_x - 4) + "\" y=\"" + px(y_of(tick) + 4) +
-             "\" text-anchor=\"end\">" + xml_escaped(in_unit(tick, unit, tick == 0 ? 0 : 1) + " " + unit.name) +
-             "</text>\n";
+             "\" text-anchor=\"end\">" +
+             xml_escaped(in_unit(tick, unit, tick == 0 ? 0 : 1) + " " + unit.name) + "</text>\n";
     }
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
@@ -172,8 +178,9 @@ std::string to_svg(const Report& report) {
       out += "<rect x=\"" + px(x) + "\" y=\"" + px(y_of(m.median)) + "\" width=\"" +
              std::to_string(kBarWidth) + "\" height=\"" + px(plot_bottom - y_of(m.median)) +
              "\" fill=\"" + kEditionColour[edition - 1] + "\"><title>" +
-             xml_escaped(command_name(b, edition) + ": median " + in_unit(m.median, unit_for(m.median)) +
-                         " " + unit_for(m.median).name + ", " + std::to_string(m.runs) + " runs") +
+             xml_escaped(command_name(b, edition) + ": median " +
+                         in_unit(m.median, unit_for(m.median)) + " " + unit_for(m.median).name +
+                         ", " + std::to_string(m.runs) + " runs") +
              "</title></rect>\n";
       // The whisker: the middle half of the runs.
       out += "<path d=\"M" + px(mid) + " " + px(y_of(m.q1)) + "V" + px(y_of(m.q3)) + "M" +

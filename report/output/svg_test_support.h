@@ -68,14 +68,14 @@ inline bool well_formed_xml(const std::string& text, std::string& why, int& elem
   return true;
 }
 
-
 // The box a <text> element takes, estimated as the chart estimates it.
 struct TextBox {
   std::string text;
   double left, right, top, bottom;
 };
 
-inline std::string attribute(const std::string& tag, const std::string& name, const std::string& fallback) {
+inline std::string attribute(const std::string& tag, const std::string& name,
+                             const std::string& fallback) {
   const std::size_t at = tag.find(" " + name + "=\"");
   if (at == std::string::npos) return fallback;
   const std::size_t from = at + name.size() + 3;
@@ -84,7 +84,8 @@ inline std::string attribute(const std::string& tag, const std::string& name, co
 
 inline std::vector<TextBox> text_boxes(const std::string& svg) {
   std::vector<TextBox> out;
-  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+  for (std::size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1)) {
     const std::size_t close = svg.find('>', at);
     const std::string tag = svg.substr(at, close - at);
     std::string text = svg.substr(close + 1, svg.find("</text>", close) - close - 1);

@@ -27,7 +27,11 @@ constexpr std::size_t kLabelWidth = 11;
 }  // namespace
 
 std::string wrapped_field(const std::string& label, const std::string& text) {
-  const std::string first = label.empty() ? "  " : "  " + label + std::string(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
+  const std::string first =
+      label.empty()
+          ? "  "
+          : "  " + label +
+                std::string(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
   const std::string indent(label.empty() ? 2 : shown_width(first), ' ');
   std::string out = first, line;
   std::size_t column = shown_width(first);
@@ -59,11 +63,13 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
 std::string header_text(const Context& c) {
   std::string out = "zembench-report " + c.version + "\n";
   out += wrapped_field("processor", c.cpu + (c.machine.empty() ? "" : " (" + c.machine + ")"));
-  out += wrapped_field("compiler", c.compiler + (c.build_type.empty() ? "" : ", " + c.build_type + " build"));
+  out += wrapped_field("compiler",
+                       c.compiler + (c.build_type.empty() ? "" : ", " + c.build_type + " build"));
   out += wrapped_field("flags", c.flags.empty() ? std::string("(none)") : c.flags);
   out += wrapped_field("date", c.date + (c.host.empty() ? "" : " on " + c.host));
   out += wrapped_field("measured", c.measured);
-  out += wrapped_field("warm-up", std::to_string(c.warmup) + (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
+  out += wrapped_field("warm-up", std::to_string(c.warmup) +
+                                      (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
                                       " before each series");
   out += wrapped_field("machine", machine_state_text(c.machine_state));
   if (const std::string w = machine_warning(c.machine_state); !w.empty()) out += "  " + w + "\n";
@@ -76,7 +82,8 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
   for (Benchmark b : benchmarks_of(report)) {
     double shortest = INFINITY;
     for (int edition : {1, 2}) {
-      if (const Series* s = report.find(b, edition)) shortest = std::min(shortest, s->summary.median);
+      if (const Series* s = report.find(b, edition))
+        shortest = std::min(shortest, s->summary.median);
     }
     const TimeUnit u = unit_for(shortest);
     out += '\n';
@@ -104,7 +111,8 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
                     r->uncertainty);
       out += text;
     }
-    for (const std::string& w : warnings) out += "  " + warning_prefix + "warning: " + w + warning_suffix + "\n";
+    for (const std::string& w : warnings)
+      out += "  " + warning_prefix + "warning: " + w + warning_suffix + "\n";
   }
   return out;
 }

@@ -7,7 +7,8 @@ namespace zembench::report {
 const BenchmarkInfo& info(Benchmark b) { return kBenchmarks[static_cast<std::size_t>(b)]; }
 
 std::optional<Benchmark> benchmark_for_letter(char letter) {
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper =
+      (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (const BenchmarkInfo& i : kBenchmarks) {
     if (i.letter == upper) return i.id;
   }

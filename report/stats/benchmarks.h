@@ -24,9 +24,11 @@ struct BenchmarkInfo {
 inline constexpr std::array<BenchmarkInfo, kBenchmarkCount> kBenchmarks{{
     {Benchmark::kInteger, letter_of(Benchmark::kInteger), "integer arithmetic, 10000 passes"},
     {Benchmark::kReal, letter_of(Benchmark::kReal), "real arithmetic, 10000 passes"},
-    {Benchmark::kTrigonometric, letter_of(Benchmark::kTrigonometric), "transcendental functions, 1000 passes"},
+    {Benchmark::kTrigonometric, letter_of(Benchmark::kTrigonometric),
+     "transcendental functions, 1000 passes"},
     {Benchmark::kTextOutput, letter_of(Benchmark::kTextOutput), "text output, 1000 lines"},
-    {Benchmark::kPixelGraphics, letter_of(Benchmark::kPixelGraphics), "pixel graphics, 10000 pixels"},
+    {Benchmark::kPixelGraphics, letter_of(Benchmark::kPixelGraphics),
+     "pixel graphics, 10000 pixels"},
     {Benchmark::kFileWriting, letter_of(Benchmark::kFileWriting), "file writing, 1000 records"},
 }};
 

@@ -20,7 +20,7 @@ void conclude(Comparison& c, const std::vector<double>& p_values,
     SeriesComparison& s = c.series[i];
     const bool significant = adjusted[i] < kSignificance &&
                              (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
-    s.verdict = !significant ? Verdict::kNoDifference
+    s.verdict = !significant  ? Verdict::kNoDifference
                 : s.ratio < 1 ? Verdict::kFaster
                               : Verdict::kSlower;
   }

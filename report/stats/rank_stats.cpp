@@ -27,7 +27,8 @@ double normal_two_sided(double confidence) {
 std::vector<double> mid_ranks(std::span<const double> values, double& tie_sum) {
   std::vector<std::size_t> order(values.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
   std::vector<double> ranks(values.size());
   tie_sum = 0;
   for (std::size_t i = 0; i < order.size();) {
@@ -147,7 +148,8 @@ RankTest mann_whitney(std::span<const double> x, std::span<const double> y) {
   pooled.insert(pooled.end(), y.begin(), y.end());
   double tie_sum = 0;
   const std::vector<double> ranks = mid_ranks(pooled, tie_sum);
-  const double rank_sum = std::accumulate(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(m), 0.0);
+  const double rank_sum =
+      std::accumulate(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(m), 0.0);
   RankTest t;
   const double md = static_cast<double>(m), nd = static_cast<double>(n);
   t.statistic = rank_sum - md * (md + 1) / 2;
@@ -183,8 +185,9 @@ namespace {
 double binomial_half_cdf(std::size_t n, std::size_t k) {
   double sum = 0;
   for (std::size_t i = 0; i <= k && i <= n; ++i) {
-    const double log_term = std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(i) + 1) -
-                            std::lgamma(static_cast<double>(n - i) + 1) - static_cast<double>(n) * std::log(2.0);
+    const double log_term =
+        std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(i) + 1) -
+        std::lgamma(static_cast<double>(n - i) + 1) - static_cast<double>(n) * std::log(2.0);
     sum += std::exp(log_term);
   }
   return std::min(1.0, sum);

@@ -10,7 +10,8 @@ namespace {
 
 // The permeability constants of Hollander and Wolfe's worked example of
 // the two-sample rank test: U = 35, one-sided p = 0.1272 (exact).
-const std::vector<double> kPermeabilityX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
+const std::vector<double> kPermeabilityX{0.80, 0.83, 1.89, 1.04, 1.45,
+                                         1.38, 1.91, 1.64, 0.73, 1.46};
 const std::vector<double> kPermeabilityY{1.15, 0.88, 0.90, 0.74, 1.21};
 
 TEST(RankStatistics, MannWhitneyMatchesThePublishedExample) {
@@ -42,11 +43,13 @@ TEST(RankStatistics, SamplesWhoseMediansDifferAndSamplesWhoseMediansDoNot) {
       {"apart", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, true},
       {"large, shifted", big_x, std::vector<double>(big_x.begin(), big_x.end()), false},
       {"large, small shift", big_x, big_z, false},
-      {"large, separated", big_x, [&] {
+      {"large, separated", big_x,
+       [&] {
          std::vector<double> v = big_y;
          for (double& t : v) t += 40;
          return v;
-       }(), true},
+       }(),
+       true},
   };
   for (const TestCase& c : cases) {
     const RankTest t = mann_whitney(c.x, c.y);

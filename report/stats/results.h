@@ -38,14 +38,14 @@ struct MachineState {
 
 struct Context {
   std::string version;
-  std::string machine;     // processor architecture, e.g. x86_64
-  std::string cpu;         // model name from the processor information
-  std::string compiler;    // identification and version
-  std::string flags;       // compiler flags as built
+  std::string machine;   // processor architecture, e.g. x86_64
+  std::string cpu;       // model name from the processor information
+  std::string compiler;  // identification and version
+  std::string flags;     // compiler flags as built
   std::string build_type;
-  std::string date;        // ISO 8601 local time with its offset
-  std::string host;        // may be empty
-  std::string measured;    // one sentence on what the times are
+  std::string date;      // ISO 8601 local time with its offset
+  std::string host;      // may be empty
+  std::string measured;  // one sentence on what the times are
   int warmup = 0;
   MachineState machine_state;
 };
@@ -72,10 +72,10 @@ std::vector<Benchmark> benchmarks_of(const Report& report);
 // Warnings that make a series' figures doubtful, each a few words so that
 // a series' warnings fit one line: outliers by the median absolute
 // deviation rule, a noisy machine, a slow first run.
-inline constexpr double kOutlierShareWarning = 0.05;   // more outliers than this share
-inline constexpr double kNoiseWarning = 0.05;          // robust spread / median above this
-inline constexpr double kSlowFirstRunFactor = 1.5;     // first run this much above the median
-inline constexpr std::size_t kFewestJudgedRuns = 5;    // fewer runs: no robust judgement
+inline constexpr double kOutlierShareWarning = 0.05;  // more outliers than this share
+inline constexpr double kNoiseWarning = 0.05;         // robust spread / median above this
+inline constexpr double kSlowFirstRunFactor = 1.5;    // first run this much above the median
+inline constexpr std::size_t kFewestJudgedRuns = 5;   // fewer runs: no robust judgement
 std::vector<std::string> warnings_for(const Series& s);
 
 // Times as text: the unit chosen for a value (ns, µs, ms or s so that it

@@ -17,7 +17,7 @@ TEST(Statistics, MedianOfOddAndEvenCounts) {
   const MedianCase cases[] = {
       {{5}, 5},
       {{3, 1, 2}, 2},
-      {{4, 1, 3, 2}, 2.5},           // the mean of the two middle values
+      {{4, 1, 3, 2}, 2.5},  // the mean of the two middle values
       {{10, 1, 1, 10}, 5.5},
       {{7, 7, 7, 100, -3}, 7},
       {{2, 9}, 5.5},
@@ -74,7 +74,7 @@ TEST(Statistics, MadOutlierRule) {
       {10 + limit * 1.001, 10, 1, true},
       {10 - limit * 1.001, 10, 1, true},
       {10 - limit * 0.999, 10, 1, false},
-      {10, 10, 0, false},    // a MAD of zero: only the median itself is inside
+      {10, 10, 0, false},  // a MAD of zero: only the median itself is inside
       {10.0001, 10, 0, true},
   };
   for (const OutlierCase& c : cases) {

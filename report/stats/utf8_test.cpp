@@ -15,14 +15,17 @@ TEST(Utf8, LengthOfWellFormedAndBrokenCharacters) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"a", 1},           {"\x7f", 1},          {"\xC2\xB5", 2},      {"\xE2\x82\xAC", 3},
+      {"a", 1},
+      {"\x7f", 1},
+      {"\xC2\xB5", 2},
+      {"\xE2\x82\xAC", 3},
       {"\xF0\x9F\x98\x80", 4},
-      {"\x80", 0},        // a continuation byte alone
-      {"\xC0\xAF", 0},    // overlong
+      {"\x80", 0},      // a continuation byte alone
+      {"\xC0\xAF", 0},  // overlong
       {"\xE0\x80\xAF", 0},
-      {"\xED\xA0\x80", 0},  // a surrogate
+      {"\xED\xA0\x80", 0},      // a surrogate
       {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
-      {"\xE2\x82", 0},    // cut short
+      {"\xE2\x82", 0},          // cut short
       {"\xFF", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_length(c.text, 0), c.length) << c.text;

@@ -9,8 +9,8 @@
 //
 // The file kernels write into a fresh temporary directory through
 // HostFiles, empty or holding 20000 other files (the argument), so that
-// the cost of the case-blind lookups in a large directory shows; console output goes to /dev/null, a character device, so that
-// edition 2's standard output stays unbuffered as on the PC console.
+// the cost of the case-blind lookups in a large directory shows; console output goes to /dev/null,
+// a character device, so that edition 2's standard output stays unbuffered as on the PC console.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,8 +89,8 @@ struct Scene {
         dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
         null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
         dos(dir_fd, null_fd),
-        pc{dos, machine.clock, machine.keyboard, machine.video, machine.pc().display,
-           machine.pc().printed_lines} {
+        pc{dos,           machine.clock,        machine.keyboard,
+           machine.video, machine.pc().display, machine.pc().printed_lines} {
     for (long i = 0; i < other_files; ++i) {
       const std::string name = "OTHER" + std::to_string(i) + ".DAT";
       const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -221,7 +221,11 @@ void BM_FileWritingKernel1(benchmark::State& state) {
       [&] { minimal_edition1_file(scene.dir_fd, true); },
       [&] { minimal_edition1_file(scene.dir_fd, false); });
 }
-BENCHMARK(BM_FileWritingKernel1)->Arg(0)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileWritingKernel1)
+    ->Arg(0)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FileWritingKernel2(benchmark::State& state) {
   Scene scene(state.range(0));
@@ -231,7 +235,11 @@ void BM_FileWritingKernel2(benchmark::State& state) {
       [&] { minimal_edition2_file(scene.dir_fd, true); },
       [&] { minimal_edition2_file(scene.dir_fd, false); });
 }
-BENCHMARK(BM_FileWritingKernel2)->Arg(0)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileWritingKernel2)
+    ->Arg(0)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Edition 2's text kernel on a console that is /dev/null, beside the same
 // bytes written one by one.

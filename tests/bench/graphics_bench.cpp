@@ -83,8 +83,8 @@ struct BenchMachine {
 void report(benchmark::State& state, const ThrottledBraillePresenter* presenter) {
   state.SetItemsProcessed(state.iterations() * 100 * 100);
   if (presenter != nullptr) {
-    state.counters["frames_per_run"] = benchmark::Counter(
-        static_cast<double>(presenter->frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames_per_run"] = benchmark::Counter(static_cast<double>(presenter->frames),
+                                                          benchmark::Counter::kAvgIterations);
   }
 }
 

@@ -512,8 +512,8 @@ void WaitAtPrompt(benchmark::State& state, int edition) {
     cpu_percent += 100.0 * static_cast<double>(*cpu1 - *cpu0) / 1e9 / wall_s;
     wakeups_per_s += static_cast<double>(switches1 - switches0) / wall_s;
     if (io0 && io1) {
-      syscalls_per_s += static_cast<double>(io1->read_calls - io0->read_calls +
-                                            io1->write_calls - io0->write_calls) /
+      syscalls_per_s += static_cast<double>(io1->read_calls - io0->read_calls + io1->write_calls -
+                                            io0->write_calls) /
                         wall_s;
     }
     state.SetIterationTime(wall_s);
@@ -679,7 +679,8 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
   PresenterMachine machine;
   // Without the picture's hold, which would leave out the frames that
   // follow a picture while the kernel runs.
-  CursesPresenter presenter(terminal.screen(), machine.adapter, TerminalGlyphs::for_current_locale(),
+  CursesPresenter presenter(terminal.screen(), machine.adapter,
+                            TerminalGlyphs::for_current_locale(),
                             CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
   basic::StatementPrinter printer(machine.pc);

@@ -49,9 +49,9 @@ struct StartCondition {
   const char* what;
   const char* redirect;  // shell redirections for the program
   const char* input;
-  int status;            // the exit status the shell reports
-  const char* err;       // standard error, after the program's name
-  const char* out;       // a text that standard output holds, if any
+  int status;       // the exit status the shell reports
+  const char* err;  // standard error, after the program's name
+  const char* out;  // a text that standard output holds, if any
 };
 
 const StartCondition kStartConditions[] = {
@@ -82,7 +82,8 @@ TEST_F(ConditionsE2e, StartConditionsGiveAStatusAndAMessageOfTheirOwn) {
       ASSERT_TRUE(r.exited) << r.err;
       const std::string name = edition == 1 ? "zembench1" : "zembench2";
       EXPECT_EQ(r.err, std::string(c.err).empty() ? "" : name + c.err);
-      EXPECT_NE(r.out.find("status " + std::to_string(c.status) + "\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("status " + std::to_string(c.status) + "\n"), std::string::npos)
+          << r.out;
       EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
       EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is left behind";
     }
@@ -234,9 +235,9 @@ TEST_F(ConditionsE2e, AnEndingSignalDuringTheFileBenchmarkRemovesOnlyTheOwnTestF
     for (const EndingSignal& signal : kEndingSignals) {
       for (const char* at : {"create", "close"}) {
         for (bool stranger : {false, true}) {
-          SCOPED_TRACE(testing::Message() << "edition " << edition.number << ", " << signal.name
-                                          << " after the " << at
-                                          << (stranger ? ", file replaced" : ""));
+          SCOPED_TRACE(testing::Message()
+                       << "edition " << edition.number << ", " << signal.name << " after the " << at
+                       << (stranger ? ", file replaced" : ""));
           TempDir scratch;
           const fs::path dir = scratch.path() / "run";
           fs::create_directory(dir);
@@ -248,7 +249,8 @@ TEST_F(ConditionsE2e, AnEndingSignalDuringTheFileBenchmarkRemovesOnlyTheOwnTestF
           ASSERT_EQ(::kill(run.pid(), SIGCONT), 0);
           ASSERT_TRUE(run.wait_ended());
           EXPECT_TRUE(WIFSIGNALED(run.status()) && WTERMSIG(run.status()) == signal.number)
-              << run.status() << "\n" << run.out() << run.err();
+              << run.status() << "\n"
+              << run.out() << run.err();
           if (stranger) {
             EXPECT_EQ(names_in(dir), std::set<std::string>{edition.file});
             EXPECT_EQ(file_text(dir / edition.file), "other");

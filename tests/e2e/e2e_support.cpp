@@ -143,7 +143,8 @@ RunResult run_program(const RunOptions& options) {
       if (fds[i].revents == 0) continue;
       int& fd = *owners[i];
       if (&fd == &to_child) {
-        const ssize_t w = ::write(fd, options.input.data() + written, options.input.size() - written);
+        const ssize_t w =
+            ::write(fd, options.input.data() + written, options.input.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         if (w < 0 && errno != EAGAIN && errno != EINTR) close_fd(fd);
         if (written == options.input.size()) close_fd(fd);

@@ -24,9 +24,9 @@ std::string program_from_environment(const char* variable);
 
 struct RunOptions {
   std::vector<std::string> argv;
-  std::string input;                                    // bytes for standard input
+  std::string input;                                      // bytes for standard input
   std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
-  std::filesystem::path cwd;                            // empty: the current one
+  std::filesystem::path cwd;                              // empty: the current one
   std::chrono::milliseconds timeout = 60s;
 };
 

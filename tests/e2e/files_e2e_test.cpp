@@ -38,7 +38,8 @@ RunResult run(const std::vector<std::string>& argv, const fs::path& cwd, const s
   options.timeout = timeout;
   const zembench::e2e::RunResult r = zembench::e2e::run_program(options);
   if (r.timed_out) ADD_FAILURE() << argv.back() << " did not finish in time";
-  if (!r.exited && !r.timed_out && r.signal == 0) ADD_FAILURE() << argv.front() << " could not be run";
+  if (!r.exited && !r.timed_out && r.signal == 0)
+    ADD_FAILURE() << argv.front() << " could not be run";
   return {r.out, r.err, r.exited ? r.exit_status : -1};
 }
 
@@ -94,14 +95,17 @@ class FilesE2e : public ::testing::Test {
   enum class Disk { kNormal, kFull, kReadOnly };
   std::optional<RunResult> run_on(Disk disk, int edition, const std::string& input) {
     if (disk == Disk::kNormal) return run({program(edition)}, dir_, input);
-    const std::string mount = disk == Disk::kFull ? "mount -t tmpfs -o size=16k tmpfs \"$1\""
-                                                  : "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\"";
-    const std::string script = mount + " || exit 200; cd \"$1\" || exit 200; \"$2\"; rc=$?; "
-                                       "cp -a . \"$3\"/ 2>/dev/null; exit $rc";
+    const std::string mount = disk == Disk::kFull
+                                  ? "mount -t tmpfs -o size=16k tmpfs \"$1\""
+                                  : "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\"";
+    const std::string script = mount +
+                               " || exit 200; cd \"$1\" || exit 200; \"$2\"; rc=$?; "
+                               "cp -a . \"$3\"/ 2>/dev/null; exit $rc";
     RunResult r = run({"unshare", "-rm", "sh", "-c", script, "sh", dir_.string(), program(edition),
                        outside_.string()},
                       dir_, input);
-    if (r.status == 200 || r.status == 127 || (r.status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos)) {
+    if (r.status == 200 || r.status == 127 ||
+        (r.status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos)) {
       return std::nullopt;
     }
     return r;
@@ -146,10 +150,12 @@ void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios
 std::vector<Existing> existing_cases() {
   std::vector<Existing> cases;
   for (const char* name : {"test.$$$", "TEST.$$$", "Test.$$$"}) {
-    cases.push_back({name, 1, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
+    cases.push_back(
+        {name, 1, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
   }
   for (const char* name : {"Test", "test", "TEST"}) {
-    cases.push_back({name, 2, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
+    cases.push_back(
+        {name, 2, [n = std::string(name)](const fs::path& d) { put(d / n, "not ours\r\n"); }});
   }
   for (int edition : {1, 2}) {
     const std::string name = edition == 1 ? "test.$$$" : "test";
@@ -161,8 +167,9 @@ std::vector<Existing> existing_cases() {
                        put(d / "precious", "precious data");
                        fs::create_symlink("precious", d / name);
                      }});
-    cases.push_back({"a dangling link", edition,
-                     [name](const fs::path& d) { fs::create_symlink("would-be-created", d / name); }});
+    cases.push_back({"a dangling link", edition, [name](const fs::path& d) {
+                       fs::create_symlink("would-be-created", d / name);
+                     }});
   }
   return cases;
 }
@@ -194,7 +201,8 @@ TEST_F(FilesE2e, AFullDiskEndsEditionOneWithSixtyOneAndIsReportedByEditionTwo) {
   auto r1 = run_on(Disk::kFull, 1, "f\na\n");
   if (!r1) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
   EXPECT_EQ(r1->status, 61) << r1->out << r1->err;
-  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 61 +at pgm-ctr: *[0-9]+)"))) << r1->out;
+  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 61 +at pgm-ctr: *[0-9]+)")))
+      << r1->out;
   // The partly written file stays behind, holding what fitted.
   const std::string left = slurp(outside_ / "TEST.$$$");
   EXPECT_GT(left.size(), 0u);
@@ -216,7 +224,8 @@ TEST_F(FilesE2e, AReadOnlyDiskIsErrorSeventyAtTheOpen) {
   auto r1 = run_on(Disk::kReadOnly, 1, "f\na\n");
   if (!r1) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
   EXPECT_EQ(r1->status, 70) << r1->out << r1->err;
-  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 70 +at pgm-ctr: *[0-9]+)"))) << r1->out;
+  EXPECT_TRUE(std::regex_search(r1->out, std::regex(R"(Error 70 +at pgm-ctr: *[0-9]+)")))
+      << r1->out;
 
   auto r2 = run_on(Disk::kReadOnly, 2, "f\na\n");
   ASSERT_TRUE(r2);

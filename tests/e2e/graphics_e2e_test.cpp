@@ -5,8 +5,8 @@
 // it.  On pipes, nothing of the picture reaches standard output.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,17 +148,20 @@ TEST(TextOutputInTerminal, Edition1ShowsTheLastLinesAndSendsLittle) {
   // What the menu cost has reached the record before the run starts (the
   // record may begin after the menu was drawn).
   std::size_t before = static_cast<std::size_t>(-1);
-  wait_until([&] {
-    const std::size_t now = pane.recorded().size();
-    const bool settled = now == before;
-    before = now;
-    return settled;
-  }, 5s, 100ms);
+  wait_until(
+      [&] {
+        const std::size_t now = pane.recorded().size();
+        const bool settled = now == before;
+        before = now;
+        return settled;
+      },
+      5s, 100ms);
 
   pane.keys({"x", "Enter"});
   auto finish_row = [](const Rows& rows) -> int {
     for (std::size_t r = 1; r < rows.size(); ++r) {
-      if (rows[r] == "Finish" && rows[r - 1] == "1234567890qwertyuiop 1000") return static_cast<int>(r);
+      if (rows[r] == "Finish" && rows[r - 1] == "1234567890qwertyuiop 1000")
+        return static_cast<int>(r);
     }
     return -1;
   };
@@ -177,7 +180,8 @@ TEST(TextOutputInTerminal, Edition1ShowsTheLastLinesAndSendsLittle) {
   for (int r = 0; r < f; ++r) {
     EXPECT_EQ(rows[static_cast<std::size_t>(r)],
               "1234567890qwertyuiop " + std::to_string(1000 - (f - 1 - r)))
-        << "row " << r << "\n" << pane.dump();
+        << "row " << r << "\n"
+        << pane.dump();
   }
   ASSERT_GT(rows.size(), static_cast<std::size_t>(f + 2)) << pane.dump();
   EXPECT_TRUE(blank(rows[static_cast<std::size_t>(f + 1)])) << pane.dump();
@@ -187,12 +191,14 @@ TEST(TextOutputInTerminal, Edition1ShowsTheLastLinesAndSendsLittle) {
 
   // A redraw per line would send each new line's text at least once.
   std::size_t after = static_cast<std::size_t>(-1);
-  wait_until([&] {
-    const std::size_t now = pane.recorded().size();
-    const bool settled = now == after;
-    after = now;
-    return settled;
-  }, 5s, 100ms);
+  wait_until(
+      [&] {
+        const std::size_t now = pane.recorded().size();
+        const bool settled = now == after;
+        after = now;
+        return settled;
+      },
+      5s, 100ms);
   const std::size_t printed = 1000 * 26 + 1000 * 24 / 10;
   ::testing::Test::RecordProperty("bytes_during_run", static_cast<int>(after - before));
   EXPECT_LT(after - before, printed / 4) << "bytes sent to the terminal during the run";
@@ -207,7 +213,7 @@ TEST(TextOutputInTerminal, Edition1ShowsTheLastLinesAndSendsLittle) {
 // picture is among them.
 struct PipedCase {
   const char* variable;
-  const char* lines;   // the start and finish lines as they come out
+  const char* lines;  // the start and finish lines as they come out
   const char* elapsed;
 };
 
@@ -242,14 +248,14 @@ TEST_P(GraphicsOnAPipe, WritesNothingOfThePicture) {
       << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, GraphicsOnAPipe,
-    ::testing::Values(PipedCase{"ZEMBENCH1", "start\nFinish\n\n", R"(\n[ -][0-9.E+-]+  Sekunden\n)"},
-                      PipedCase{"ZEMBENCH2", "Start\r\nFinish\r\n",
-                                R"(\r\n -?[0-9]+\.[0-9]{2} Sekunden\r\n)"}),
-    [](const ::testing::TestParamInfo<PipedCase>& info) {
-      return std::string(info.index == 0 ? "Edition1" : "Edition2");
-    });
+INSTANTIATE_TEST_SUITE_P(Editions, GraphicsOnAPipe,
+                         ::testing::Values(PipedCase{"ZEMBENCH1", "start\nFinish\n\n",
+                                                     R"(\n[ -][0-9.E+-]+  Sekunden\n)"},
+                                           PipedCase{"ZEMBENCH2", "Start\r\nFinish\r\n",
+                                                     R"(\r\n -?[0-9]+\.[0-9]{2} Sekunden\r\n)"}),
+                         [](const ::testing::TestParamInfo<PipedCase>& info) {
+                           return std::string(info.index == 0 ? "Edition1" : "Edition2");
+                         });
 
 }  // namespace
 }  // namespace zembench::e2e

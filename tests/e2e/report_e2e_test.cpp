@@ -62,8 +62,8 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   const fs::path json = scratch_.path() / "r.json", csv = scratch_.path() / "r.csv",
                  md = scratch_.path() / "r.md", svg = scratch_.path() / "r.svg";
   RunResult r = report({"--runs", "3", "--warmup", "1", "--dir", dir.string(), "--export-json",
-                        json.string(), "--export-csv", csv.string(), "--export-markdown", md.string(),
-                        "--svg", svg.string()});
+                        json.string(), "--export-csv", csv.string(), "--export-markdown",
+                        md.string(), "--svg", svg.string()});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   // Not a terminal: no progress bar, no colours.
@@ -73,17 +73,25 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_NE(r.out.find("processor  "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("compiler   "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("measured   "), std::string::npos) << r.out;
-  EXPECT_NE(unwrapped(r.out).find("test files in '" + dir.string() + "';"), std::string::npos) << r.out;
+  EXPECT_NE(unwrapped(r.out).find("test files in '" + dir.string() + "';"), std::string::npos)
+      << r.out;
   for (const char* letter : kLetters) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
     EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
   }
   // A row per edition: edition, median, mean ± sd, min, max, runs.
-  const std::regex row(" +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} +3\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 12)
+  const std::regex row(
+      " +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} "
+      "+[0-9]+\\.[0-9]{3} +3\n");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()),
+      12)
       << r.out;
-  const std::regex ratio("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)");
-  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio), std::sregex_iterator()), 6);
+  const std::regex ratio(
+      "edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio),
+                          std::sregex_iterator()),
+            6);
   // The test files are gone.
   EXPECT_TRUE(fs::is_empty(dir));
 
@@ -91,10 +99,12 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_NE(j.find("\"schema\": \"zembench-report/2\""), std::string::npos);
   EXPECT_EQ(count(j, "\"command\": \""), 12u + 6u);  // results and ratios
   const std::regex times("\"times\": \\[[-+.e0-9]+, [-+.e0-9]+, [-+.e0-9]+\\]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), times), std::sregex_iterator()), 12);
+  EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), times), std::sregex_iterator()),
+            12);
   for (const char* letter : kLetters) {
     for (const char* edition : {"1", "2"}) {
-      EXPECT_NE(j.find(std::string("\"command\": \"") + letter + " edition " + edition + "\""), std::string::npos);
+      EXPECT_NE(j.find(std::string("\"command\": \"") + letter + " edition " + edition + "\""),
+                std::string::npos);
     }
   }
   const std::string c = read(csv);
@@ -117,7 +127,8 @@ TEST_F(ReportE2e, BareRunChoosesItsRunCounts) {
   const std::string j = read(json);
   const std::regex runs("\"runs\": ([0-9]+)");
   int series = 0;
-  for (auto it = std::sregex_iterator(j.begin(), j.end(), runs); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(j.begin(), j.end(), runs); it != std::sregex_iterator();
+       ++it) {
     ++series;
     EXPECT_GE(std::stoi((*it)[1]), 5);
     EXPECT_LE(std::stoi((*it)[1]), 1000);
@@ -143,8 +154,9 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
 // report stops before their next run), ends it with no figures and no
 // temporary directory.
 TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
-  const std::vector<std::string> runs[] = {{"--runs", "1000000", "--kernels", "FX"},
-                                           {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
+  const std::vector<std::string> runs[] = {
+      {"--runs", "1000000", "--kernels", "FX"},
+      {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
   for (const std::vector<std::string>& run : runs) {
     const fs::path tmp = scratch_.path() / "tmp";
     fs::create_directory(tmp);
@@ -176,8 +188,16 @@ TEST_F(ReportE2e, AReaderThatGoesAwayLeavesNoTemporaryDirectory) {
   const fs::path tmp = scratch_.path() / "tmp";
   fs::create_directory(tmp);
   RunOptions options;
-  options.argv = {"sh", "-c", "{ \"$0\" \"$@\"; echo $? > status; } | head -c 1 > /dev/null",
-                  program_, "--runs", "1", "--warmup", "0", "--compare", testdata("gcc.json")};
+  options.argv = {"sh",
+                  "-c",
+                  "{ \"$0\" \"$@\"; echo $? > status; } | head -c 1 > /dev/null",
+                  program_,
+                  "--runs",
+                  "1",
+                  "--warmup",
+                  "0",
+                  "--compare",
+                  testdata("gcc.json")};
   options.env["TMPDIR"] = tmp.string();
   options.cwd = scratch_.path();
   options.timeout = kRunTimeout;
@@ -193,11 +213,20 @@ TEST_F(ReportE2e, AReaderThatGoesAwayLeavesNoTemporaryDirectory) {
 // stop it.
 TEST_F(ReportE2e, AHangupThatWasIgnoredAtTheStartStaysIgnored) {
   RunOptions options;
-  options.argv = {"sh", "-c",
+  options.argv = {"sh",
+                  "-c",
                   "trap '' HUP; \"$0\" \"$@\" > out & pid=$!; "
                   "while ! grep -q measured out; do kill -0 $pid || break; sleep 0.01; done; "
                   "kill -HUP $pid; wait $pid; echo \"status $?\"",
-                  program_, "--runs", "100", "--warmup", "0", "--edition", "2", "--kernels", "X"};
+                  program_,
+                  "--runs",
+                  "100",
+                  "--warmup",
+                  "0",
+                  "--edition",
+                  "2",
+                  "--kernels",
+                  "X"};
   options.cwd = scratch_.path();
   options.timeout = kRunTimeout;
   const RunResult r = run_program(options);
@@ -209,7 +238,8 @@ TEST_F(ReportE2e, AHangupThatWasIgnoredAtTheStartStaysIgnored) {
 
 TEST_F(ReportE2e, SubsetOfOneEdition) {
   const fs::path json = scratch_.path() / "one.json";
-  RunResult r = report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--export-json", json.string()});
+  RunResult r =
+      report({"--edition", "1", "--kernels", "gf", "--runs", "2", "--export-json", json.string()});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
@@ -226,7 +256,8 @@ TEST_F(ReportE2e, ExistingTestFileIsLeftAloneAndRefused) {
   RunResult r = report({"--dir", dir.string(), "--runs", "1"});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.err.find("already holds a file named like the test file 'Test'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("already holds a file named like the test file 'Test'"), std::string::npos)
+      << r.err;
   EXPECT_EQ(read(dir / "TEST"), "somebody's data");
 }
 
@@ -237,13 +268,16 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   EXPECT_NE(r.out.find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, [01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
+      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, "
+                        "[01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
       << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\[1\\.500, 1\\.500\\] ")))
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\[1\\.500, 1\\.500\\] ")))
       << r.out;
   EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
-  EXPECT_NE(unwrapped(r.out).find("Drift of the machine between the two sessions is not in the interval"),
-            std::string::npos)
+  EXPECT_NE(
+      unwrapped(r.out).find("Drift of the machine between the two sessions is not in the interval"),
+      std::string::npos)
       << r.out;
 }
 
@@ -252,7 +286,8 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{1,3} \\[")))
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{1,3} \\[")))
       << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
@@ -272,14 +307,22 @@ TEST_F(ReportE2e, CommandLineErrors) {
       {{"--duet"}, 2, "option '--duet' needs '--against'"},
       {{"--against", (scratch_.path() / "nothing").string()}, 1, "cannot run '"},
       {{"--kernels", "IZ"}, 2, "unknown benchmark letter 'Z'"},
-      {{"--edition", "both", "--edition", "two"}, 2, "option '--edition' wants 1, 2 or both, not 'two'"},
+      {{"--edition", "both", "--edition", "two"},
+       2,
+       "option '--edition' wants 1, 2 or both, not 'two'"},
       {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
       {{"--export-json"}, 2, "option '--export-json' needs a value"},
-      {{"--compare", "a.json", "b.json", "--interleave"}, 2, "has no use when '--compare' is given two files"},
+      {{"--compare", "a.json", "b.json", "--interleave"},
+       2,
+       "has no use when '--compare' is given two files"},
       {{"--compare", "missing.json", "other.json"}, 1, "cannot read 'missing.json'"},
-      {{"--compare", garbage.string(), garbage.string()}, 1, "is not a zembench-report JSON export: result 1: unexpected end"},
+      {{"--compare", garbage.string(), garbage.string()},
+       1,
+       "is not a zembench-report JSON export: result 1: unexpected end"},
       {{"--dir", (scratch_.path() / "nowhere").string()}, 1, "cannot open directory"},
-      {{"--runs", "1", "--kernels", "I", "--export-csv", (scratch_.path() / "no" / "such.csv").string()}, 1,
+      {{"--runs", "1", "--kernels", "I", "--export-csv",
+        (scratch_.path() / "no" / "such.csv").string()},
+       1,
        "cannot write"},
   };
   for (const Failure& f : cases) {
@@ -308,8 +351,9 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
   const fs::path json = scratch_.path() / "c.json";
   for (const char* mode : {"--blocks=3", "--duet"}) {
     RunOptions options;
-    options.argv = {program_, "--against", program_, "--kernels", "IX", "-r", "6", "-w", "1", mode,
-                    "--blocks", "3", "--export-json", json.string()};
+    options.argv = {
+        program_, "--against", program_, "--kernels",     "IX",         "-r", "6", "-w", "1",
+        mode,     "--blocks",  "3",      "--export-json", json.string()};
     options.cwd = scratch_.path();
     options.env["TMPDIR"] = scratch_.path().string();
     options.timeout = kRunTimeout;
@@ -319,14 +363,18 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("old        " + program_ + ": "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("new        this build: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(std::string(mode) == "--duet" ? "method     duet" : "method     alternated"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(std::string(mode) == "--duet" ? "method     duet" : "method     alternated"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("pinned to CPU"), std::string::npos) << r.out;
-    const std::regex row("\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
-                         "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
-                         "(faster|slower|no difference)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()), 4)
+    const std::regex row(
+        "\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
+        "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
+        "(faster|slower|no difference)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row),
+                            std::sregex_iterator()),
+              4)
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("geometric mean +[0-9]+\\.[0-9]{3} \\[")));
     EXPECT_NE(unwrapped(r.out).find("of 3 pairs of blocks per series"), std::string::npos) << r.out;
@@ -338,7 +386,9 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
     // Six runs of each build per series, and the workers' temporary
     // directories are gone.
     const std::regex six("\"times\": \\[([-+.e0-9]+, ){5}[-+.e0-9]+\\]");
-    EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), six), std::sregex_iterator()), 8) << j;
+    EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), six), std::sregex_iterator()),
+              8)
+        << j;
     for (const auto& entry : fs::directory_iterator(scratch_.path())) {
       EXPECT_EQ(entry.path().filename().string().rfind("zembench-report.", 0), std::string::npos)
           << entry.path();
@@ -353,28 +403,32 @@ struct FalseWorker {
 };
 
 TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
-  const char* const hello = "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": \"fake\"}'; ";
+  const char* const hello =
+      "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": \"fake\"}'; ";
   const std::string h = hello;
   const FalseWorker cases[] = {
       {"another protocol", "echo 'zembench-report-worker 99'; exit 2",
        "speaks worker protocol 99, this build speaks 1"},
-      {"not a worker", "echo 'usage: something else' >&2; exit 2", "did not answer as a zembench-report worker"},
+      {"not a worker", "echo 'usage: something else' >&2; exit 2",
+       "did not answer as a zembench-report worker"},
       {"dies", "read request; exit 3", "gave no answer: it ended with status 3"},
       {"killed", "read request; kill -9 $$", "gave no answer: it was ended by signal 9"},
       {"negative time", "read request; echo 'times I 1 -5 1e-5'", "'-5' is not a time in seconds"},
       {"too few times", "read request; echo 'times I 1 1e-5'", "1 times for 2 runs"},
-      {"another series", "read request; echo 'times R 1 1e-5 1e-5'", "an answer for another request"},
+      {"another series", "read request; echo 'times R 1 1e-5 1e-5'",
+       "an answer for another request"},
       {"wrong result", "read request; echo 'error wrong result in I edition 1, run 1: finish line'",
        "wrong result in I edition 1, run 1: finish line"},
   };
   for (const FalseWorker& c : cases) {
     const fs::path script = scratch_.path() / "other";
     std::string body = c.script;
-    if (std::string(c.what) != "another protocol" && std::string(c.what) != "not a worker") body = h + body;
+    if (std::string(c.what) != "another protocol" && std::string(c.what) != "not a worker")
+      body = h + body;
     std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
-    RunResult r = report({"--against", script.string(), "--kernels", "I", "--edition", "1", "-r", "2",
-                          "--blocks", "1"});
+    RunResult r = report({"--against", script.string(), "--kernels", "I", "--edition", "1", "-r",
+                          "2", "--blocks", "1"});
     ASSERT_TRUE(r.exited) << c.what;
     EXPECT_EQ(r.exit_status, 1) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
@@ -397,9 +451,10 @@ TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {
   RunResult w = run_program(options);
   ASSERT_TRUE(w.exited);
   EXPECT_EQ(w.exit_status, 2) << w.err;
-  EXPECT_TRUE(std::regex_search(w.out, std::regex("^zembench-report-worker 1\ncontext \\{.*\"compiler\": .*\\}\n"
-                                                  "times I 2 [-+.e0-9]+ [-+.e0-9]+\ntimes I 2\n"
-                                                  "error not a request of protocol 1: 'run Q 1 0 1'\n$")))
+  EXPECT_TRUE(std::regex_search(
+      w.out, std::regex("^zembench-report-worker 1\ncontext \\{.*\"compiler\": .*\\}\n"
+                        "times I 2 [-+.e0-9]+ [-+.e0-9]+\ntimes I 2\n"
+                        "error not a request of protocol 1: 'run Q 1 0 1'\n$")))
       << w.out;
 }
 
@@ -412,8 +467,8 @@ TEST_F(ReportE2e, ProgressInANarrowTerminalLeavesNoTrail) {
   // Enough runs for a few seconds of bar; a sanitized build runs far slower.
   const std::string runs = ZEMBENCH_E2E_SANITIZED ? "120" : "1200";
   TmuxTerminal terminal(shell_quote(program_) + " --against " + shell_quote(program_) +
-                            " --kernels X --edition 2 --runs " + runs + " > " + shell_quote(out.string()) +
-                            "; echo done; sleep 60",
+                            " --kernels X --edition 2 --runs " + runs + " > " +
+                            shell_quote(out.string()) + "; echo done; sleep 60",
                         30, 24);
   ASSERT_TRUE(terminal.started());
   const bool seen = terminal.wait_for_screen(
@@ -427,7 +482,8 @@ TEST_F(ReportE2e, ProgressInANarrowTerminalLeavesNoTrail) {
   EXPECT_TRUE(seen) << terminal.dump();
   for (const std::string& row : terminal.screen()) EXPECT_LE(row.size(), 29u) << terminal.dump();
   ASSERT_TRUE(terminal.wait_for_screen(
-      [](const std::vector<std::string>& rows) { return !rows.empty() && rows.front() == "done"; }, 120s))
+      [](const std::vector<std::string>& rows) { return !rows.empty() && rows.front() == "done"; },
+      120s))
       << terminal.dump();
   std::size_t written = 0;
   for (const std::string& row : terminal.screen()) written += !row.empty();
@@ -444,7 +500,8 @@ TEST_F(ReportE2e, HelpAndVersion) {
   RunResult version = report({"--version"});
   ASSERT_TRUE(version.exited);
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("zembench-report [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(
+      std::regex_match(version.out, std::regex("zembench-report [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << version.out;
 }
 

@@ -36,7 +36,8 @@ class ReportFilesE2e : public ::testing::Test {
     if (program_.empty()) GTEST_SKIP() << "ZEMBENCH_REPORT is not set";
     dir_ = scratch_.path();
   }
-  RunResult run(std::vector<std::string> argv, std::map<std::string, std::optional<std::string>> env = {}) {
+  RunResult run(std::vector<std::string> argv,
+                std::map<std::string, std::optional<std::string>> env = {}) {
     RunOptions options;
     options.argv = std::move(argv);
     options.cwd = dir_;
@@ -62,14 +63,16 @@ class ReportFilesE2e : public ::testing::Test {
   // there is copied to $3 before the namespace goes, and $2 is the
   // program.  Empty where no such namespace can be made.
   std::optional<RunResult> on_disk(Disk disk, const std::string& script) {
-    const std::string mount = disk == Disk::kFull ? "mount -t tmpfs -o size=16k tmpfs \"$1\""
-                                                  : "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\"";
+    const std::string mount = disk == Disk::kFull
+                                  ? "mount -t tmpfs -o size=16k tmpfs \"$1\""
+                                  : "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\"";
     const std::string whole = mount + " || exit 200; cd \"$1\" || exit 200; " + script +
                               "; rc=$?; cp -a . \"$3\"/ 2>/dev/null; exit $rc";
     RunResult r = run({"unshare", "-rm", "sh", "-c", whole, "sh", inside_.path().string(), program_,
                        outside_.path().string()});
     if (r.exited && (r.exit_status == 200 || r.exit_status == 127)) return std::nullopt;
-    if (r.exited && r.exit_status == 1 && r.out.empty() && r.err.find("unshare") != std::string::npos) {
+    if (r.exited && r.exit_status == 1 && r.out.empty() &&
+        r.err.find("unshare") != std::string::npos) {
       return std::nullopt;
     }
     return r;
@@ -93,7 +96,8 @@ class ReportFilesE2e : public ::testing::Test {
 
 // One result given by its summary, with members to change.
 std::string summary_export(const std::string& figures) {
-  return R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1, )" + figures + "}]}";
+  return R"({"schema": "zembench-report/2", "results": [{"kernel": "I", "edition": 1, )" + figures +
+         "}]}";
 }
 
 struct BadExport {
@@ -105,20 +109,26 @@ struct BadExport {
 TEST_F(ReportFilesE2e, BadExportsAreRefusedWithAClearMessage) {
   const std::string fine = R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "min": 1e-5, "max": 3e-5)";
   const BadExport cases[] = {
-      {"negative median", summary_export(fine + R"(, "median": -1e-5)"), "\"median\" is -1e-05: not a time"},
+      {"negative median", summary_export(fine + R"(, "median": -1e-5)"),
+       "\"median\" is -1e-05: not a time"},
       {"zero median", summary_export(fine + R"(, "median": 0)"), "\"median\" is 0: not a time"},
-      {"huge median", summary_export(fine + R"(, "median": 1e308)"), "\"median\" is 1e+308: not a time"},
+      {"huge median", summary_export(fine + R"(, "median": 1e308)"),
+       "\"median\" is 1e+308: not a time"},
       {"infinite time", summary_export(R"("times": [1e999])"), "number out of range"},
       {"NaN time", summary_export(R"("times": [NaN])"), "other than a time"},
       {"zero time", summary_export(R"("times": [1e-5, 0])"), "\"times\" holds 0 (run 2)"},
-      {"huge warmup", R"({"schema": "zembench-report/2", "context": {"warmup": 1e300}, "results": []})",
+      {"huge warmup",
+       R"({"schema": "zembench-report/2", "context": {"warmup": 1e300}, "results": []})",
        "\"warmup\" is 1e+300: not a whole number from 0 to 1000000"},
       {"huge runs", summary_export(R"("runs": 1e300, "times": [1e-5])"), "\"runs\" is 1e+300"},
-      {"huge outliers", summary_export(R"("outliers": 1e19, "times": [1e-5])"), "\"outliers\" is 1e+19"},
-      {"duplicate key", summary_export(R"("times": [1e-5], "times": [2e-5])"), "member \"times\" given twice"},
+      {"huge outliers", summary_export(R"("outliers": 1e19, "times": [1e-5])"),
+       "\"outliers\" is 1e+19"},
+      {"duplicate key", summary_export(R"("times": [1e-5], "times": [2e-5])"),
+       "member \"times\" given twice"},
       {"duplicate schema", R"({"schema": "zembench-report/2", "schema": "x", "results": []})",
        "member \"schema\" given twice"},
-      {"NUL outside a string", "{\"schema\": \"zembench-report/2\",\0 \"results\": []}"s, "expected a member name"},
+      {"NUL outside a string", "{\"schema\": \"zembench-report/2\",\0 \"results\": []}"s,
+       "expected a member name"},
       {"fifo", "", "is a FIFO, not an exported file"},
       {"directory", "", "is a directory, not an exported file"},
       {"device", "", "'/dev/zero' is a character device, not an exported file"},
@@ -143,9 +153,10 @@ TEST_F(ReportFilesE2e, BadExportsAreRefusedWithAClearMessage) {
     }
     // Each side of the comparison, and against a fresh run, which then
     // never starts.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--compare", bad.string(), good},
-                                                 std::vector<std::string>{"--compare", good, bad.string()},
-                                                 std::vector<std::string>{"--compare", bad.string(), "--runs", "1"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--compare", bad.string(), good},
+          std::vector<std::string>{"--compare", good, bad.string()},
+          std::vector<std::string>{"--compare", bad.string(), "--runs", "1"}}) {
       const RunResult r = report(args);
       ASSERT_TRUE(r.exited);
       EXPECT_EQ(r.exit_status, 1) << r.err;
@@ -161,9 +172,10 @@ TEST_F(ReportFilesE2e, BadExportsAreRefusedWithAClearMessage) {
 // NUL and broken UTF-8 written as escapes.
 TEST_F(ReportFilesE2e, HostileContextStringsArePrintedEscapedAndWhole) {
   const fs::path hostile = dir_ / "hostile.json";
-  write(hostile, "{\"schema\": \"zembench-report/1\", \"context\": {\"compiler\": "
-                 "\"cc\\u0000after NUL \\u001b[2J\\u009b \xff end\"}, "
-                 "\"results\": [{\"kernel\": \"I\", \"edition\": 1, \"times\": [1e-5, 2e-5]}]}");
+  write(hostile,
+        "{\"schema\": \"zembench-report/1\", \"context\": {\"compiler\": "
+        "\"cc\\u0000after NUL \\u001b[2J\\u009b \xff end\"}, "
+        "\"results\": [{\"kernel\": \"I\", \"edition\": 1, \"times\": [1e-5, 2e-5]}]}");
   const RunResult r = report({"--compare", hostile.string(), testdata("gcc.json")});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0) << r.err;
@@ -180,15 +192,17 @@ TEST_F(ReportFilesE2e, HostileContextStringsArePrintedEscapedAndWhole) {
 // An export over a full file system fails and leaves the previous file
 // as it was, with no temporary file beside it.
 TEST_F(ReportFilesE2e, AnExportOverAFullDiskLeavesThePreviousFile) {
-  const std::optional<RunResult> r = on_disk(
-      Disk::kFull,
-      "printf previous > r.json && \"$2\" --runs 300 --warmup 0 --kernels IR --export-json r.json > out.txt 2> err.txt");
+  const std::optional<RunResult> r =
+      on_disk(Disk::kFull,
+              "printf previous > r.json && \"$2\" --runs 300 --warmup 0 --kernels IR --export-json "
+              "r.json > out.txt 2> err.txt");
   if (!r) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
   ASSERT_TRUE(r->exited) << r->err;
   EXPECT_EQ(r->exit_status, 1) << file_text(outside_.path() / "err.txt");
   EXPECT_EQ(file_text(outside_.path() / "r.json"), "previous");
   const std::string err = file_text(outside_.path() / "err.txt");
-  EXPECT_NE(err.find("zembench-report: cannot write 'r.json': No space left on device; what was there is left as it was"),
+  EXPECT_NE(err.find("zembench-report: cannot write 'r.json': No space left on device; what was "
+                     "there is left as it was"),
             std::string::npos)
       << err;
   for (const std::string& name : entries(outside_.path())) {
@@ -218,7 +232,8 @@ TEST_F(ReportFilesE2e, OutputsAreCheckedBeforeTheRuns) {
   const OutputCase cases[] = {
       {"two outputs to one file", with({"--export-json", "a.json", "--export-csv", "./a.json"}), 2,
        "'a.json' and './a.json' are the same file"},
-      {"an output over the input", with({"--compare", "base.json", "--export-markdown", "base.json"}), 2,
+      {"an output over the input",
+       with({"--compare", "base.json", "--export-markdown", "base.json"}), 2,
        "the output 'base.json' is the input 'base.json'"},
       {"an output over the input by another name",
        with({"--compare", "base.json", "--svg", (dir_ / "base.json").string()}), 2,
@@ -249,7 +264,8 @@ TEST_F(ReportFilesE2e, AnExistingExportIsReplacedWithItsPermissions) {
   const fs::path json = dir_ / "r.json";
   write(json, "old");
   ::chmod(json.c_str(), 0640);
-  const RunResult r = report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--export-json", json.string()});
+  const RunResult r =
+      report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--export-json", json.string()});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(file_text(json).rfind("{\n  \"schema\": \"zembench-report/2\"", 0), 0u);
@@ -258,7 +274,8 @@ TEST_F(ReportFilesE2e, AnExistingExportIsReplacedWithItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(entries(dir_).size(), 1u);
   // A device is written to directly: /dev/stdout through its link.
-  const RunResult to_stdout = report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--export-csv", "/dev/stdout"});
+  const RunResult to_stdout =
+      report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--export-csv", "/dev/stdout"});
   ASSERT_TRUE(to_stdout.exited);
   EXPECT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
   EXPECT_NE(to_stdout.out.find("command,kernel,edition,runs"), std::string::npos) << to_stdout.out;
@@ -274,19 +291,20 @@ struct StartCondition {
 
 // The report started with a standard descriptor closed or failing.
 TEST_F(ReportFilesE2e, StartConditions) {
-  const std::string args = "--compare '" + testdata("gcc.json") + "' '" + testdata("clang.json") + "'";
+  const std::string args =
+      "--compare '" + testdata("gcc.json") + "' '" + testdata("clang.json") + "'";
   // Standard output a FIFO whose only reader (descriptor 3, opened for
   // reading and writing so that the writer's open does not wait) is closed
   // before the report starts: its first write meets no reader.
-  const std::string gone = "rm -f p; mkfifo p && exec 3<>p 4>p 3>&- && \"$0\" " + args +
-                           " >&4 4>&-; echo $? > status";
+  const std::string gone =
+      "rm -f p; mkfifo p && exec 3<>p 4>p 3>&- && \"$0\" " + args + " >&4 4>&-; echo $? > status";
   const StartCondition cases[] = {
       {"standard input closed", "\"$0\" " + args + " <&- > out", 0, "", true},
       {"standard error closed", "\"$0\" " + args + " 2>&- > out", 0, "", true},
       {"standard output closed", "\"$0\" " + args + " >&-", 1,
        "zembench-report: standard output: Bad file descriptor\n", false},
-      {"all three closed, with an export", "\"$0\" --runs 1 --warmup 0 --kernels I --export-json x.json <&- >&- 2>&-",
-       1, "", false},
+      {"all three closed, with an export",
+       "\"$0\" --runs 1 --warmup 0 --kernels I --export-json x.json <&- >&- 2>&-", 1, "", false},
       {"standard output full", "\"$0\" " + args + " > /dev/full", 1,
        "zembench-report: standard output: No space left on device\n", false},
       {"a reader that has gone", gone, 141, "", false},
@@ -296,11 +314,13 @@ TEST_F(ReportFilesE2e, StartConditions) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "out");
     fs::remove(dir_ / "status");
-    const RunResult r = shell(c.script + (c.script.find("status") == std::string::npos ? "; echo $? > status" : ""));
+    const RunResult r = shell(
+        c.script + (c.script.find("status") == std::string::npos ? "; echo $? > status" : ""));
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(file_text(dir_ / "status"), std::to_string(c.status) + "\n") << r.err;
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(file_text(dir_ / "out").find("Comparison, new / old:") != std::string::npos, c.output);
+    EXPECT_EQ(file_text(dir_ / "out").find("Comparison, new / old:") != std::string::npos,
+              c.output);
     // The export is not begun when standard output fails first.
     EXPECT_FALSE(fs::exists(dir_ / "x.json"));
   }
@@ -320,14 +340,16 @@ TEST_F(ReportFilesE2e, AFullOrReadOnlyRunDirectoryIsReportedAndCleanedUp) {
       {"--dir full, edition 1", Disk::kFull, "--dir \"$1\" --edition 1", "the run directory '"},
       {"--dir full, edition 2", Disk::kFull, "--dir \"$1\" --edition 2", "the run directory '"},
       {"temporary directory full", Disk::kFull, "", "the run directory '"},
-      {"--dir read-only", Disk::kReadOnly, "--dir \"$1\"", "cannot be written: Read-only file system"},
+      {"--dir read-only", Disk::kReadOnly, "--dir \"$1\"",
+       "cannot be written: Read-only file system"},
   };
   for (const ScratchCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(outside_.path());
     fs::create_directory(outside_.path());
     const std::optional<RunResult> r =
-        on_disk(c.disk, "TMPDIR=\"$1\" \"$2\" --runs 3 --warmup 0 --kernels F " + c.arguments + " > /dev/null");
+        on_disk(c.disk, "TMPDIR=\"$1\" \"$2\" --runs 3 --warmup 0 --kernels F " + c.arguments +
+                            " > /dev/null");
     if (!r) GTEST_SKIP() << "no private mount namespace available (unshare -rm)";
     ASSERT_TRUE(r->exited) << r->err;
     EXPECT_EQ(r->exit_status, 1) << r->err;
@@ -337,7 +359,8 @@ TEST_F(ReportFilesE2e, AFullOrReadOnlyRunDirectoryIsReportedAndCleanedUp) {
     }
     EXPECT_EQ(r->err.find("wrong result"), std::string::npos) << r->err;
     EXPECT_EQ(occurrences(r->err, "\n"), 1u) << r->err;
-    EXPECT_TRUE(fs::is_empty(outside_.path())) << "left behind: " << entries(outside_.path()).front();
+    EXPECT_TRUE(fs::is_empty(outside_.path()))
+        << "left behind: " << entries(outside_.path()).front();
   }
 }
 
@@ -345,13 +368,13 @@ TEST_F(ReportFilesE2e, AFullOrReadOnlyRunDirectoryIsReportedAndCleanedUp) {
 // before its next run: status 128 plus the signal, and neither the test
 // file nor the temporary directory is left.
 TEST_F(ReportFilesE2e, EachEndingSignalDuringTheFileBenchmarkLeavesNothing) {
-  for (const auto& [name, number] : {std::pair{"INT", SIGINT}, std::pair{"TERM", SIGTERM}, std::pair{"HUP", SIGHUP},
-                                     std::pair{"QUIT", SIGQUIT}}) {
+  for (const auto& [name, number] : {std::pair{"INT", SIGINT}, std::pair{"TERM", SIGTERM},
+                                     std::pair{"HUP", SIGHUP}, std::pair{"QUIT", SIGQUIT}}) {
     SCOPED_TRACE(name);
     const fs::path tmp = dir_ / "tmp";
     fs::create_directory(tmp);
-    const RunResult r = run({"timeout", "--preserve-status", "-k", "30", "-s", name, "0.5", program_, "--runs",
-                             "1000000", "--warmup", "0", "--kernels", "F"},
+    const RunResult r = run({"timeout", "--preserve-status", "-k", "30", "-s", name, "0.5",
+                             program_, "--runs", "1000000", "--warmup", "0", "--kernels", "F"},
                             {{"TMPDIR", tmp.string()}});
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exit_status, 128 + number) << r.err;

@@ -27,11 +27,16 @@ const char* const kBasicTimeRow = R"([ -][0-9]*\.?[0-9]+(E[+-][0-9]{3})?  Sekund
 const char* const kCrtTimeLine = R"( -?[0-9]+\.[0-9]{2} Sekunden)";
 
 const Rows kBasicMenu = {
-    "ZEM-Benchmarks in Turbo-BASIC", "",
-    " (I)nteger-Rechnung",           " (R)eal-Rechnung",
-    " (T)rigonometrisches",          " Te(X)tausgabe",
-    " (G)rafikausgabe",              " Test(F)ile schreiben",
-    " (A)ufh\xC3\xB6ren",            "",
+    "ZEM-Benchmarks in Turbo-BASIC",
+    "",
+    " (I)nteger-Rechnung",
+    " (R)eal-Rechnung",
+    " (T)rigonometrisches",
+    " Te(X)tausgabe",
+    " (G)rafikausgabe",
+    " Test(F)ile schreiben",
+    " (A)ufh\xC3\xB6ren",
+    "",
 };
 const std::string kBasicPrompt = "Kennbuchstaben des Benchmarks eingeben: ";
 // The same row as a terminal shows it, without its trailing blank.
@@ -178,16 +183,16 @@ TEST_F(EndToEnd, Edition2QuitsOnAOrAtTheEndOfInput) {
 }
 
 TEST_F(EndToEnd, ComputationBenchmarksPrintTheirFinishLinesThroughPipes) {
-  const std::string finish_lines[] = {
-      "Finish 20000 ", "Finish         88991.140625 ", "Finish        -551.2425537109375 "};
+  const std::string finish_lines[] = {"Finish 20000 ", "Finish         88991.140625 ",
+                                      "Finish        -551.2425537109375 "};
   const RunResult basic = run_piped(zembench1(), "i\nr\nt\na\n");
   ASSERT_FALSE(basic.timed_out);
   EXPECT_EQ(basic.exit_status, 0);
   const Rows rows = lines_of(basic.out);
   std::size_t from = 0;
   for (const std::string& finish : finish_lines) {
-    const auto found = std::find(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
-                                 finish);
+    const auto found =
+        std::find(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(), finish);
     ASSERT_NE(found, rows.end()) << finish << "\n" << basic.out;
     const auto at = static_cast<std::size_t>(found - rows.begin());
     EXPECT_EQ(rows[at - 1], "start") << finish;
@@ -211,7 +216,7 @@ TEST_F(EndToEnd, ComputationBenchmarksPrintTheirFinishLinesThroughPipes) {
 struct OptionCase {
   std::vector<std::string> arguments;
   int status;
-  std::string out_starts;   // stdout begins with this, after the program name
+  std::string out_starts;  // stdout begins with this, after the program name
   std::string err_contains;
 };
 
@@ -283,10 +288,12 @@ bool row_is(const Rows& rows, std::size_t index, const std::string& text) {
 // The cursor is placed (and shown) after the rows of a frame are written,
 // and tmux may show the screen between the two: wait for it.
 bool cursor_comes_to(TmuxTerminal& terminal, int column, int row) {
-  return wait_until([&] {
-    const CursorPosition c = terminal.cursor();
-    return c.column == column && c.row == row;
-  }, 5s);
+  return wait_until(
+      [&] {
+        const CursorPosition c = terminal.cursor();
+        return c.column == column && c.row == row;
+      },
+      5s);
 }
 
 bool cursor_shows(TmuxTerminal& terminal) {
@@ -315,18 +322,18 @@ TEST_F(TerminalEndToEnd, Edition1ScreenAfterEachStep) {
   TmuxTerminal terminal(command(zembench1()));
   ASSERT_TRUE(terminal.started());
 
-  ASSERT_TRUE(
-      terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 10, kBasicPromptShown);
+  })) << terminal.dump();
   Rows rows = terminal.screen();
   EXPECT_EQ(Rows(rows.begin(), rows.begin() + 10), kBasicMenu) << terminal.dump();
   EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
   EXPECT_TRUE(cursor_shows(terminal));
 
   terminal.type("i");
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_is(r, 10, kBasicPrompt + "i"); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 10, kBasicPrompt + "i");
+  })) << terminal.dump();
   EXPECT_TRUE(wait_until([&] { return terminal.cursor().column == 41; }, 5s)) << terminal.dump();
 
   terminal.send_keys({"Enter"});
@@ -348,8 +355,7 @@ TEST_F(TerminalEndToEnd, Edition1ScreenAfterEachStep) {
 
   terminal.type("a");
   terminal.send_keys({"Enter"});
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
       << terminal.dump();
   rows = terminal.screen();
   const int quit_row = row_index(rows, kBasicPrompt + "a");
@@ -363,9 +369,9 @@ TEST_F(TerminalEndToEnd, Edition1ScreenAfterEachStep) {
 TEST_F(TerminalEndToEnd, Edition1LineEditingKeys) {
   TmuxTerminal terminal(command(zembench1()));
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(
-      terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 10, kBasicPromptShown);
+  })) << terminal.dump();
 
   struct Step {
     std::vector<std::string> keys;  // tmux key names; a leading "-l" types literally
@@ -373,14 +379,10 @@ TEST_F(TerminalEndToEnd, Edition1LineEditingKeys) {
     int column;
   };
   const Step steps[] = {
-      {{"-l", "xyz"}, kBasicPrompt + "xyz", 43},
-      {{"BSpace"}, kBasicPrompt + "xy", 42},
-      {{"Left"}, kBasicPrompt + "x", 41},
-      {{"F1", "C-c", "Right"}, kBasicPrompt + "x", 41},
-      {{"-l", "abc"}, kBasicPrompt + "xabc", 44},
-      {{"Escape"}, kBasicPromptShown, 40},
-      {{"BSpace"}, kBasicPromptShown, 40},
-      {{"-l", "a,b"}, kBasicPrompt + "a,b", 43},
+      {{"-l", "xyz"}, kBasicPrompt + "xyz", 43},  {{"BSpace"}, kBasicPrompt + "xy", 42},
+      {{"Left"}, kBasicPrompt + "x", 41},         {{"F1", "C-c", "Right"}, kBasicPrompt + "x", 41},
+      {{"-l", "abc"}, kBasicPrompt + "xabc", 44}, {{"Escape"}, kBasicPromptShown, 40},
+      {{"BSpace"}, kBasicPromptShown, 40},        {{"-l", "a,b"}, kBasicPrompt + "a,b", 43},
   };
   for (const Step& step : steps) {
     if (step.keys[0] == "-l") {
@@ -388,29 +390,29 @@ TEST_F(TerminalEndToEnd, Edition1LineEditingKeys) {
     } else {
       terminal.send_keys(step.keys);
     }
-    EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
-      return row_is(r, 10, step.row);
-    })) << step.keys.back() << "\n" << terminal.dump();
+    EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return row_is(r, 10, step.row); }))
+        << step.keys.back() << "\n"
+        << terminal.dump();
     EXPECT_TRUE(wait_until([&] { return terminal.cursor().column == step.column; }, 5s))
-        << step.keys.back() << "\n" << terminal.dump();
+        << step.keys.back() << "\n"
+        << terminal.dump();
   }
   // "a,b" is the selection "a": the program ends.
   terminal.send_keys({"Enter"});
-  EXPECT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
       << terminal.dump();
 }
 
 TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
   TmuxTerminal terminal(command(zembench1()));
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(
-      terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 10, kBasicPromptShown);
+  })) << terminal.dump();
   terminal.type("xy");
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_is(r, 10, kBasicPrompt + "xy"); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 10, kBasicPrompt + "xy");
+  })) << terminal.dump();
 
   // Too small for the 25 rows: the terminal says so.
   terminal.resize(80, 20);
@@ -438,8 +440,7 @@ TEST_F(TerminalEndToEnd, Edition1SurvivesAResizeAndATerminalTooSmall) {
   terminal.send_keys({"Escape"});
   terminal.type("a");
   terminal.send_keys({"Enter"});
-  EXPECT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
       << terminal.dump();
 }
 
@@ -467,14 +468,14 @@ TEST_F(TerminalEndToEnd, Edition1GivesTheTerminalBackOnARegularEndAndARunTimeErr
                           shell_quote(zembench1()) + "; status=$?; stty -a > " +
                           shell_quote(stty_file) + "; echo \"[exit $status]\"; exec sleep 600");
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(
-        terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kBasicPromptShown); }))
-        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_is(r, 10, kBasicPromptShown);
+    })) << terminal.dump();
     terminal.type(c.key);
     terminal.send_keys({"Enter"});
-    ASSERT_TRUE(terminal.wait_for_screen(
-        [&](const Rows& r) { return row_index(r, c.exit_row) >= 0; }))
-        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+      return row_index(r, c.exit_row) >= 0;
+    })) << terminal.dump();
 
     // The last screen stays, the shell's lines below it.
     const Rows rows = terminal.screen();
@@ -488,8 +489,7 @@ TEST_F(TerminalEndToEnd, Edition1GivesTheTerminalBackOnARegularEndAndARunTimeErr
 
     const std::string settings = file_text(stty_file);
     EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])echo([\s;]|$))"))) << settings;
-    EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))")))
-        << settings;
+    EXPECT_TRUE(std::regex_search(settings, std::regex(R"((^|[\s;])icanon([\s;]|$))"))) << settings;
     EXPECT_TRUE(terminal.cursor_visible());
   }
 }
@@ -527,8 +527,7 @@ TEST_F(TerminalEndToEnd, Edition2InATerminal) {
 
   terminal.type("a");
   terminal.send_keys({"Enter"});
-  EXPECT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_index(r, "[exit 0]") >= 0; }))
       << terminal.dump();
 }
 
@@ -539,11 +538,8 @@ struct SignalCase {
 };
 
 const SignalCase kSignalCases[] = {
-    {"SIGTERM", SIGTERM, true},
-    {"SIGHUP", SIGHUP, true},
-    {"SIGINT", SIGINT, true},
-    {"SIGTERM", SIGTERM, false},
-    {"SIGINT", SIGINT, false},
+    {"SIGTERM", SIGTERM, true},  {"SIGHUP", SIGHUP, true},  {"SIGINT", SIGINT, true},
+    {"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false},
 };
 
 TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
@@ -560,7 +556,9 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
     ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
       return !find_row(r, kBasicPromptShown).empty() ||
              !find_row(r, " " + kBasicPromptShown).empty();
-    })) << c.name << "\n" << terminal.dump();
+    })) << c.name
+        << "\n"
+        << terminal.dump();
 
     pid_t pid = 0;
     std::ifstream(pid_file) >> pid;
@@ -573,7 +571,9 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         if (row.find("[exit ") != std::string::npos) return true;
       }
       return false;
-    })) << c.name << "\n" << terminal.dump();
+    })) << c.name
+        << "\n"
+        << terminal.dump();
 
     const std::string settings = file_text(stty_file);
     const std::regex echo_on(R"((^|[\s;])echo([\s;]|$))");
@@ -595,18 +595,19 @@ TEST_F(TerminalEndToEnd, ASignalDuringABenchmarkEndsItPromptly) {
   TempDir dir;
   const std::string pid_file = (dir.path() / "pid").string();
   const std::string stty_file = (dir.path() / "stty").string();
-  const std::string run = "sh -c " + shell_quote("echo $$ > " + shell_quote(pid_file) +
-                                                 "; exec env CGASNOW=y " + shell_quote(zembench1()));
+  const std::string run =
+      "sh -c " + shell_quote("echo $$ > " + shell_quote(pid_file) + "; exec env CGASNOW=y " +
+                             shell_quote(zembench1()));
   TmuxTerminal terminal(run + "; status=$?; stty -a > " + shell_quote(stty_file) +
                         "; echo \"[exit $status]\"; exec sleep 600");
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return !find_row(r, kBasicPromptShown).empty(); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return !find_row(r, kBasicPromptShown).empty();
+  })) << terminal.dump();
   terminal.send_keys({"x", "Enter"});
-  ASSERT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return !find_row(r, "1234567890qwertyuiop 3").empty(); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return !find_row(r, "1234567890qwertyuiop 3").empty();
+  })) << terminal.dump();
 
   pid_t pid = 0;
   std::ifstream(pid_file) >> pid;

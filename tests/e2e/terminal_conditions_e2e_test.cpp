@@ -54,8 +54,9 @@ class TerminalConditionsE2e : public ::testing::Test {
 
   // A tmux pane running the program, its process id written to a file.
   std::string command(int edition, const std::string& pid_file) const {
-    return "sh -c " + shell_quote("echo $$ > " + shell_quote(pid_file) + "; exec " +
-                                  shell_quote(program(edition))) +
+    return "sh -c " +
+           shell_quote("echo $$ > " + shell_quote(pid_file) + "; exec " +
+                       shell_quote(program(edition))) +
            "; echo \"[exit $?]\"; exec sleep 600";
   }
   bool tmux_available() {
@@ -70,10 +71,12 @@ class TerminalConditionsE2e : public ::testing::Test {
 
 pid_t read_pid(const std::string& file) {
   pid_t pid = 0;
-  wait_until([&] {
-    std::ifstream(file) >> pid;
-    return pid > 0;
-  }, 10s);
+  wait_until(
+      [&] {
+        std::ifstream(file) >> pid;
+        return pid > 0;
+      },
+      10s);
   return pid;
 }
 
@@ -126,13 +129,15 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
   const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(tty, 0) << terminal.pane_tty();
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(wait_until([&] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return field == "T";
-  }, 10s));
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int i = 0; i < 3 && stat >> field; ++i) {
+        }
+        return field == "T";
+      },
+      10s));
   // What the shell does with the terminal meanwhile.
   struct termios modes {};
   ASSERT_EQ(::tcgetattr(tty, &modes), 0);
@@ -141,17 +146,22 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
   const std::string shell_line = "\r\n$ the shell was here\r\n";
   ASSERT_EQ(::write(tty, shell_line.data(), shell_line.size()),
             static_cast<ssize_t>(shell_line.size()));
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "the shell was here"); }))
-      << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return holds(r, "the shell was here");
+  })) << terminal.dump();
 
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_TRUE(wait_until([&] {
-    struct termios now {};
-    return ::tcgetattr(tty, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
-  }, 10s)) << "the program's own modes are not set again";
+  EXPECT_TRUE(wait_until(
+      [&] {
+        struct termios now {};
+        return ::tcgetattr(tty, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
+      },
+      10s))
+      << "the program's own modes are not set again";
   EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     return !holds(r, "the shell was here") && holds(r, kPromptShown);
-  })) << "the screen is not drawn anew\n" << terminal.dump();
+  })) << "the screen is not drawn anew\n"
+      << terminal.dump();
   ::close(tty);
 
   // A key arrives at once, without Enter, and is echoed once.
@@ -173,7 +183,7 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
 TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNeverRead) {
   struct Case {
     int edition;
-    const char* input;   // typed at the pseudo-terminal
+    const char* input;    // typed at the pseudo-terminal
     const char* cgasnow;  // the retrace wait keeps edition 1's screen busy
   };
   const Case cases[] = {{1, "x\r", "y"}, {2, "xxxxxxxxxxxxxxxxxxxx\n", ""}};
@@ -205,11 +215,14 @@ TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNe
     // (the terminal's buffer holds some 4 KiB).
     constexpr int kFull_bytes = 4000;
     int pending = 0, before = -1;
-    EXPECT_TRUE(wait_until([&] {
-      before = pending;
-      ::ioctl(master, FIONREAD, &pending);
-      return pending >= kFull_bytes && pending == before;
-    }, 60s, 300ms)) << pending;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          before = pending;
+          ::ioctl(master, FIONREAD, &pending);
+          return pending >= kFull_bytes && pending == before;
+        },
+        60s, 300ms))
+        << pending;
     // Long enough for any writes still possible to have filled the rest.
     std::this_thread::sleep_for(500ms);
 

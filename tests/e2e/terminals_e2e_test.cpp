@@ -42,10 +42,12 @@ bool shows(const Rows& rows, const std::string& text) {
 }
 
 bool cursor_comes_to(TmuxTerminal& terminal, int column, int row) {
-  return wait_until([&] {
-    const CursorPosition c = terminal.cursor();
-    return c.column == column && c.row == row;
-  }, 5s);
+  return wait_until(
+      [&] {
+        const CursorPosition c = terminal.cursor();
+        return c.column == column && c.row == row;
+      },
+      5s);
 }
 
 // The program in the pane's shell, then its exit status and the terminal's
@@ -120,9 +122,9 @@ TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
 // it uses instead on standard error, once, and runs full-screen.
 TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
   const std::filesystem::path err = dir_.path() / "err";
-  TmuxTerminal terminal(command("TERM=xterm-kitty " + shell_quote(zembench1()) + " 2> " +
-                                    shell_quote(err.string()),
-                                dir_.path() / "stty"));
+  TmuxTerminal terminal(
+      command("TERM=xterm-kitty " + shell_quote(zembench1()) + " 2> " + shell_quote(err.string()),
+              dir_.path() / "stty"));
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     return row_is(r, 0, "ZEM-Benchmarks in Turbo-BASIC") && row_is(r, 10, kPromptShown);
@@ -140,7 +142,7 @@ TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
 // program waits, with what is typed behind it.
 struct LineModeCase {
   const char* name;
-  std::string run;  // "@" stands for the program
+  std::string run;        // "@" stands for the program
   bool transcript_shown;  // the transcript reaches the terminal too
 };
 
@@ -227,9 +229,12 @@ TEST_F(Terminals, WithoutFullScreenTheTerminalsKeysEditTheLine) {
       const std::string row = step.typed.empty() ? kPromptShown : kPrompt + step.typed;
       EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
         return row_is(r, static_cast<std::size_t>(prompt_row), row);
-      })) << step.keys.back() << "\n" << terminal.dump();
+      })) << step.keys.back()
+          << "\n"
+          << terminal.dump();
       EXPECT_TRUE(cursor_comes_to(terminal, 40 + static_cast<int>(step.typed.size()), prompt_row))
-          << step.keys.back() << "\n" << terminal.dump();
+          << step.keys.back() << "\n"
+          << terminal.dump();
     }
     quit(terminal);
     EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
@@ -240,8 +245,7 @@ TEST_F(Terminals, WithoutFullScreenTheTerminalsKeysEditTheLine) {
 // nothing of the row shown on the terminal is in it.
 TEST_F(Terminals, TheTranscriptKeepsItsBytesWhileThePromptShowsOnTheTerminal) {
   const std::filesystem::path transcript = dir_.path() / "transcript";
-  TmuxTerminal terminal(command(shell_quote(zembench1()) + " > " +
-                                    shell_quote(transcript.string()),
+  TmuxTerminal terminal(command(shell_quote(zembench1()) + " > " + shell_quote(transcript.string()),
                                 dir_.path() / "stty"));
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 0, kPromptShown); }))
@@ -288,8 +292,7 @@ TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
 TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
   const std::string zembench2 = program_from_environment("ZEMBENCH2");
   if (zembench2.empty()) GTEST_SKIP() << "ZEMBENCH2 names the program under test";
-  TmuxTerminal terminal(
-      command("LANG=C LC_ALL=C " + shell_quote(zembench2), dir_.path() / "stty"));
+  TmuxTerminal terminal(command("LANG=C LC_ALL=C " + shell_quote(zembench2), dir_.path() / "stty"));
   ASSERT_TRUE(terminal.started());
   const std::string prompt = " Kennbuchstaben des Benchmarks eingeben:";
   ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return row_is(r, 11, prompt); }))
@@ -329,9 +332,12 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
     // The inside of the square: braille cells with all eight dots.
     EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
         << terminal.dump();
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-      return row_is(r, 0, "Finish") && shows(r, kPromptShown) && !shows(r, "\u28ff");
-    }, 15s)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_screen(
+        [](const Rows& r) {
+          return row_is(r, 0, "Finish") && shows(r, kPromptShown) && !shows(r, "\u28ff");
+        },
+        15s))
+        << terminal.dump();
     const Rows rows = terminal.screen();
     ASSERT_TRUE(row_matches(rows[2], c.time_row)) << terminal.dump();
     const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));

@@ -58,7 +58,8 @@ std::vector<std::string_view> reads_of(std::string_view bytes, std::uint8_t how)
   if ((how & (kSplitLength | kSplitAtAll)) == 0) return {bytes};
   const std::size_t length = (how & kSplitLength) + 1u;
   std::vector<std::string_view> reads;
-  for (std::size_t at = 0; at < bytes.size(); at += length) reads.push_back(bytes.substr(at, length));
+  for (std::size_t at = 0; at < bytes.size(); at += length)
+    reads.push_back(bytes.substr(at, length));
   return reads;
 }
 
@@ -142,8 +143,8 @@ std::vector<Key> decode_from_terminal(const std::vector<std::string_view>& reads
   std::int64_t now_ns = 0;
   for (std::string_view read : reads) {
     decoder.expire(now_ns, keys);
-    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(read.data()), read.size()),
-                 now_ns, keys);
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(read.data()), read.size()), now_ns,
+                 keys);
     now_ns += read_gap_ns;
   }
   decoder.finish(keys);

@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(s.summary.outliers <= s.summary.runs);
   }
   const Context& c = report->context;
-  for (const std::string* t : {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.date, &c.host,
-                               &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+  for (const std::string* t :
+       {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.date, &c.host,
+        &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
     check_printable(*t);
   }
   // Written and read again, the report is the same.
