@@ -77,6 +77,17 @@ class Terminals : public ::testing::Test {
     probe.timeout = 10s;
     if (!run_program(probe).exited) GTEST_SKIP() << "tmux is not available";
   }
+  // A letter typed at the prompt on the row shows there with the cursor
+  // behind it; then it is erased and the program quits.
+  void type_at_the_prompt_and_quit(TmuxTerminal& terminal, int row) {
+    terminal.type("i");
+    EXPECT_TRUE(terminal.wait_for_screen([row](const Rows& r) {
+      return row_is(r, static_cast<std::size_t>(row), kPrompt + "i");
+    })) << terminal.dump();
+    EXPECT_TRUE(cursor_comes_to(terminal, 41, row)) << terminal.dump();
+    terminal.send_keys({"BSpace"});
+    quit(terminal);
+  }
   void quit(TmuxTerminal& terminal) {
     terminal.type("a");
     terminal.send_keys({"Enter"});
@@ -110,12 +121,7 @@ TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
   EXPECT_TRUE(cursor_comes_to(terminal, 40, 23)) << terminal.dump();
   EXPECT_TRUE(terminal.cursor_visible());
 
-  terminal.type("i");
-  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 23, kPrompt + "i"); }))
-      << terminal.dump();
-  EXPECT_TRUE(cursor_comes_to(terminal, 41, 23)) << terminal.dump();
-  terminal.send_keys({"BSpace"});
-  quit(terminal);
+  type_at_the_prompt_and_quit(terminal, 23);
 }
 
 // A terminal type without a description here: the program names the type
@@ -279,12 +285,7 @@ TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
   EXPECT_EQ(rows[8], " (A)ufhoren") << terminal.dump();
   EXPECT_EQ(rows[2], " (I)nteger-Rechnung") << terminal.dump();
   EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
-  terminal.type("i");
-  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPrompt + "i"); }))
-      << terminal.dump();
-  EXPECT_TRUE(cursor_comes_to(terminal, 41, 10)) << terminal.dump();
-  terminal.send_keys({"BSpace"});
-  quit(terminal);
+  type_at_the_prompt_and_quit(terminal, 10);
 }
 
 // Edition 2 writes its console to the terminal: in the C locale too each
