@@ -14,6 +14,7 @@
 #include "runtime/basic_files.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench {
 namespace {
@@ -73,20 +74,12 @@ std::optional<basic::RuntimeError> runtime_error_of(F&& statement) {
   return std::nullopt;
 }
 
-// Edition 1 on the double: printer on the text page, critical-error handler
-// installed as at program start.
-struct Edition1 {
-  FakePc machine;
-  basic::StatementPrinter printer{machine.pc()};
-  basic::Basic b{machine.pc(), printer};
-  float start_time = 0, finish_time = 0;
-
-  Edition1() {
-    printer.attach(80, kVideoSegment, 0);
-    printer.clear_screen();
-    basic::install_critical_handler(b);
-  }
-  void run() { basic::FileWritingKernel(b, start_time, finish_time); }
+// Edition 1 on the double after its start-up: printer on the text page,
+// critical-error handler installed.
+struct Edition1 : test::Edition1 {
+  FakePc& machine = fake;
+  basic::Basic& b = basic;
+  void run() { test::Edition1::run(basic::FileWritingKernel); }
 };
 
 std::vector<std::string> edition1_requests() {

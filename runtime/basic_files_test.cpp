@@ -10,6 +10,7 @@
 #include "console/printer.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/runtime_test_support.h"
 
 namespace zembench::basic {
 namespace {
@@ -34,12 +35,11 @@ std::size_t count_function(const FakeDos& dos, std::uint8_t function) {
 
 class BasicFilesTest : public ::testing::Test {
  protected:
-  FakePc machine;
-  StatementPrinter printer{machine.pc()};
-  Basic basic{machine.pc(), printer};
+  test::Edition1 edition;
+  FakePc& machine = edition.fake;
+  StatementPrinter& printer = edition.printer;
+  Basic& basic = edition.basic;
   FakeDos& dos = machine.dos;
-
-  void SetUp() override { printer.attach(80, kVideoSegment, 0); }
 };
 
 TEST(BasicFileErrorTables, DosCodesBecomeRunTimeErrors) {
@@ -128,8 +128,9 @@ TEST_F(BasicFilesTest, StatementErrorsOfTheProgramItself) {
 TEST_F(BasicFilesTest, AnExistingFileInAnyCaseIsErrorFiftyEightAndStaysAsItWas) {
   for (const char* existing : {"test.$$$", "TEST.$$$", "Test.$$$"}) {
     SCOPED_TRACE(existing);
-    FakePc fresh;
-    Basic b{fresh.pc(), printer};
+    test::Edition1 edition1;
+    FakePc& fresh = edition1.fake;
+    Basic& b = edition1.basic;
     fresh.dos.add_file(existing, "not ours");
     auto e = runtime_error_of([&] { open_for_output(b, 1, "test.$$$", kPgm); });
     ASSERT_TRUE(e.has_value());
@@ -164,9 +165,11 @@ TEST_F(BasicFilesTest, CriticalErrorsTakeTheCriticalTableOnlyWithTheHandler) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "handler " << c.handler << " code " << int{c.critical_code});
-    FakePc fresh;
-    Basic b{fresh.pc(), printer};
-    if (c.handler) install_critical_handler(b);
+    test::Edition1 edition1;
+    FakePc& fresh = edition1.fake;
+    Basic& b = edition1.basic;
+    // Start-up installs the program's handler; without it DOS answers alone.
+    if (!c.handler) fresh.dos.set_critical_error_handler(std::move(edition1.previous_handler));
     fresh.dos.critical_next(0x3C, c.critical_code);
     auto e = runtime_error_of([&] { open_for_output(b, 1, "test.$$$", kPgm); });
     ASSERT_TRUE(e.has_value());
@@ -250,8 +253,9 @@ TEST_F(BasicFilesTest, KillFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    FakePc fresh;
-    Basic b{fresh.pc(), printer};
+    test::Edition1 edition1;
+    FakePc& fresh = edition1.fake;
+    Basic& b = edition1.basic;
     if (c.file_present) fresh.dos.add_file("TEST.$$$", "x");
     if (c.function != 0) fresh.dos.fail_next(c.function, c.dos_code);
     auto e = runtime_error_of([&] { kill_file(b, "test.$$$", kPgm); });
