@@ -8,18 +8,10 @@
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/svg_test_support.h"
+#include "report/stats/series_test_support.h"
 
 namespace zembench::report {
 namespace {
-
-Series series(Benchmark b, int edition, std::vector<double> times) {
-  Series s;
-  s.benchmark = b;
-  s.edition = edition;
-  s.times = std::move(times);
-  s.summary = summarize(s.times);
-  return s;
-}
 
 Context context(const std::string& compiler) {
   Context c;
