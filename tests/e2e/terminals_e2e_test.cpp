@@ -152,6 +152,21 @@ struct LineModeCase {
   bool transcript_shown;  // the transcript reaches the terminal too
 };
 
+// The case's command line, with edition 1 put in for "@".
+std::string line_mode_command(const LineModeCase& c, const std::filesystem::path& stty_file) {
+  std::string run = c.run;
+  run.replace(run.find('@'), 1, shell_quote(zembench1()));
+  return command(run, stty_file);
+}
+
+// The row the prompt appears on, once it does; -1 when it never does.
+int wait_for_prompt_row(TmuxTerminal& terminal) {
+  if (!terminal.wait_for_screen([](const Rows& r) { return row_index(r, kPromptShown) >= 0; })) {
+    return -1;
+  }
+  return row_index(terminal.screen(), kPromptShown);
+}
+
 TEST_F(Terminals, WithoutFullScreenThePromptShowsBeforeTheFirstKey) {
   const std::string transcript = (dir_.path() / "transcript").string();
   const LineModeCase cases[] = {
@@ -161,14 +176,10 @@ TEST_F(Terminals, WithoutFullScreenThePromptShowsBeforeTheFirstKey) {
   };
   for (const LineModeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string run = c.run;
-    run.replace(run.find('@'), 1, shell_quote(zembench1()));
-    TmuxTerminal terminal(command(run, dir_.path() / "stty"));
+    TmuxTerminal terminal(line_mode_command(c, dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-      return row_index(r, kPromptShown) >= 0;
-    })) << terminal.dump();
-    const int prompt_row = row_index(terminal.screen(), kPromptShown);
+    const int prompt_row = wait_for_prompt_row(terminal);
+    ASSERT_GE(prompt_row, 0) << terminal.dump();
     EXPECT_TRUE(cursor_comes_to(terminal, 40, prompt_row)) << terminal.dump();
 
     terminal.type("xi");
@@ -218,14 +229,10 @@ TEST_F(Terminals, WithoutFullScreenTheTerminalsKeysEditTheLine) {
   };
   for (const LineModeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string run = c.run;
-    run.replace(run.find('@'), 1, shell_quote(zembench1()));
-    TmuxTerminal terminal(command(run, dir_.path() / "stty"));
+    TmuxTerminal terminal(line_mode_command(c, dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-      return row_index(r, kPromptShown) >= 0;
-    })) << terminal.dump();
-    const int prompt_row = row_index(terminal.screen(), kPromptShown);
+    const int prompt_row = wait_for_prompt_row(terminal);
+    ASSERT_GE(prompt_row, 0) << terminal.dump();
     for (const Step& step : steps) {
       if (step.keys[0] == "-l") {
         terminal.type(step.keys[1]);
