@@ -265,8 +265,9 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   RunResult r = report({"--compare", testdata("gcc.json"), testdata("clang.json")});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
+  // The context lines wrap at a place that depends on the length of the files' paths.
+  EXPECT_NE(unwrapped(r.out).find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
+  EXPECT_NE(unwrapped(r.out).find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
   EXPECT_TRUE(std::regex_search(
       r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, "
                         "[01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
