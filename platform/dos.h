@@ -112,6 +112,20 @@ using CriticalErrorHandler = std::function<CriticalResponse(const CriticalError&
 // the console; every other handle is a file's.
 inline constexpr bool is_console_handle(DosHandle handle) { return handle <= kStdErr; }
 
+// File handles start above the five predefined ones (0 to 4) and end with
+// the process's handle table of twenty entries.
+inline constexpr DosHandle kFirstFileHandle = 5;
+inline constexpr DosHandle kHandleTableSize = 20;
+
+// A new file gets the lowest handle that is not in use; none when the
+// table is full.
+template <class InUse>
+std::optional<DosHandle> lowest_free_file_handle(InUse in_use) {
+  for (DosHandle handle = kFirstFileHandle; handle < kHandleTableSize; ++handle)
+    if (!in_use(handle)) return handle;
+  return std::nullopt;
+}
+
 // The file services: the handle calls on file handles and the calls by
 // name, with the int 24h vector that their device failures go through.
 class DosFiles {

@@ -25,11 +25,8 @@ constexpr std::uint8_t kSetDta = 0x1A;
 constexpr std::uint8_t kFindFirst = 0x4E;
 constexpr std::uint8_t kFindNext = 0x4F;
 
-// Handles 0 to 4 are the predefined ones; files get the free handles above
-// them, up to the end of the process's table of twenty.
+// The console's own handles: standard input, output and error.
 constexpr DosHandle kLastConsoleHandle = kStdErr;
-constexpr DosHandle kFirstFileHandle = 5;
-constexpr DosHandle kHandleTableSize = 20;
 
 // Device information bits of the console: bit 0 standard input, bit 1
 // standard output.
@@ -296,10 +293,10 @@ DosResult<DosHandle> FakeDos::Files::create(std::string_view name, std::uint16_t
     return dos.answer<DosHandle>(request, {0, *error});
   if (name.empty()) return dos.answer<DosHandle>(request, {0, dos_error::kPathNotFound});
   if (find_file(name)) return dos.answer<DosHandle>(request, {0, dos_error::kFileExists});
-  DosHandle handle = kFirstFileHandle;
-  while (handle < kHandleTableSize && open.count(handle) != 0) ++handle;
-  if (handle >= kHandleTableSize)
-    return dos.answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
+  const std::optional<DosHandle> free_handle =
+      lowest_free_file_handle([&](DosHandle h) { return open.count(h) != 0; });
+  if (!free_handle) return dos.answer<DosHandle>(request, {0, dos_error::kTooManyOpenFiles});
+  const DosHandle handle = *free_handle;
   auto file = std::make_shared<File>(File{std::string(name), {}});
   files.push_back(file);
   created.push_back(file);

@@ -175,9 +175,10 @@ DosResult<DosHandle> HostFiles::create(std::string_view name, std::uint16_t attr
   if (int err = entries_named(name, entries); err != 0) return {0, fail(err, false)};
   if (!entries.empty()) return {0, dos_error::kFileExists};
 
-  DosHandle handle = kFirstFileHandle;
-  while (handle < kHandleTableSize && fds_.count(handle) != 0) ++handle;
-  if (handle >= kHandleTableSize) return {0, dos_error::kTooManyOpenFiles};
+  const std::optional<DosHandle> free_handle =
+      lowest_free_file_handle([&](DosHandle h) { return fds_.count(h) != 0; });
+  if (!free_handle) return {0, dos_error::kTooManyOpenFiles};
+  const DosHandle handle = *free_handle;
 
   const std::string path(name);
   const mode_t mode = (attributes & kAttrReadOnly) != 0 ? 0444 : 0666;

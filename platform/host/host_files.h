@@ -38,11 +38,6 @@ struct FileServiceCounts {
   long stats = 0;            // entries looked at more closely
 };
 
-// File handles start above the five predefined ones (0 to 4) and end with
-// the process's handle table of twenty entries.
-inline constexpr DosHandle kFirstFileHandle = 5;
-inline constexpr DosHandle kHandleTableSize = 20;
-
 class HostFiles : public DosFiles {
  public:
   // Files live in the directory open at dir_fd (the current one by default).
