@@ -23,9 +23,9 @@
 #include "kernels/kernels.h"
 #include "kernels/numeric.h"
 #include "platform/fake/fake_pc.h"
+#include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
-#include "runtime/fp_check.h"
 
 namespace zembench {
 namespace {
@@ -130,9 +130,7 @@ void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference
   FakePc fake;
   basic::StatementPrinter printer{fake.pc()};
   basic::Basic machine{fake.pc(), printer};
-  basic::reset_fp_state();
-  printer.attach(80, kVideoSegment, 0);
-  printer.clear_screen();
+  basic::start_program(machine);
   float start_time = 0, finish_time = 0;
   compare(
       state, [&] { kernel(machine, start_time, finish_time); }, reference, [] {}, checked);

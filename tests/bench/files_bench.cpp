@@ -31,6 +31,7 @@
 #include "platform/fake/fake_pc.h"
 #include "platform/host/host_files.h"
 #include "runtime/basic_files.h"
+#include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 
@@ -212,9 +213,8 @@ void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal, Bare&&
 void BM_FileWritingKernel1(benchmark::State& state) {
   Scene scene(state.range(0));
   basic::StatementPrinter printer(scene.pc);
-  printer.attach(80, kVideoSegment, 0);
   basic::Basic b{scene.pc, printer};
-  basic::install_critical_handler(b);
+  basic::start_program(b);
   float start_time = 0, finish_time = 0;
   compare(
       state, [&] { basic::FileWritingKernel(b, start_time, finish_time); },
@@ -265,8 +265,8 @@ BENCHMARK(BM_TextOutputKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_TextOutputKernel1(benchmark::State& state) {
   Scene scene;
   basic::StatementPrinter printer(scene.pc);
-  printer.attach(80, kVideoSegment, 0);
   basic::Basic b{scene.pc, printer};
+  basic::start_program(b);
   float start_time = 0, finish_time = 0;
   for (auto _ : state) {
     basic::TextOutputKernel(b, start_time, finish_time);

@@ -17,6 +17,7 @@
 #include "platform/emu/video_adapter.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/braille.h"
+#include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 
@@ -95,8 +96,8 @@ void Edition1(benchmark::State& state, int clock_every) {
   ThrottledBraillePresenter presenter(machine.adapter, clock_every);
   if (with_presenter) machine.adapter.set_presenter(&presenter);
   basic::StatementPrinter printer(machine.pc);
-  printer.attach(80, kVideoSegment, 0);
-  basic::Basic basic{machine.pc, printer, {}, {}, {}, false, 0};
+  basic::Basic basic{machine.pc, printer};
+  basic::start_program(basic);
   float start_time = 0, finish_time = 0;
   for (auto _ : state) {
     basic::PixelGraphicsKernel(basic, start_time, finish_time);

@@ -54,6 +54,7 @@
 #include "platform/host/curses_screen.h"
 #include "platform/host/host_test_support.h"
 #include "platform/host/picture_presenter.h"
+#include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
 
@@ -684,8 +685,8 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
                             CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
   basic::StatementPrinter printer(machine.pc);
-  printer.attach(kTerminalColumns, kVideoSegment, 0);
   basic::Basic basic{machine.pc, printer};
+  basic::start_program(basic);
   float start_time = 0, finish_time = 0;
   count_frames(
       state, terminal, presenter,
