@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <sstream>
 #include <utility>
 
 #include "report/output/text_report.h"
@@ -90,6 +92,42 @@ TEST(TextReport, TablePerBenchmarkWithTheRatio) {
   EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  <warning: edition 2: outliers 1 of 5>\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("edition 2 / edition 1", text.find("\nI  ")), std::string::npos) << text;
+}
+
+struct WrapCase {
+  const char* what;
+  std::string text;
+  std::string expected;
+};
+
+TEST(TextReport, FieldsWrapAtSpacesAndCutWordsWiderThanALine) {
+  const std::string indent(13, ' ');
+  const std::string dir(60, 'd');
+  const std::string long_name(75, 'n');
+  const std::string wide(70, 'w');
+  const WrapCase cases[] = {
+      {"short text stays on the label's line", "a b c", "  old        a b c\n"},
+      {"a word that does not fit goes to the next line whole",
+       std::string(60, 'x') + " " + std::string(10, 'y'),
+       "  old        " + std::string(60, 'x') + "\n" + indent + std::string(10, 'y') + "\n"},
+      {"a path wider than a line is cut after its last slash that fits",
+       "/" + dir + "/" + dir + "/prog: GNU",
+       "  old        /" + dir + "/\n" + indent + dir + "/prog:\n" + indent + "GNU\n"},
+      {"a word without a slash is cut at the line's end", long_name,
+       "  old        " + long_name.substr(0, 67) + "\n" + indent + long_name.substr(67) + "\n"},
+      {"a character of two bytes counts one column", "\xc2\xb5" + wide,
+       "  old        \xc2\xb5" + wide.substr(0, 66) + "\n" + indent + wide.substr(66) + "\n"},
+  };
+  for (const WrapCase& c : cases) {
+    const std::string out = wrapped_field("old", c.text);
+    EXPECT_EQ(out, c.expected) << c.what;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t shown = 0;
+      for (unsigned char ch : line) shown += (ch & 0xC0) != 0x80;
+      EXPECT_LE(shown, kTextWidth) << c.what << ": " << line;
+    }
+  }
 }
 
 TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {

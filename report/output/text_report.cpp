@@ -33,18 +33,17 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
           : "  " + label +
                 std::string(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
   const std::string indent(label.empty() ? 2 : shown_width(first), ' ');
-  std::string out = first, line;
+  std::string out = first;
   std::size_t column = shown_width(first);
   std::size_t pos = 0;
   bool at_start = true;
   while (pos < text.size()) {
     std::size_t end = text.find(' ', pos);
     if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(pos, end - pos);
+    std::string word = text.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    const std::size_t w = shown_width(word);
-    if (!at_start && column + 1 + w > kTextWidth) {
+    if (!at_start && column + 1 + shown_width(word) > kTextWidth) {
       out += "\n" + indent;
       column = indent.size();
       at_start = true;
@@ -53,8 +52,23 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
       out += ' ';
       ++column;
     }
+    // A word wider than a whole line (a long path) is cut where the line
+    // ends, after its last slash on the line when it has one there.
+    while (column + shown_width(word) > kTextWidth) {
+      const std::size_t room = kTextWidth - column;
+      std::size_t cut = 0;  // bytes of the word that fit in room columns
+      for (std::size_t shown = 0; cut < word.size(); ++cut) {
+        const bool starts_character = (static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80;
+        if (starts_character && shown++ == room) break;
+      }
+      const std::size_t slash = word.rfind('/', cut - 1);
+      if (slash != std::string::npos && slash > 0) cut = slash + 1;
+      out += word.substr(0, cut) + "\n" + indent;
+      word.erase(0, cut);
+      column = indent.size();
+    }
     out += word;
-    column += w;
+    column += shown_width(word);
     at_start = false;
   }
   return out + "\n";

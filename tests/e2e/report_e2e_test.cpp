@@ -54,6 +54,16 @@ std::string unwrapped(const std::string& text) {
   return std::regex_replace(text, std::regex("\n +"), " ");
 }
 
+// Whether the text holds the words, wherever the report wrapped them: at a
+// space, or inside a word (a long path) wider than a line.
+bool holds_wrapped(const std::string& text, const std::string& words) {
+  auto squeezed = [](std::string s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+    return s;
+  };
+  return squeezed(text).find(squeezed(words)) != std::string::npos;
+}
+
 const char* const kLetters[] = {"I", "R", "T", "X", "G", "F"};
 
 TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
@@ -73,7 +83,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_NE(r.out.find("processor  "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("compiler   "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("measured   "), std::string::npos) << r.out;
-  EXPECT_NE(unwrapped(r.out).find("test files in '" + dir.string() + "';"), std::string::npos)
+  EXPECT_TRUE(holds_wrapped(r.out, "test files in '" + dir.string() + "';"))
       << r.out;
   for (const char* letter : kLetters) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
@@ -362,7 +372,7 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
     ASSERT_TRUE(r.exited) << mode;
     ASSERT_EQ(r.exit_status, 0) << mode << "\n" << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("old        " + program_ + ": "), std::string::npos) << r.out;
+    EXPECT_TRUE(holds_wrapped(r.out, "old " + program_ + ": ")) << r.out;
     EXPECT_NE(r.out.find("new        this build: "), std::string::npos) << r.out;
     EXPECT_NE(
         r.out.find(std::string(mode) == "--duet" ? "method     duet" : "method     alternated"),
