@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "report/output/text_report.h"

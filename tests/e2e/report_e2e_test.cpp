@@ -83,8 +83,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_NE(r.out.find("processor  "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("compiler   "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("measured   "), std::string::npos) << r.out;
-  EXPECT_TRUE(holds_wrapped(r.out, "test files in '" + dir.string() + "';"))
-      << r.out;
+  EXPECT_TRUE(holds_wrapped(r.out, "test files in '" + dir.string() + "';")) << r.out;
   for (const char* letter : kLetters) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
     EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
