@@ -377,7 +377,7 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
         r.out.find(std::string(mode) == "--duet" ? "method     duet" : "method     alternated"),
         std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("pinned to CPU"), std::string::npos) << r.out;
+    EXPECT_TRUE(holds_wrapped(r.out, "pinned to CPU")) << r.out;
     const std::regex row(
         "\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
         "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
