@@ -125,12 +125,25 @@ TEST_F(ConditionsE2e, GlyphsOnControlPositionsInAPipeAreNoKeys) {
 // ---------------------------------------------------------------------------
 // A program stopped by the hook at a point of the file benchmark
 
+// The dynamic loader splits LD_PRELOAD at spaces and colons: a hook whose
+// path holds one (a checkout in "My Projects") is preloaded through a link
+// in dir instead.
+std::string preloadable(const std::string& hook, const fs::path& dir) {
+  if (hook.find_first_of(" :\t") == std::string::npos) return hook;
+  const fs::path link = dir / "stop_hook.so";
+  std::error_code ignored;
+  fs::remove(link, ignored);
+  fs::create_symlink(hook, link, ignored);
+  return link.string();
+}
+
 class StoppedProgram {
  public:
-  StoppedProgram(const std::string& program, const std::string& hook, const fs::path& cwd,
+  StoppedProgram(const std::string& program, const std::string& hook_path, const fs::path& cwd,
                  const std::string& file, const std::string& at, const std::string& input)
       : out_(cwd.parent_path() / (cwd.filename().string() + ".out")),
         err_(cwd.parent_path() / (cwd.filename().string() + ".err")) {
+    const std::string hook = preloadable(hook_path, cwd.parent_path());
     int in[2];
     if (::pipe(in) != 0) return;
     pid_ = ::fork();
