@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/emu/pc_keys.h"
 #include "platform/fake/fake_pc.h"
@@ -326,6 +327,42 @@ TEST_F(CursesHost, TypedKeysBecomePcKeys) {
   for (const TypedCase& c : cases) {
     put(pty_.m(), c.bytes);
     EXPECT_EQ(keyboard.read_key(), c.key) << c.name;
+  }
+}
+
+// Sequences that the terminal description lacks (a terminal of another
+// type than TERM says, or one given a standard type in place of its own)
+// arrive from curses as an Esc and the characters after it; they are taken
+// as the key they stand for, or as no key, never as Esc and typed letters.
+TEST_F(CursesHost, SequencesTheDescriptionLacksAreNoTypedLetters) {
+  struct SequenceCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Key i{'i', 0x17};
+  const SequenceCase cases[] = {
+      {"Home as CSI 1 ~", "\x1b[1~i", {extended_key(scan::kHome), i}},
+      {"End as CSI 4 ~", "\x1b[4~i", {extended_key(scan::kEnd), i}},
+      {"Home and End of another terminal",
+       "\x1b[7~\x1b[8~i",
+       {extended_key(scan::kHome), extended_key(scan::kEnd), i}},
+      {"F1 as CSI 11 ~", "\x1b[11~i", {extended_key(scan::kF1), i}},
+      {"the Linux console's F1", "\x1b[[Ai", {extended_key(scan::kF1), i}},
+      {"a focus report, no key", "\x1b[Ii", {i}},
+      {"the start of a paste", "\x1b[200~i", {i}},
+      {"Esc and a letter (Alt+letter)", "\x1bxi", {kEscKey, Key{'x', 0x2D}, i}},
+      {"Esc O and Enter is no sequence", "\x1bO\r", {kEscKey, Key{'O', 0x18}, kEnterKey}},
+      {"Esc Esc and a left arrow", "\x1b\x1b[Di", {kEscKey, extended_key(scan::kLeft), i}},
+  };
+  for (const SequenceCase& c : cases) {
+    CursesKeyboard keyboard(*screen_, nullptr, nullptr);
+    put(pty_.m(), c.bytes);
+    std::vector<Key> keys;
+    while (keys.size() < c.keys.size()) keys.push_back(keyboard.read_key());
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_FALSE(keyboard.key_waiting()) << c.name;
+    while (keyboard.key_waiting()) keyboard.read_key();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/emu/pc_keys.h"
@@ -112,17 +113,58 @@ Key ByteStreamKeyboard::read_key() {
   return key;
 }
 
+std::optional<CursesKeyboard::Input> CursesKeyboard::next_input() {
+  if (!read_ahead_.empty()) {
+    const Input input = read_ahead_.front();
+    read_ahead_.pop_front();
+    return input;
+  }
+  wint_t code = 0;
+  const int status = ::wget_wch(stdscr, &code);
+  if (status == ERR) return std::nullopt;
+  return Input{status == KEY_CODE_YES, code};
+}
+
+// Curses answers a sequence it has no definition for with the Esc alone and
+// the rest as characters, all at hand at once.  A complete sequence is its
+// key, or no key; what is no sequence is the Esc key and the characters
+// after it, read again.
+void CursesKeyboard::take_escape() {
+  constexpr wint_t kLastAscii = 0x7F;
+  std::string held(1, '\x1b');
+  std::deque<Input> taken;
+  EscapeSequence state = EscapeSequence::kUnfinished;
+  while (state == EscapeSequence::kUnfinished) {
+    const std::optional<Input> input = next_input();
+    if (!input) break;
+    taken.push_back(*input);
+    if (input->function_key || input->code > kLastAscii) break;
+    held.push_back(static_cast<char>(input->code));
+    state = classify_escape_sequence(held);
+  }
+  if (state == EscapeSequence::kComplete) {
+    if (const std::optional<Key> key = key_for_escape_sequence(held)) keys_.push_back(*key);
+    return;
+  }
+  keys_.push_back(kEscKey);
+  read_ahead_.insert(read_ahead_.begin(), taken.begin(), taken.end());
+}
+
 bool CursesKeyboard::poll_curses() {
+  constexpr wint_t kEscape = 0x1B;
   for (;;) {
-    wint_t code = 0;
-    const int status = ::wget_wch(stdscr, &code);
-    if (status == ERR) return false;
-    const bool function_key = status == KEY_CODE_YES;
-    if (function_key && code == KEY_RESIZE) {
+    const std::optional<Input> input = next_input();
+    if (!input) return false;
+    if (input->function_key && input->code == KEY_RESIZE) {
       if (on_resize_) on_resize_();
       continue;
     }
-    if (const std::optional<Key> key = key_for_curses(function_key, code)) {
+    if (!input->function_key && input->code == kEscape) {
+      take_escape();
+      if (!keys_.empty()) return true;
+      continue;
+    }
+    if (const std::optional<Key> key = key_for_curses(input->function_key, input->code)) {
       keys_.push_back(*key);
       return true;
     }

@@ -46,6 +46,9 @@ class ByteStreamKeyboard final : public Keyboard {
 
 // Keys from the terminal that curses reads in raw mode.  A terminal resize
 // while it waits calls on_resize; a terminal that went away ends the input.
+// The sequence of a key that the terminal description lacks (the terminal
+// is of another type than TERM says) is decoded as the byte keyboard does,
+// not typed as an Esc and letters.
 class CursesKeyboard final : public Keyboard {
  public:
   CursesKeyboard(CursesScreen& screen, std::function<void()> before_wait,
@@ -56,13 +59,25 @@ class CursesKeyboard final : public Keyboard {
   Key read_key() override;
 
  private:
+  // What get_wch answered: a character, or a key code (function_key).
+  struct Input {
+    bool function_key;
+    wint_t code;
+  };
   // The next key curses has, without waiting.
   bool poll_curses();
+  // The next character or key code, those read ahead first; none when
+  // curses has nothing now.
+  std::optional<Input> next_input();
+  // After an Esc: the rest of a sequence that the terminal description
+  // lacks, which curses passes on as characters.
+  void take_escape();
   void wait_for_input();
 
   CursesScreen& screen_;
   std::function<void()> before_wait_;
   std::function<void()> on_resize_;
+  std::deque<Input> read_ahead_;
   std::deque<Key> keys_;
   bool ended_ = false;
 };

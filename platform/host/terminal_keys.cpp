@@ -46,32 +46,35 @@ const std::map<std::string, Key>& known_sequences() {
   return known;
 }
 
-enum class Sequence { kUnfinished, kComplete, kNone };
-
 bool is_final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
 // CSI parameter (30h to 3Fh) and intermediate (20h to 2Fh) bytes.
 bool is_inner_byte(char c) { return c >= 0x20 && c <= 0x3F; }
 
-// Where bytes that start with Esc stand: the start of an SS3 (Esc O x) or
-// CSI (Esc [ parameters final) sequence, a whole one, or none at all.
-Sequence classify(const std::string& held) {
-  if (held.size() > kLongestSequence_bytes) return Sequence::kNone;
-  if (held.size() < 2) return Sequence::kUnfinished;
+}  // namespace
+
+EscapeSequence classify_escape_sequence(const std::string& held) {
+  if (held.size() > kLongestSequence_bytes) return EscapeSequence::kNone;
+  if (held.size() < 2) return EscapeSequence::kUnfinished;
   const char kind = held[1];
-  if (kind != '[' && kind != 'O') return Sequence::kNone;
-  if (held.size() == 2) return Sequence::kUnfinished;
+  if (kind != '[' && kind != 'O') return EscapeSequence::kNone;
+  if (held.size() == 2) return EscapeSequence::kUnfinished;
   const char last = held.back();
-  if (kind == 'O') return is_final_byte(last) ? Sequence::kComplete : Sequence::kNone;
+  if (kind == 'O') return is_final_byte(last) ? EscapeSequence::kComplete : EscapeSequence::kNone;
   // The Linux console's function keys: Esc [ [ and one letter.
   if (held[2] == '[') {
-    if (held.size() == 3) return Sequence::kUnfinished;
-    return held.size() == 4 && is_final_byte(last) ? Sequence::kComplete : Sequence::kNone;
+    if (held.size() == 3) return EscapeSequence::kUnfinished;
+    return held.size() == 4 && is_final_byte(last) ? EscapeSequence::kComplete
+                                                   : EscapeSequence::kNone;
   }
-  if (is_final_byte(last)) return Sequence::kComplete;
-  return is_inner_byte(last) ? Sequence::kUnfinished : Sequence::kNone;
+  if (is_final_byte(last)) return EscapeSequence::kComplete;
+  return is_inner_byte(last) ? EscapeSequence::kUnfinished : EscapeSequence::kNone;
 }
 
-}  // namespace
+std::optional<Key> key_for_escape_sequence(const std::string& sequence) {
+  const auto& known = known_sequences();
+  if (const auto found = known.find(sequence); found != known.end()) return found->second;
+  return std::nullopt;
+}
 
 void TerminalKeyDecoder::pass_held(std::vector<Key>& keys) {
   bytes_.feed(std::span(reinterpret_cast<const std::uint8_t*>(held_.data()), held_.size()), keys);
@@ -92,17 +95,15 @@ void TerminalKeyDecoder::take(std::uint8_t byte, std::int64_t now_ns, std::vecto
     return;
   }
   held_.push_back(c);
-  switch (classify(held_)) {
-    case Sequence::kUnfinished: return;
-    case Sequence::kComplete: {
+  switch (classify_escape_sequence(held_)) {
+    case EscapeSequence::kUnfinished: return;
+    case EscapeSequence::kComplete:
       // A complete sequence of a key the PC lacks gives no key, as on the
       // full screen.
-      const auto& known = known_sequences();
-      if (const auto found = known.find(held_); found != known.end()) keys.push_back(found->second);
+      if (const std::optional<Key> key = key_for_escape_sequence(held_)) keys.push_back(*key);
       held_.clear();
       return;
-    }
-    case Sequence::kNone:
+    case EscapeSequence::kNone:
       held_.pop_back();
       pass_held(keys);
       take(byte, now_ns, keys);

@@ -18,6 +18,14 @@
 
 namespace zembench {
 
+// Where characters that start with Esc stand: the start of an SS3 (Esc O x)
+// or CSI (Esc [ parameters final) sequence, a whole one, or none at all.
+enum class EscapeSequence { kUnfinished, kComplete, kNone };
+EscapeSequence classify_escape_sequence(const std::string& held);
+// The PC key of a whole sequence of the common terminals' keys; nothing for
+// a sequence of a key the PC lacks.
+std::optional<Key> key_for_escape_sequence(const std::string& sequence);
+
 class TerminalKeyDecoder {
  public:
   // As long as curses waits on the full screen.
