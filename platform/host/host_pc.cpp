@@ -173,9 +173,13 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
 }
 
 // Standard input and output stay as they are (a terminal keeps its line
-// editing and echo); only the mode sets show, on a terminal.
+// editing and echo); only the mode sets show, on a terminal that can place
+// its cursor.  A dumb terminal gets the program's bytes alone, as a pipe
+// does: the controls that clear it and draw the picture would show there
+// as stray characters.
 void LinuxPc::start_console_streams() {
-  if (dos_.console(kStdOut).terminal) {
+  const char* const type = std::getenv("TERM");
+  if (dos_.console(kStdOut).terminal && terminal_type_places_cursor(type != nullptr ? type : "")) {
     auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
     presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
     presenter_ = std::move(presenter);

@@ -143,6 +143,17 @@ TEST(TerminalTypeKnown, AnsweredFromTheTerminfoCollection) {
   EXPECT_FALSE(terminal_type_known("zembench-no-such-terminal"));
 }
 
+TEST(TerminalTypePlacesCursor, OnlyAKnownTypeWithoutCursorAddressingCannot) {
+  const std::pair<const char*, bool> cases[] = {
+      {"vt100", true}, {"xterm-256color", true},
+      {"dumb", false}, {"zembench-no-such-terminal", true},
+      {"", true},
+  };
+  for (const auto& [type, places] : cases) {
+    EXPECT_EQ(terminal_type_places_cursor(type), places) << "'" << type << "'";
+  }
+}
+
 struct UpdateCase {
   const char* name;
   std::string shown, now, update;

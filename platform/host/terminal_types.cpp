@@ -32,13 +32,35 @@ std::vector<std::string> compatible_terminal_types(std::string_view type) {
   return types;
 }
 
-bool terminal_type_known(const std::string& type) {
+namespace {
+
+// Looks the type up without disturbing a curses session: whether it has an
+// entry, and whether that entry places the cursor.
+struct EntryFacts {
+  bool found = false;
+  bool places_cursor = false;
+};
+EntryFacts entry_facts(const std::string& type) {
   TERMINAL* const before = cur_term;
   int status = 0;
-  const bool found = ::setupterm(type.c_str(), -1, &status) == OK && status == 1;
+  EntryFacts facts;
+  facts.found = ::setupterm(type.c_str(), -1, &status) == OK && status == 1;
+  if (facts.found) {
+    const char* const placement = ::tigetstr("cup");
+    facts.places_cursor = placement != nullptr && placement != reinterpret_cast<char*>(-1);
+  }
   if (cur_term != before && cur_term != nullptr) ::del_curterm(cur_term);
   ::set_curterm(before);
-  return found;
+  return facts;
+}
+
+}  // namespace
+
+bool terminal_type_known(const std::string& type) { return entry_facts(type).found; }
+
+bool terminal_type_places_cursor(const std::string& type) {
+  const EntryFacts facts = entry_facts(type);
+  return !facts.found || facts.places_cursor;
 }
 
 std::string printable_terminal_type(std::string_view type) {

@@ -24,4 +24,9 @@ std::string printable_terminal_type(std::string_view type);
 // Whether the terminfo collection has an entry for the type.
 bool terminal_type_known(const std::string& type);
 
+// Whether a terminal of the type can place its cursor: its entry has
+// cursor addressing.  A type without an entry here (TERM unset or unknown)
+// is taken to be one of the common terminals, which all can.
+bool terminal_type_places_cursor(const std::string& type);
+
 }  // namespace zembench

@@ -312,6 +312,30 @@ TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
   quit(terminal);
 }
 
+// A dumb terminal cannot be cleared or have its cursor placed: edition 2
+// sends it its console bytes alone, as to a pipe, and no control sequence
+// of the picture or of the mode sets.
+TEST_F(Terminals, Edition2AtADumbTerminalSendsNoControlSequences) {
+  const std::string zembench2 = program_from_environment("ZEMBENCH2");
+  if (zembench2.empty()) GTEST_SKIP() << "ZEMBENCH2 names the program under test";
+  const std::filesystem::path sent = dir_.path() / "sent";
+  TmuxTerminal terminal(
+      command("sleep 1; TERM=dumb " + shell_quote(zembench2), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.record_output(sent));
+  const std::string prompt = " Kennbuchstaben des Benchmarks eingeben:";
+  ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return shows(r, prompt); }))
+      << terminal.dump();
+  terminal.type("g");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "Finish"); }))
+      << terminal.dump();
+  quit(terminal);
+  const std::string bytes = file_text(sent);
+  EXPECT_NE(bytes.find("Finish"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << bytes;
+}
+
 // The picture of G stays on the screen for the hold (2 s here), and the
 // time printed after it does not contain the hold: edition 1 measures at
 // most one clock tick, and neither edition anything near the hold.
