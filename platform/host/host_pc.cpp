@@ -133,8 +133,9 @@ std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
     screen = CursesScreen::open(stdout, stdin, candidate.c_str(), take_keyboard);
     if (!screen) continue;
     const std::string why =
-        type.empty()
-            ? "TERM is not set"
+        variable == nullptr ? "TERM is not set"
+        : type.empty()
+            ? "TERM is empty"
             : "no terminal description for TERM=" + printable_terminal_type(type) + " here";
     write_fully(kStderrFd, options_.program_name + ": " + why + "; using " + candidate + "\n");
     return screen;

@@ -124,24 +124,31 @@ TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
   type_at_the_prompt_and_quit(terminal, 23);
 }
 
-// A terminal type without a description here: the program names the type
-// it uses instead on standard error, once, and runs full-screen.
+// A terminal type without a description here, or none: the program names
+// the type it uses instead on standard error, once, and runs full-screen.
 TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
-  const std::filesystem::path err = dir_.path() / "err";
-  TmuxTerminal terminal(
-      command("TERM=xterm-kitty " + shell_quote(zembench1()) + " 2> " + shell_quote(err.string()),
-              dir_.path() / "stty"));
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-    return row_is(r, 0, "ZEM-Benchmarks in Turbo-BASIC") && row_is(r, 10, kPromptShown);
-  })) << terminal.dump();
-  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
-  EXPECT_TRUE(terminal.cursor_visible());
-  quit(terminal);
-  EXPECT_EQ(file_text(err),
-            "zembench1: no terminal description for TERM=xterm-kitty here; using "
-            "xterm-256color\n");
-  EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"TERM=xterm-kitty",
+       "zembench1: no terminal description for TERM=xterm-kitty here; using xterm-256color\n"},
+      {"env -u TERM", "zembench1: TERM is not set; using xterm-256color\n"},
+      {"TERM=", "zembench1: TERM is empty; using xterm-256color\n"},
+  };
+  for (const auto& [setting, message] : cases) {
+    SCOPED_TRACE(setting);
+    const std::filesystem::path err = dir_.path() / "err";
+    TmuxTerminal terminal(command(
+        std::string(setting) + " " + shell_quote(zembench1()) + " 2> " + shell_quote(err.string()),
+        dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+      return row_is(r, 0, "ZEM-Benchmarks in Turbo-BASIC") && row_is(r, 10, kPromptShown);
+    })) << terminal.dump();
+    EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+    EXPECT_TRUE(terminal.cursor_visible());
+    quit(terminal);
+    EXPECT_EQ(file_text(err), message);
+    EXPECT_TRUE(line_mode_is_back(dir_.path() / "stty"));
+  }
 }
 
 // Where no full screen is possible, the prompt still shows before the
