@@ -44,8 +44,31 @@ bool ByteStreamKeyboard::wait_for_rest_of_sequence() {
   return false;
 }
 
+bool ByteStreamKeyboard::wait_for_bytes() {
+  if (resize_wake_fd() < 0) return true;
+  for (;;) {
+    std::array<struct pollfd, 2> fds{};
+    fds[0] = {fd_, POLLIN, 0};
+    fds[1] = {resize_wake_fd(), POLLIN, 0};
+    int ready;
+    {
+      const SignalWait waiting;
+      ready = ::poll(fds.data(), fds.size(), -1);
+    }
+    // A signal ends the poll early: the continue is looked for all the same.
+    if (ready < 0 && errno != EINTR) return true;
+    if ((fds[1].revents & POLLIN) != 0) drain_resize_wake();
+    if (take_continued()) {
+      continued_();
+      return false;
+    }
+    if (fds[0].revents != 0) return true;
+  }
+}
+
 void ByteStreamKeyboard::read_once(bool wait) {
   if (wait && !wait_for_rest_of_sequence()) return;
+  if (wait && continued_ && !wait_for_bytes()) return;
   std::array<std::uint8_t, kReadChunk_bytes> bytes{};
   ssize_t n;
   for (;;) {

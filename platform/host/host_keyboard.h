@@ -24,6 +24,10 @@ class ByteStreamKeyboard final : public Keyboard {
       : fd_(fd), before_wait_(std::move(before_wait)) {
     if (from_terminal) terminal_.emplace();
   }
+  // Called when the process was continued after a stop while it waited for
+  // a key from the terminal; then the display is shown again before the
+  // wait goes on.
+  void on_continue(std::function<void()> continued) { continued_ = std::move(continued); }
 
   bool key_waiting() override;
   Key read_key() override;
@@ -35,9 +39,13 @@ class ByteStreamKeyboard final : public Keyboard {
   // Waits at most until a held Esc stands alone, which then becomes its
   // key; answers whether bytes came to be read.
   bool wait_for_rest_of_sequence();
+  // Sleeps until the descriptor can be read; answers false when a continue
+  // after a stop woke it first.
+  bool wait_for_bytes();
 
   int fd_;
   std::function<void()> before_wait_;
+  std::function<void()> continued_;
   KeyDecoder decoder_;
   std::optional<TerminalKeyDecoder> terminal_;
   std::deque<Key> keys_;

@@ -169,8 +169,15 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
     return;
   }
   transcript->show_typed_row_on(typed_fd);
-  keyboard_ = std::make_unique<ByteStreamKeyboard>(
+  auto keyboard = std::make_unique<ByteStreamKeyboard>(
       kStdinFd, [transcript] { transcript->before_key_wait(); }, keys_from_terminal);
+  // Continued after a stop, the terminal may be in a shell's line mode and
+  // the shown row under the shell's lines.
+  keyboard->on_continue([transcript] {
+    retake_terminal_keys(kStdinFd);
+    transcript->continued();
+  });
+  keyboard_ = std::move(keyboard);
 }
 
 // Standard input and output stay as they are (a terminal keeps its line

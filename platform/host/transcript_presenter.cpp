@@ -64,6 +64,12 @@ void TranscriptPresenter::finish() {
   finished_ = true;
 }
 
+void TranscriptPresenter::continued() {
+  if (typed_fd_ < 0 || typed_row_ < 0) return;
+  write_fully(typed_fd_, "\r");
+  typed_shown_.clear();
+}
+
 void TranscriptPresenter::before_key_wait() {
   if (typed_fd_ < 0 || adapter_.graphics()) return;
   const CursorState& cursor = adapter_.cursor();

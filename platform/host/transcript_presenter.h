@@ -35,6 +35,10 @@ class TranscriptPresenter final : public PrintedLines {
   void show_typed_row_on(int fd) { typed_fd_ = fd; }
   // The program is about to wait for a key.
   void before_key_wait();
+  // The process was stopped and continued: a shell may have written over
+  // the shown row, so the next wait shows it whole again, from the start
+  // of the terminal's line.
+  void continued();
 
  private:
   void put_line(int row, int column);

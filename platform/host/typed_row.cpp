@@ -38,16 +38,27 @@ std::string typed_row_update(std::string_view shown, std::string_view now) {
   return out;
 }
 
-bool take_terminal_keys(int fd, UndoStack& undo) {
-  struct termios mode {};
-  if (::tcgetattr(fd, &mode) != 0) return false;
-  const struct termios saved = mode;
+namespace {
+
+bool set_key_mode(int fd, struct termios mode) {
   mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd, TCSANOW, &mode) != 0) return false;
+  return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+}
+
+}  // namespace
+
+bool take_terminal_keys(int fd, UndoStack& undo) {
+  struct termios saved {};
+  if (::tcgetattr(fd, &saved) != 0 || !set_key_mode(fd, saved)) return false;
   undo.push([fd, saved] { ::tcsetattr(fd, TCSANOW, &saved); });
   return true;
+}
+
+void retake_terminal_keys(int fd) {
+  struct termios mode {};
+  if (::tcgetattr(fd, &mode) == 0) set_key_mode(fd, mode);
 }
 
 void let_pipe_reader_catch_up(int fd) {

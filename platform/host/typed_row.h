@@ -24,6 +24,9 @@ std::string typed_row_update(std::string_view shown, std::string_view now);
 // The old mode goes back when the stack runs.  Answers whether the terminal
 // took the mode.
 bool take_terminal_keys(int fd, UndoStack& undo);
+// Sets that character mode again, after a stop in which a shell may have
+// put the terminal back into its line mode.
+void retake_terminal_keys(int fd);
 
 // Waits a moment until a reader has taken what was written into the pipe
 // behind `fd` (`zembench1 | tee log`), so that the row shown on the

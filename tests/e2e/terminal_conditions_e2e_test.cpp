@@ -52,10 +52,13 @@ class TerminalConditionsE2e : public ::testing::Test {
   }
   const std::string& program(int edition) const { return program_[edition - 1]; }
 
-  // A tmux pane running the program, its process id written to a file.
-  std::string command(int edition, const std::string& pid_file) const {
+  // A tmux pane running the program (after `environment`, settings for
+  // env), its process id written to a file.
+  std::string command(int edition, const std::string& pid_file,
+                      const std::string& environment = "") const {
     return "sh -c " +
            shell_quote("echo $$ > " + shell_quote(pid_file) + "; exec " +
+                       (environment.empty() ? "" : "env " + environment + " ") +
                        shell_quote(program(edition))) +
            "; echo \"[exit $?]\"; exec sleep 600";
   }
@@ -78,6 +81,42 @@ pid_t read_pid(const std::string& file) {
       },
       10s);
   return pid;
+}
+
+// Stops the program from outside and does to its terminal what a shell
+// does meanwhile: its line mode set, a line of its own written.
+void stop_while_the_shell_writes(TmuxTerminal& terminal, pid_t pid, int tty) {
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int i = 0; i < 3 && stat >> field; ++i) {
+        }
+        return field == "T";
+      },
+      10s));
+  // What the shell does with the terminal meanwhile.
+  struct termios modes {};
+  ASSERT_EQ(::tcgetattr(tty, &modes), 0);
+  modes.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(::tcsetattr(tty, TCSANOW, &modes), 0);
+  const std::string shell_line = "\r\n$ the shell was here\r\n";
+  ASSERT_EQ(::write(tty, shell_line.data(), shell_line.size()),
+            static_cast<ssize_t>(shell_line.size()));
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return holds(r, "the shell was here");
+  })) << terminal.dump();
+}
+
+// The program's own modes are set again on the terminal.
+bool key_mode_is_back(int tty) {
+  return wait_until(
+      [&] {
+        struct termios now {};
+        return ::tcgetattr(tty, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
+      },
+      10s);
 }
 
 // The typed glyphs of the bytes 08h, 0Dh, 0Ah and 1Bh are no keys of the
@@ -128,36 +167,10 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
 
   const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(tty, 0) << terminal.pane_tty();
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(wait_until(
-      [&] {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string field;
-        for (int i = 0; i < 3 && stat >> field; ++i) {
-        }
-        return field == "T";
-      },
-      10s));
-  // What the shell does with the terminal meanwhile.
-  struct termios modes {};
-  ASSERT_EQ(::tcgetattr(tty, &modes), 0);
-  modes.c_lflag |= ICANON | ECHO;
-  ASSERT_EQ(::tcsetattr(tty, TCSANOW, &modes), 0);
-  const std::string shell_line = "\r\n$ the shell was here\r\n";
-  ASSERT_EQ(::write(tty, shell_line.data(), shell_line.size()),
-            static_cast<ssize_t>(shell_line.size()));
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
-    return holds(r, "the shell was here");
-  })) << terminal.dump();
-
+  stop_while_the_shell_writes(terminal, pid, tty);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_TRUE(wait_until(
-      [&] {
-        struct termios now {};
-        return ::tcgetattr(tty, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0;
-      },
-      10s))
-      << "the program's own modes are not set again";
+  EXPECT_TRUE(key_mode_is_back(tty)) << "the program's own modes are not set again";
   EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     return !holds(r, "the shell was here") && holds(r, kPromptShown);
   })) << "the screen is not drawn anew\n"
@@ -171,6 +184,55 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
   terminal.send_keys({"Enter"});
   EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, "Finish 20000"); }))
       << terminal.dump();
+  terminal.type("a");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "[exit 0]"); }))
+      << terminal.dump();
+}
+
+// At a dumb terminal edition 1 shows the row being typed on a line of its
+// own.  Continued after a stop, it sets its character mode again and shows
+// the row anew below what the shell wrote, so that the person sees the
+// prompt and the letters typed before it.
+TEST_F(TerminalConditionsE2e, EditionOneAtADumbTerminalShowsItsRowAgainAfterAStop) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not available";
+  TempDir dir;
+  const std::string pid_file = (dir.path() / "pid").string();
+  TmuxTerminal terminal(command(1, pid_file, "TERM=dumb"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("x");
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "x"); }))
+      << terminal.dump();
+  const pid_t pid = read_pid(pid_file);
+  ASSERT_GT(pid, 0);
+
+  const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(tty, 0) << terminal.pane_tty();
+  stop_while_the_shell_writes(terminal, pid, tty);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  EXPECT_TRUE(key_mode_is_back(tty)) << "the program's own modes are not set again";
+  ::close(tty);
+  const auto row_below_the_shell = [](const std::string& row) {
+    return [row](const Rows& r) {
+      bool shell_seen = false;
+      for (const std::string& line : r) {
+        if (line.find("the shell was here") != std::string::npos) shell_seen = true;
+        if (shell_seen && line == row) return true;
+      }
+      return false;
+    };
+  };
+  EXPECT_TRUE(terminal.wait_for_screen(row_below_the_shell(kPrompt + "x")))
+      << "the typed row is not shown again\n"
+      << terminal.dump();
+
+  // A key arrives at once, without Enter, and is echoed once.
+  terminal.type("i");
+  EXPECT_TRUE(terminal.wait_for_screen(row_below_the_shell(kPrompt + "xi"))) << terminal.dump();
+  terminal.send_keys({"BSpace", "BSpace"});
   terminal.type("a");
   terminal.send_keys({"Enter"});
   EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, "[exit 0]"); }))
