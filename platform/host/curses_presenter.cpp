@@ -61,7 +61,7 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
       adapter_(adapter),
       glyphs_(std::move(glyphs)),
       now_(options.now != nullptr ? options.now : monotonic_ns),
-      sleep_(options.sleep != nullptr ? options.sleep : sleep_ns),
+      sleep_(options.sleep != nullptr ? options.sleep : sleep_unless_resized_ns),
       picture_hold_ns_(options.picture_hold_ns) {}
 
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
@@ -73,14 +73,24 @@ void CursesPresenter::changed() {
   const bool due = throttle_.change(now_());
   if (holding_) {
     if (now_() < hold_end_ns_) return;
-    holding_ = false;
+    end_hold();
   }
   if (due) present();
 }
 
+void CursesPresenter::end_hold() {
+  holding_ = false;
+  held_picture_.clear();
+}
+
 void CursesPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
   signal_safe_point();
-  if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
+  if (!adapter.graphics() || new_mode == video_mode::kGraphics640) return;
+  if (throttle_.pending()) present();
+  if (picture_shown_ && picture_hold_ns_ > 0) {
+    const std::span<std::uint8_t> buffer = adapter_.segment(kVideoSegment);
+    held_picture_.assign(buffer.begin(), buffer.end());
+  }
 }
 
 void CursesPresenter::after_mode_set(const VideoAdapter& adapter) {
@@ -115,11 +125,15 @@ void CursesPresenter::present() {
 }
 
 void CursesPresenter::before_key_wait() {
-  if (holding_) {
+  // The rest of the hold; a resize meanwhile draws the held picture at the
+  // terminal's new size.
+  while (holding_) {
     const std::int64_t rest_ns = hold_end_ns_ - now_();
-    if (rest_ns > 0) sleep_(rest_ns);
-    holding_ = false;
+    if (rest_ns <= 0) break;
+    sleep_(rest_ns);
+    if (now_() < hold_end_ns_) present();
   }
+  end_hold();
   present();
 }
 
@@ -137,7 +151,9 @@ void CursesPresenter::draw() {
     clear_first_ = false;
   }
   if (adapter_.graphics()) {
-    draw_picture();
+    draw_picture(adapter_.segment(kVideoSegment));
+  } else if (holding_ && !held_picture_.empty()) {
+    draw_picture(held_picture_);
   } else {
     draw_text();
   }
@@ -191,8 +207,7 @@ void CursesPresenter::draw_text() {
   if (visible) ::wmove(stdscr, cursor_row, cursor.column);
 }
 
-void CursesPresenter::draw_picture() {
-  const std::span<std::uint8_t> buffer = adapter_.segment(kVideoSegment);
+void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
   const std::vector<std::string> rows = braille_picture(buffer, screen_.columns(), screen_.lines());
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());

@@ -16,7 +16,9 @@
 // latest, before the program waits for a key, after sleeping out the rest
 // of the hold.  The program never waits for the terminal while it runs.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/curses_screen.h"
@@ -39,7 +41,7 @@ class CursesPresenter final : public VideoPresenter {
  public:
   struct Options {
     NowFunction now = nullptr;      // the monotonic clock when null
-    SleepFunction sleep = nullptr;  // a real sleep when null
+    SleepFunction sleep = nullptr;  // a real sleep, ended by a resize, when null
     std::int64_t picture_hold_ns = kPictureHold_ns;
   };
   CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, TerminalGlyphs glyphs,
@@ -72,7 +74,8 @@ class CursesPresenter final : public VideoPresenter {
   void changed();
   void draw();
   void draw_text();
-  void draw_picture();
+  void draw_picture(std::span<const std::uint8_t> buffer);
+  void end_hold();
 
   CursesScreen& screen_;
   VideoAdapter& adapter_;
@@ -91,6 +94,9 @@ class CursesPresenter final : public VideoPresenter {
   std::int64_t picture_shown_ns_ = 0;
   bool holding_ = false;
   std::int64_t hold_end_ns_ = 0;
+  // The picture that the hold shows, kept from the graphics buffer when the
+  // program left mode 6, so that a resize during the hold draws it again.
+  std::vector<std::uint8_t> held_picture_;
 };
 
 }  // namespace zembench

@@ -1,5 +1,6 @@
 #include "platform/host/picture_hold.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
@@ -36,6 +37,26 @@ void sleep_ns(std::int64_t duration_ns) {
   const SignalWait waiting;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+void sleep_unless_resized_ns(std::int64_t duration_ns) {
+  if (duration_ns <= 0) return;
+  const int wake = resize_wake_fd();
+  if (wake < 0) {
+    sleep_ns(duration_ns);
+    return;
+  }
+  struct pollfd p {
+    wake, POLLIN, 0
+  };
+  const auto timeout_ms =
+      static_cast<int>((duration_ns + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+  int ready;
+  {
+    const SignalWait waiting;
+    ready = ::poll(&p, 1, timeout_ms);
+  }
+  if (ready > 0) drain_resize_wake();
 }
 
 }  // namespace zembench

@@ -18,5 +18,8 @@ std::int64_t picture_hold_ns(const char* variable_value);
 // process), or lets a test's clock move.
 using SleepFunction = void (*)(std::int64_t duration_ns);
 void sleep_ns(std::int64_t duration_ns);
+// The same, but a change of the terminal's size (or a continue after a
+// stop) ends the sleep early, so that the caller can draw again.
+void sleep_unless_resized_ns(std::int64_t duration_ns);
 
 }  // namespace zembench

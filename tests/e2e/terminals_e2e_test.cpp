@@ -319,6 +319,38 @@ TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
   quit(terminal);
 }
 
+// A resize while the picture is held draws the picture again at the new
+// size: grown to 30 lines, the square's picture fills all of them (the
+// terminal itself would leave the new lines empty); then the text screen
+// follows as ever.
+TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
+  TmuxTerminal terminal(
+      command("ZEMBENCH_PICTURE_MS=6000 " + shell_quote(zembench1()), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("g");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
+      << terminal.dump();
+  terminal.resize(100, 30);
+  const auto braille_in_every_row = [](const Rows& r) {
+    if (r.size() != 30) return false;
+    for (const std::string& row : r) {
+      if (row.rfind("\xe2\xa0", 0) != 0 && row.rfind("\xe2\xa1", 0) != 0 &&
+          row.rfind("\xe2\xa2", 0) != 0 && row.rfind("\xe2\xa3", 0) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(terminal.wait_for_screen(braille_in_every_row, 3s)) << terminal.dump();
+  EXPECT_TRUE(terminal.wait_for_screen(
+      [](const Rows& r) { return row_is(r, 0, "Finish") && shows(r, kPromptShown); }, 15s))
+      << terminal.dump();
+  quit(terminal);
+}
+
 // A dumb terminal cannot be cleared or have its cursor placed: edition 2
 // sends it its console bytes alone, as to a pipe, and no control sequence
 // of the picture or of the mode sets.
