@@ -1,5 +1,6 @@
 #include "platform/host/console_hold.h"
 
+#include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
 
@@ -8,7 +9,7 @@ namespace zembench {
 ConsoleHold::ConsoleHold(int fd, NowFunction now, SleepFunction sleep)
     : fd_(fd),
       now_(now != nullptr ? now : monotonic_ns),
-      sleep_(sleep != nullptr ? sleep : sleep_ns) {}
+      sleep_(sleep != nullptr ? sleep : sleep_unless_resized_ns) {}
 
 void ConsoleHold::start(std::int64_t end_ns, std::string first) {
   flush();
@@ -29,8 +30,12 @@ bool ConsoleHold::keep(std::string_view bytes) {
 
 void ConsoleHold::before_input() {
   if (!holding_) return;
-  const std::int64_t rest_ns = end_ns_ - now_();
-  if (rest_ns > 0) sleep_(rest_ns);
+  for (;;) {
+    const std::int64_t rest_ns = end_ns_ - now_();
+    if (rest_ns <= 0) break;
+    sleep_(rest_ns);
+    if (now_() < end_ns_ && take_resize() && redraw_) redraw_();
+  }
   flush();
 }
 

@@ -7,6 +7,7 @@
 // of the hold is slept out.  The program never waits for the terminal while
 // it runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,10 @@ class ConsoleHold {
   // otherwise what was kept has gone out and the caller writes the bytes.
   bool keep(std::string_view bytes);
   // The program is about to read its input: the rest of the hold, then
-  // what was kept.
+  // what was kept.  A resize of the terminal during that rest calls
+  // `redraw`, which draws the held picture again at the new size.
   void before_input();
+  void on_resize(std::function<void()> redraw) { redraw_ = std::move(redraw); }
   // The program ends: what was kept goes out at once.
   void flush();
 
@@ -35,6 +38,7 @@ class ConsoleHold {
   int fd_;
   NowFunction now_;
   SleepFunction sleep_;
+  std::function<void()> redraw_;
   bool holding_ = false;
   std::int64_t end_ns_ = 0;
   std::string kept_;

@@ -190,6 +190,8 @@ void LinuxPc::start_console_streams() {
   if (dos_.console(kStdOut).terminal && terminal_type_places_cursor(type != nullptr ? type : "")) {
     auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
     presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
+    PicturePresenter* shown = presenter.get();
+    console_hold_.on_resize([shown] { shown->redraw_held_picture(); });
     presenter_ = std::move(presenter);
     dos_.set_console_hold(&console_hold_);
     undo_.push([this] {

@@ -29,7 +29,17 @@ std::string picture_frame(const std::vector<std::string>& rows) {
 
 void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
   signal_safe_point();
-  if (adapter.graphics() && new_mode != video_mode::kGraphics640 && throttle_.pending()) present();
+  if (!adapter.graphics() || new_mode == video_mode::kGraphics640) return;
+  if (throttle_.pending()) present();
+  if (picture_shown_ && hold_ != nullptr && hold_ns_ > 0) {
+    const std::span<std::uint8_t> buffer = adapter_.segment(kVideoSegment);
+    held_picture_.assign(buffer.begin(), buffer.end());
+  }
+}
+
+void PicturePresenter::redraw_held_picture() {
+  if (held_picture_.empty() || failed_) return;
+  failed_ = !write_fully(fd_, std::string(kClearTerminal) + frame(held_picture_));
 }
 
 void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
@@ -53,16 +63,19 @@ void PicturePresenter::memory_written(const VideoAdapter& adapter) {
   if (adapter.graphics() && throttle_.change(now_())) present();
 }
 
-void PicturePresenter::present() {
+std::string PicturePresenter::frame(std::span<const std::uint8_t> buffer) const {
   struct winsize size {};
   int columns = kDefaultColumns, lines = kDefaultLines;
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     columns = size.ws_col;
     lines = size.ws_row;
   }
-  const std::string frame =
-      picture_frame(braille_picture(adapter_.segment(kVideoSegment), columns, lines));
-  if (!failed_) failed_ = !write_fully(fd_, frame);
+  return picture_frame(braille_picture(buffer, columns, lines));
+}
+
+void PicturePresenter::present() {
+  held_picture_.clear();
+  if (!failed_) failed_ = !write_fully(fd_, frame(adapter_.segment(kVideoSegment)));
   const std::int64_t shown_ns = now_();
   if (!picture_shown_) {
     picture_shown_ = true;

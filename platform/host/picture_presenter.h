@@ -6,6 +6,7 @@
 // and once more before the mode is left.  With a console hold the clear
 // that leaves a picture, and the console output after it, wait for the hold.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,13 @@ class PicturePresenter final : public VideoPresenter {
   void memory_written(const VideoAdapter& adapter) override;
 
   long frames() const { return frames_; }
+  // Draws the picture the hold shows again, at the terminal's present size.
+  void redraw_held_picture();
 
  private:
   void present();
+  // The picture as the terminal's size fits it.
+  std::string frame(std::span<const std::uint8_t> buffer) const;
 
   int fd_;
   VideoAdapter& adapter_;
@@ -48,6 +53,8 @@ class PicturePresenter final : public VideoPresenter {
   std::int64_t hold_ns_ = 0;
   bool picture_shown_ = false;  // in the present stay in mode 6
   std::int64_t picture_shown_ns_ = 0;
+  // The graphics buffer as the program left mode 6, for the hold.
+  std::vector<std::uint8_t> held_picture_;
 };
 
 }  // namespace zembench

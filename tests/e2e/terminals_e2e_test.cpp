@@ -324,16 +324,6 @@ TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
 // terminal itself would leave the new lines empty); then the text screen
 // follows as ever.
 TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
-  TmuxTerminal terminal(
-      command("ZEMBENCH_PICTURE_MS=6000 " + shell_quote(zembench1()), dir_.path() / "stty"));
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
-      << terminal.dump();
-  terminal.type("g");
-  terminal.send_keys({"Enter"});
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
-      << terminal.dump();
-  terminal.resize(100, 30);
   const auto braille_in_every_row = [](const Rows& r) {
     if (r.size() != 30) return false;
     for (const std::string& row : r) {
@@ -344,11 +334,26 @@ TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
     }
     return true;
   };
-  EXPECT_TRUE(terminal.wait_for_screen(braille_in_every_row, 3s)) << terminal.dump();
-  EXPECT_TRUE(terminal.wait_for_screen(
-      [](const Rows& r) { return row_is(r, 0, "Finish") && shows(r, kPromptShown); }, 15s))
-      << terminal.dump();
-  quit(terminal);
+  for (const char* variable : {"ZEMBENCH1", "ZEMBENCH2"}) {
+    SCOPED_TRACE(variable);
+    const std::string program = program_from_environment(variable);
+    ASSERT_FALSE(program.empty()) << variable;
+    TmuxTerminal terminal(
+        command("ZEMBENCH_PICTURE_MS=6000 " + shell_quote(program), dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+        << terminal.dump();
+    terminal.type("g");
+    terminal.send_keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
+        << terminal.dump();
+    terminal.resize(100, 30);
+    EXPECT_TRUE(terminal.wait_for_screen(braille_in_every_row, 3s)) << terminal.dump();
+    EXPECT_TRUE(terminal.wait_for_screen(
+        [](const Rows& r) { return row_is(r, 0, "Finish") && shows(r, kPromptShown); }, 15s))
+        << terminal.dump();
+    quit(terminal);
+  }
 }
 
 // A dumb terminal cannot be cleared or have its cursor placed: edition 2
