@@ -155,7 +155,15 @@ int LinuxPc::typed_row_terminal() {
 }
 
 void LinuxPc::use_transcript(bool keys_from_terminal) {
-  transcript_ = std::make_unique<TranscriptPresenter>(kStdoutFd, adapter_);
+  // What reaches a terminal is written in its locale's character set, so
+  // that every cell keeps its column; a pipe or a file gets UTF-8.
+  const TerminalGlyphs glyphs = TerminalGlyphs::for_current_locale();
+  const GlyphAppender terminal_glyphs = [glyphs](std::string& out, std::uint8_t byte) {
+    glyphs.append(out, byte);
+  };
+  transcript_ = std::make_unique<TranscriptPresenter>(
+      kStdoutFd, adapter_,
+      dos_.console(kStdOut).terminal ? terminal_glyphs : GlyphAppender(append_glyph_utf8));
   TranscriptPresenter* transcript = transcript_.get();
   int typed_fd = keys_from_terminal ? typed_row_terminal() : -1;
   if (typed_fd >= 0 && !take_terminal_keys(kStdinFd, undo_)) typed_fd = -1;
@@ -168,7 +176,7 @@ void LinuxPc::use_transcript(bool keys_from_terminal) {
     keyboard_ = std::make_unique<ByteStreamKeyboard>(kStdinFd, nullptr, keys_from_terminal);
     return;
   }
-  transcript->show_typed_row_on(typed_fd);
+  transcript->show_typed_row_on(typed_fd, terminal_glyphs);
   auto keyboard = std::make_unique<ByteStreamKeyboard>(
       kStdinFd, [transcript] { transcript->before_key_wait(); }, keys_from_terminal);
   // Continued after a stop, the terminal may be in a shell's line mode and

@@ -8,6 +8,7 @@
 #include "platform/host/frame_throttle.h"
 #include "platform/host/host_test_support.h"
 #include "platform/host/picture_presenter.h"
+#include "platform/host/terminal_glyphs.h"
 #include "platform/host/transcript_presenter.h"
 
 namespace zembench {
@@ -149,6 +150,27 @@ TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
   t.presenter.before_key_wait();
   t.presenter.finish();
   EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
+}
+
+// On a terminal whose locale lacks a glyph, the lines and the typed row
+// show its stand-in, one column for one cell.
+TEST(TranscriptPresenter, OnATerminalTheGlyphsFollowItsLocale) {
+  const TerminalGlyphs ascii([](char32_t code_point) { return code_point < 0x80; });
+  const GlyphAppender glyphs = [ascii](std::string& out, std::uint8_t byte) {
+    ascii.append(out, byte);
+  };
+  Pipe out;
+  ToggleRetrace retrace;
+  VideoAdapter adapter{AdapterAnswers::vga(), video_mode::kText80, retrace};
+  TranscriptPresenter presenter{out.w(), adapter, glyphs};
+  presenter.show_typed_row_on(out.w(), glyphs);
+  store_text(adapter, 0, 0, " (A)ufh\x94ren");
+  presenter.line_advance(0, 11);
+  store_text(adapter, 1, 0, "Wahl: \x94");
+  set_cursor(adapter, 1, 7);
+  presenter.before_key_wait();
+  presenter.line_advance(1, 7);
+  EXPECT_EQ(take_available(out.r()), " (A)ufhoren\nWahl: o\n");
 }
 
 // The picture presenter's clock, moved by the tests.

@@ -24,10 +24,10 @@ bool is_blank(std::uint8_t ch) { return ch == kBlank || ch == 0; }
 }  // namespace
 
 std::string transcript_line(std::span<const std::uint8_t> text_page, int columns, int row,
-                            int column) {
+                            int column, const GlyphAppender& append) {
   std::string line;
   const int end = std::clamp(column, 0, columns);
-  for (int c = 0; c < end; ++c) append_glyph_utf8(line, char_at(text_page, columns, row, c));
+  for (int c = 0; c < end; ++c) append(line, char_at(text_page, columns, row, c));
   line.push_back('\n');
   return line;
 }

@@ -10,15 +10,15 @@
 
 namespace zembench {
 
-// The cells of one row from column 0 up to (not including) `column`, as
-// UTF-8 glyphs followed by "\n".  The cells are (character, attribute)
-// pairs of a text page `columns` wide; a column beyond the row's width is
-// taken as its width.
-std::string transcript_line(std::span<const std::uint8_t> text_page, int columns, int row,
-                            int column);
-
 // Appends the text of one cell's byte.
 using GlyphAppender = std::function<void(std::string&, std::uint8_t)>;
+
+// The cells of one row from column 0 up to (not including) `column`, as
+// UTF-8 glyphs (or as `append` writes them) followed by "\n".  The cells
+// are (character, attribute) pairs of a text page `columns` wide; a column
+// beyond the row's width is taken as its width.
+std::string transcript_line(std::span<const std::uint8_t> text_page, int columns, int row,
+                            int column, const GlyphAppender& append = append_glyph_utf8);
 
 // The whole text page as lines without their trailing blanks, each ended by
 // "\n", up to the last line that holds anything but blanks; each cell as

@@ -30,17 +30,18 @@ void TranscriptPresenter::put_line(int row, int column) {
     if (typed_row_shared() && typed_row_ == row) {
       // The terminal shows the start of the line already: complete it.
       const std::string cells = row_cells(adapter_, row, column);
-      failed_ = !write_fully(fd_, typed_row_update(typed_shown_, cells) + "\n");
+      failed_ = !write_fully(fd_, typed_row_update(typed_shown_, cells, typed_glyphs_) + "\n");
       typed_row_ = -1;
       typed_shown_.clear();
       if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
       return;
     }
-    write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
+    write_fully(typed_fd_, typed_row_update(typed_shown_, "", typed_glyphs_));
     typed_row_ = -1;
     typed_shown_.clear();
   }
-  const std::string line = transcript_line(adapter_.text_page(), adapter_.columns(), row, column);
+  const std::string line =
+      transcript_line(adapter_.text_page(), adapter_.columns(), row, column, glyphs_);
   failed_ = !write_fully(fd_, line);
   written_since_shown_ = true;
   // Standard output that cannot take the transcript ends the program.
@@ -57,7 +58,7 @@ void TranscriptPresenter::finish() {
   if (cursor.column > 0) {
     put_line(cursor.row, cursor.column);
   } else if (typed_row_ >= 0) {
-    write_fully(typed_fd_, typed_row_update(typed_shown_, ""));
+    write_fully(typed_fd_, typed_row_update(typed_shown_, "", typed_glyphs_));
     typed_row_ = -1;
     typed_shown_.clear();
   }
@@ -80,7 +81,7 @@ void TranscriptPresenter::before_key_wait() {
   if (!typed_row_shared() && written_since_shown_) let_pipe_reader_catch_up(fd_);
   written_since_shown_ = false;
   const std::string cells = row_cells(adapter_, cursor.row, cursor.column);
-  write_fully(typed_fd_, typed_row_update(typed_shown_, cells));
+  write_fully(typed_fd_, typed_row_update(typed_shown_, cells, typed_glyphs_));
   typed_shown_ = cells;
 }
 

@@ -16,13 +16,17 @@
 #include <string>
 
 #include "platform/emu/video_adapter.h"
+#include "platform/host/screen_text.h"
 #include "platform/printed_lines.h"
 
 namespace zembench {
 
 class TranscriptPresenter final : public PrintedLines {
  public:
-  TranscriptPresenter(int fd, const VideoAdapter& adapter) : fd_(fd), adapter_(adapter) {}
+  // The lines go out as UTF-8 glyphs, or as `glyphs` writes them (for a
+  // terminal, in its locale's character set).
+  TranscriptPresenter(int fd, const VideoAdapter& adapter, GlyphAppender glyphs = append_glyph_utf8)
+      : fd_(fd), adapter_(adapter), glyphs_(std::move(glyphs)) {}
 
   void line_advance(int row, int column) override;
   // The program ends: the line the cursor stands in, when the cursor is past
@@ -30,9 +34,12 @@ class TranscriptPresenter final : public PrintedLines {
   // out after it.
   void finish();
 
-  // Shows the row being typed on the terminal behind `fd` from now on; `fd`
-  // may be the transcript's own.
-  void show_typed_row_on(int fd) { typed_fd_ = fd; }
+  // Shows the row being typed on the terminal behind `fd` from now on, its
+  // glyphs as `glyphs` writes them; `fd` may be the transcript's own.
+  void show_typed_row_on(int fd, GlyphAppender glyphs = append_glyph_utf8) {
+    typed_fd_ = fd;
+    typed_glyphs_ = std::move(glyphs);
+  }
   // The program is about to wait for a key.
   void before_key_wait();
   // The process was stopped and continued: a shell may have written over
@@ -46,6 +53,8 @@ class TranscriptPresenter final : public PrintedLines {
 
   int fd_;
   const VideoAdapter& adapter_;
+  GlyphAppender glyphs_;
+  GlyphAppender typed_glyphs_ = append_glyph_utf8;
   bool failed_ = false;
   bool finished_ = false;
   int typed_fd_ = -1;

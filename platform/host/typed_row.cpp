@@ -23,12 +23,13 @@ constexpr long kReaderWrite_ns = 5'000'000;
 
 }  // namespace
 
-std::string typed_row_update(std::string_view shown, std::string_view now) {
+std::string typed_row_update(std::string_view shown, std::string_view now,
+                             const GlyphAppender& append) {
   std::size_t same = 0;
   while (same < shown.size() && same < now.size() && shown[same] == now[same]) ++same;
   std::string out(shown.size() - same, kBackspace);
   for (std::size_t i = same; i < now.size(); ++i) {
-    append_glyph_utf8(out, static_cast<std::uint8_t>(now[i]));
+    append(out, static_cast<std::uint8_t>(now[i]));
   }
   if (shown.size() > now.size()) {
     const std::size_t left = shown.size() - now.size();

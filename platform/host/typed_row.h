@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/screen_text.h"
 #include "platform/host/undo_stack.h"
 
 namespace zembench {
 
 // What turns a terminal line that shows the cells `shown` (code page 437
 // bytes, one column each) into one that shows `now`: backspaces to the end
-// of what both share, the glyphs of the rest of `now` in UTF-8, and blanks
-// over what is left of `shown`, with backspaces back to the end of `now`.
-std::string typed_row_update(std::string_view shown, std::string_view now);
+// of what both share, the glyphs of the rest of `now` in UTF-8 (or as
+// `append` writes them), and blanks over what is left of `shown`, with
+// backspaces back to the end of `now`.
+std::string typed_row_update(std::string_view shown, std::string_view now,
+                             const GlyphAppender& append = append_glyph_utf8);
 
 // Puts the terminal behind `fd` into character mode without echo: each key
 // reaches the program at once and the program's own echo is the only one.

@@ -290,16 +290,22 @@ TEST_F(Terminals, TheTranscriptKeepsItsBytesWhileThePromptShowsOnTheTerminal) {
 // In the C locale the menu's "ö" shows as "o", and every row keeps its
 // columns: the prompt still ends in column 40.
 TEST_F(Terminals, ALocaleWithoutUtf8KeepsEveryColumn) {
-  TmuxTerminal terminal(
-      command("LANG=C LC_ALL=C " + shell_quote(zembench1()), dir_.path() / "stty"));
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
-      << terminal.dump();
-  const Rows rows = terminal.screen();
-  EXPECT_EQ(rows[8], " (A)ufhoren") << terminal.dump();
-  EXPECT_EQ(rows[2], " (I)nteger-Rechnung") << terminal.dump();
-  EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
-  type_at_the_prompt_and_quit(terminal, 10);
+  // The full screen, and the transcript with its typed row at a dumb
+  // terminal: the same rows in the same places.
+  for (const char* terminal_type : {"", "TERM=dumb "}) {
+    SCOPED_TRACE(terminal_type);
+    TmuxTerminal terminal(
+        command(std::string(terminal_type) + "LANG=C LC_ALL=C " + shell_quote(zembench1()),
+                dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
+        << terminal.dump();
+    const Rows rows = terminal.screen();
+    EXPECT_EQ(rows[8], " (A)ufhoren") << terminal.dump();
+    EXPECT_EQ(rows[2], " (I)nteger-Rechnung") << terminal.dump();
+    EXPECT_TRUE(cursor_comes_to(terminal, 40, 10)) << terminal.dump();
+    type_at_the_prompt_and_quit(terminal, 10);
+  }
 }
 
 // Edition 2 writes its console to the terminal: in the C locale too each
