@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -322,8 +323,15 @@ Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
 
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
-  if (access(o.against->c_str(), X_OK) != 0) {
-    complain("cannot run '" + *o.against + "': " + std::strerror(errno));
+  struct stat program {};
+  if (access(o.against->c_str(), X_OK) != 0 || stat(o.against->c_str(), &program) != 0) {
+    complain("cannot run '" + printable(*o.against) + "': " + std::strerror(errno));
+    return kExitFailure;
+  }
+  if (!S_ISREG(program.st_mode)) {
+    complain("cannot run '" + printable(*o.against) +
+             "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
+             "; give the path of the other build's zembench-report program");
     return kExitFailure;
   }
   const std::optional<std::string> self = own_program();
@@ -367,7 +375,8 @@ int compare_against(const Options& o, PreparedExports& exports) {
     return kExitSignalBase + stop_signal;
   }
   if (!comparison) {
-    complain(error);
+    // The error may quote what another program sent.
+    complain(printable(error));
     return kExitFailure;
   }
   if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;

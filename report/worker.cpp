@@ -37,6 +37,11 @@ constexpr std::chrono::seconds kWorkerEndGrace{2};
 const std::string kCleanEnd = "it ended with status 0";
 constexpr std::chrono::milliseconds kStopLook{100};
 constexpr const char* kWorkerName = "zembench-report";
+// A line from a worker is at most this long, plus room for each time it
+// was asked for; a program that floods the socket without line ends is not
+// a worker.
+constexpr std::size_t kMostLineBytes = 1 << 20;
+constexpr std::size_t kMostTimeBytes = 32;
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -82,6 +87,21 @@ std::optional<int> whole(const std::string& text, int least, int most) {
 
 std::string times_prefix(Benchmark b, int edition) {
   return std::string("times ") + info(b).letter + " " + std::to_string(edition);
+}
+
+// Reaps an ended worker, first killing whatever it left in its process
+// group (a script's children, which would keep standard error open and
+// hang whoever reads it); the group's number stays the worker's until it
+// is reaped.  Answers the pid once reaped, 0 while it still runs, -1 when
+// it cannot be waited for.
+pid_t reap(pid_t pid, int& status, bool block) {
+  siginfo_t info{};
+  info.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
+    return -1;
+  if (info.si_pid != pid) return 0;
+  kill(-pid, SIGKILL);
+  return waitpid(pid, &status, 0);
 }
 
 volatile std::sig_atomic_t worker_stop = 0;
@@ -265,10 +285,10 @@ Worker::~Worker() {
     // not is killed.
     const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
+    while (reap(pid_, status, false) == 0) {
       if (std::chrono::steady_clock::now() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+        kill(-pid_, SIGKILL);
+        reap(pid_, status, true);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -311,7 +331,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
-  const std::string not_started = "error cannot start '" + launch.program + "': ";
+  const std::string not_started = "error cannot start it: ";
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -321,6 +341,9 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     return false;
   }
   if (pid_ == 0) {
+    // A process group of its own, so that the worker ends with whatever
+    // it started.
+    setpgid(0, 0);
     if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
     if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
     execve(launch.program.c_str(), argv.data(), envp.data());
@@ -330,6 +353,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     (void)!::write(STDOUT_FILENO, "\n", 1);
     _exit(kExitNotStarted);
   }
+  setpgid(pid_, pid_);
   ::close(sv[1]);
   fd_ = sv[0];
 
@@ -408,16 +432,27 @@ bool Worker::finish(std::string& error) {
 
 std::optional<std::string> Worker::read_line(std::string& error) {
   const auto until = std::chrono::steady_clock::now() + kWorkerSilence;
+  const std::size_t most =
+      kMostLineBytes + kMostTimeBytes * static_cast<std::size_t>(std::max(pending_runs_, 0));
+  // Only what arrived since the last look is searched for the line end.
+  std::size_t searched = 0;
   for (;;) {
-    if (const std::size_t newline = buffer_.find('\n'); newline != std::string::npos) {
+    if (const std::size_t newline = buffer_.find('\n', searched); newline != std::string::npos) {
       std::string line = buffer_.substr(0, newline);
       buffer_.erase(0, newline + 1);
       return line;
     }
+    searched = buffer_.size();
+    if (buffer_.size() > most) {
+      if (pid_ > 0) kill(-pid_, SIGKILL);
+      error = "it sent more than " + std::to_string(most) + " bytes without a line end";
+      ended_text();
+      return std::nullopt;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      if (pid_ > 0) kill(pid_, SIGKILL);
+      if (pid_ > 0) kill(-pid_, SIGKILL);
       error =
           "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
       return std::nullopt;
@@ -449,12 +484,12 @@ std::string Worker::ended_text() {
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
   pid_t got = 0;
-  while ((got = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+  while ((got = reap(pid_, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (got == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+    kill(-pid_, SIGKILL);
+    reap(pid_, status, true);
     pid_ = -1;
     return end_ = "it closed its output and was stopped";
   }

@@ -3,6 +3,8 @@
 // the command-line errors.  Times are matched by form, never by value.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <csignal>
 
 #include <filesystem>
@@ -429,11 +431,19 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
        "an answer for another request"},
       {"wrong result", "read request; echo 'error wrong result in I edition 1, run 1: finish line'",
        "wrong result in I edition 1, run 1: finish line"},
+      {"floods", "read request; exec cat /dev/zero", "bytes without a line end"},
+      // Its child keeps standard error open: the report must end it, or
+      // whoever reads standard error waits for the child.
+      {"leaves a child", "sleep 1000 & echo 'usage: something else'",
+       "is not a zembench-report worker: it answered 'usage: something else'"},
+      {"answers with escapes", "printf 'garbage\\033[2J\\n'", "it answered 'garbage\\x1B[2J'"},
   };
   for (const FalseWorker& c : cases) {
     const fs::path script = scratch_.path() / "other";
     std::string body = c.script;
-    if (std::string(c.what) != "another protocol" && std::string(c.what) != "not a worker")
+    const std::string what = c.what;
+    if (what != "another protocol" && what != "not a worker" && what != "leaves a child" &&
+        what != "answers with escapes")
       body = h + body;
     std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
@@ -445,6 +455,41 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
     EXPECT_EQ(r.out.find("edition 1 "), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(r.out.find("geometric mean"), std::string::npos) << c.what << "\n" << r.out;
   }
+}
+
+// What cannot be compared is refused before any worker runs, saying why.
+TEST_F(ReportE2e, AgainstRefusesWhatItCannotRun) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+  const std::string one_cpu = std::to_string(cpu);
+  struct Case {
+    std::vector<std::string> argv;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{program_, "--against", scratch_.path().string()}, "': it is a directory; give the path"},
+      {{"taskset", "-c", one_cpu, program_, "--against", program_, "--duet", "-r", "2"},
+       "'--duet' runs the two builds at the same time on two CPUs, but this process may run only "
+       "on CPU "},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.argv = c.argv;
+    options.cwd = scratch_.path();
+    options.env["TMPDIR"] = scratch_.path().string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << c.argv[1];
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const auto& entry : fs::directory_iterator(scratch_.path()))
+    ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {
