@@ -280,12 +280,14 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   EXPECT_NE(unwrapped(r.out).find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
   EXPECT_NE(unwrapped(r.out).find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, "
-                        "[01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
+      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\(no interval\\) +"
+                        "[01]\\.[0-9]{3} +no difference")))
       << r.out;
+  // Three runs a side are too few for a 95 % interval.
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\[1\\.500, 1\\.500\\] ")))
+      r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\(no interval\\) ")))
       << r.out;
+  EXPECT_TRUE(holds_wrapped(r.out, "No interval: too few runs for a 95 % interval")) << r.out;
   EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
   EXPECT_NE(
       unwrapped(r.out).find("Drift of the machine between the two sessions is not in the interval"),
@@ -294,7 +296,8 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
 }
 
 TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
-  RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "2"});
+  // Eight fresh runs against three saved ones are enough for an interval.
+  RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "8"});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
@@ -361,11 +364,11 @@ void expect_lines_fit(const std::string& text) {
 
 TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
   const fs::path json = scratch_.path() / "c.json";
-  for (const char* mode : {"--blocks=3", "--duet"}) {
+  for (const char* mode : {"--blocks=6", "--duet"}) {
     RunOptions options;
     options.argv = {
         program_, "--against", program_, "--kernels",     "IX",         "-r", "6", "-w", "1",
-        mode,     "--blocks",  "3",      "--export-json", json.string()};
+        mode,     "--blocks",  "6",      "--export-json", json.string()};
     options.cwd = scratch_.path();
     options.env["TMPDIR"] = scratch_.path().string();
     options.timeout = kRunTimeout;
@@ -389,7 +392,7 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
               4)
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("geometric mean +[0-9]+\\.[0-9]{3} \\[")));
-    EXPECT_NE(unwrapped(r.out).find("of 3 pairs of blocks per series"), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("of 6 pairs of blocks per series"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
     expect_lines_fit(r.out);
     const std::string j = read(json);
