@@ -460,6 +460,46 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
   }
 }
 
+// A worker killed while its test file exists cannot remove it: the report
+// removes it from the directories it made itself, so that they go too, and
+// in a directory given to it names the file and leaves it.
+TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirectories) {
+  const fs::path script = scratch_.path() / "other";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": "
+                           "\"fake\"}'\n"
+                           "read request; : > \"$3/\"'TEST.$$$'; kill -9 $$\n";
+  fs::permissions(script, fs::perms::owner_all);
+  const fs::path tmp = scratch_.path() / "tmp", given = scratch_.path() / "given";
+  fs::create_directory(tmp);
+  fs::create_directory(given);
+  struct Case {
+    std::vector<std::string> extra;
+    bool in_given;
+  };
+  const Case cases[] = {{{}, false}, {{"--duet"}, false}, {{"--dir", given.string()}, true}};
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.argv = {program_, "--against", script.string(), "--kernels", "F", "--edition", "1",
+                    "-r",     "2",         "--blocks",      "1"};
+    options.argv.insert(options.argv.end(), c.extra.begin(), c.extra.end());
+    options.env["TMPDIR"] = tmp.string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find("gave no answer: it was ended by signal 9"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not remove"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const auto& entry : fs::directory_iterator(tmp)) ADD_FAILURE() << "left: " << entry.path();
+    EXPECT_EQ(fs::exists(given / "TEST.$$$"), c.in_given);
+    EXPECT_EQ(r.err.find("now holds a file named like the test file") != std::string::npos,
+              c.in_given)
+        << r.err;
+  }
+}
+
 // What cannot be compared is refused before any worker runs, saying why.
 TEST_F(ReportE2e, AgainstRefusesWhatItCannotRun) {
   cpu_set_t allowed;
