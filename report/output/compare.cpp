@@ -130,7 +130,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   if (too_few) {
     note += c.one_session
                 ? "  No interval: fewer than 6 pairs of blocks cannot give a 95 % interval; "
-                  "give more '--blocks'."
+                  "give '--blocks' and '--runs' of 6 or more."
                 : "  No interval: too few runs for a 95 % interval; 4 on each side are "
                   "enough.";
   }
