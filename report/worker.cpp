@@ -458,10 +458,19 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       return std::nullopt;
     }
     // The stop flag is looked at every tenth of a second: once set, the
-    // worker is asked to stop before its next run.
+    // worker is asked to stop before its next run, and one that has not
+    // answered a moment later is ended, so that a signal to the report
+    // never waits for a worker that does not heed it.
     if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
       kill(pid_, SIGTERM);
       stop_passed_ = true;
+      stop_until_ = std::chrono::steady_clock::now() + kWorkerEndGrace;
+    }
+    if (stop_passed_ && pid_ > 0 && std::chrono::steady_clock::now() > stop_until_) {
+      kill(-pid_, SIGKILL);
+      error = "it did not stop when asked and was killed";
+      ended_text();
+      return std::nullopt;
     }
     pollfd p{fd_, POLLIN, 0};
     const int ready =

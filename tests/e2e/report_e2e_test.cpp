@@ -165,9 +165,15 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
 // report stops before their next run), ends it with no figures and no
 // temporary directory.
 TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
+  // A program that ignores the request to stop and never answers, nor does
+  // what it started: the report ends it rather than wait for it.
+  const fs::path stubborn = scratch_.path() / "stubborn";
+  std::ofstream(stubborn) << "#!/bin/sh\ntrap '' TERM\nsleep 1000\n";
+  fs::permissions(stubborn, fs::perms::owner_all);
   const std::vector<std::string> runs[] = {
       {"--runs", "1000000", "--kernels", "FX"},
-      {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
+      {"--against", program_, "--runs", "1000000", "--kernels", "FX"},
+      {"--against", stubborn.string(), "--kernels", "I"}};
   for (const std::vector<std::string>& run : runs) {
     const fs::path tmp = scratch_.path() / "tmp";
     fs::create_directory(tmp);
