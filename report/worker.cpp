@@ -184,8 +184,10 @@ std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchm
   for (std::size_t i = 3; i < w.size(); ++i) {
     char* end = nullptr;
     const double t = std::strtod(w[i].c_str(), &end);
-    if (*end != '\0' || !std::isfinite(t) || t < 0) {
-      error = "'" + w[i].substr(0, 30) + "' is not a time in seconds";
+    // The same range as a time read from an export.
+    if (*end != '\0' || !(t >= kShortestTime_s && t <= kLongestTime_s)) {
+      error = "'" + w[i].substr(0, 30) + "' is not a time in seconds from " +
+              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s);
       return std::nullopt;
     }
     times.push_back(t);
