@@ -400,10 +400,10 @@ int compare_against(const Options& o, PreparedExports& exports) {
     if (!comparison && !dir.owned() && !o.duet) {
       for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
         if (name_in_directory(dir.fd(), name)) {
-          left_notes.push_back("'" + dir.path() + "' now holds a file named like the test file '" +
-                               name +
-                               "', which may be left by the worker that failed; it is "
-                               "left alone");
+          left_notes.push_back(
+              "'" + dir.path() + "' now holds a file named like the test file '" + name +
+              "', which was not there at the start (the failed worker's or another "
+              "process's); it is left alone");
         }
       }
     }

@@ -18,6 +18,7 @@
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
 #include "report/measure/sessions.h"
 #include "report/output/exports.h"
@@ -261,8 +262,16 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       NoProgress quiet;
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
-      std::optional<std::vector<Series>> series =
-          run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      std::optional<std::vector<Series>> series;
+      try {
+        series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      } catch (const RunDirectoryFault& fault) {
+        // Not a wrong result: the directory is full, cannot be written or
+        // another process's test file is in it.
+        write_all(STDOUT_FILENO, "error " + describe(fault, dir) + "\n");
+        status = kExitFailure;
+        break;
+      }
       if (!series) {
         write_all(STDOUT_FILENO, worker_stop != 0 ? std::string("error interrupted\n")
                                                   : "error wrong result in " + error + "\n");
