@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -344,6 +345,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
   const std::string not_started = "error cannot start it: ";
 
+  const pid_t report = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     error = "cannot start " + name_ + ": " + std::strerror(errno);
@@ -355,6 +357,11 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     // A process group of its own, so that the worker ends with whatever
     // it started.
     setpgid(0, 0);
+    // A report killed outright cannot stop its workers: they are asked to
+    // stop before their next run, as on an interrupt, rather than finish a
+    // long block for nobody.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != report) _exit(kExitNotStarted);
     if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
     if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
     execve(launch.program.c_str(), argv.data(), envp.data());

@@ -506,6 +506,37 @@ TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirector
   }
 }
 
+// A report killed outright (SIGKILL) cannot stop its workers itself: they
+// stop before their next run instead of finishing a long block for nobody.
+// The script finds the workers as the report's children, kills the report
+// in the middle of a block of many runs and says whether a worker still
+// runs (a zombie waiting to be reaped has stopped).
+TEST_F(ReportE2e, WorkersOfAKilledReportStop) {
+  RunOptions options;
+  options.argv = {
+      "sh", "-c",
+      "\"$0\" --against \"$0\" --kernels X --edition 2 --runs 100000 --blocks 1 "
+      ">/dev/null 2>&1 & pid=$!\n"
+      "[ -e /proc/$pid/task/$pid/children ] || { kill -9 $pid; echo skip; exit 0; }\n"
+      "kids=''; while [ -z \"$kids\" ]; do sleep 0.05; kids=$(cat /proc/$pid/task/$pid/children); "
+      "done\n"
+      "sleep 0.5; kill -9 $pid\n"
+      "for i in $(seq 600); do running=0\n"
+      "  for k in $kids; do grep -q '^State:[[:space:]]*[RSD]' /proc/$k/status 2>/dev/null && "
+      "running=1; done\n"
+      "  [ $running = 0 ] && break; sleep 0.05\n"
+      "done\n"
+      "for k in $kids; do kill -9 $k 2>/dev/null; done; echo \"running $running\"\n",
+      program_};
+  options.cwd = scratch_.path();
+  options.env["TMPDIR"] = scratch_.path().string();
+  options.timeout = kRunTimeout;
+  RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited) << r.err;
+  if (r.out == "skip\n") GTEST_SKIP() << "no /proc/PID/task/PID/children";
+  EXPECT_EQ(r.out, "running 0\n") << r.err;
+}
+
 // What cannot be compared is refused before any worker runs, saying why.
 TEST_F(ReportE2e, AgainstRefusesWhatItCannotRun) {
   cpu_set_t allowed;
