@@ -212,8 +212,17 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   const std::string before = proc_stat();
   std::this_thread::sleep_for(kCpuSample);
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
-  std::vector<int> cpus =
-      free_cpus(cpu_busy_between(before, proc_stat()), allowed_cpus(), cpus_needed);
+  const std::vector<int> allowed = allowed_cpus();
+  if (plan.duet && allowed.size() < cpus_needed) {
+    // Two builds sharing one CPU would take turns on it, and each run's
+    // time would hold part of the other's.
+    error = "'--duet' runs the two builds at the same time on two CPUs, but this process may run " +
+            (allowed.empty() ? std::string("on no CPU it can name")
+                             : "only on CPU " + cpu_list_text(allowed)) +
+            ": allow it two CPUs (as with taskset) or leave '--duet' out";
+    return std::nullopt;
+  }
+  std::vector<int> cpus = free_cpus(cpu_busy_between(before, proc_stat()), allowed, cpus_needed);
   std::random_device seed;
   std::mt19937_64 random(seed());
   std::shuffle(cpus.begin(), cpus.end(), random);

@@ -1,8 +1,11 @@
 #include "report/app.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -158,6 +161,26 @@ bool colours_wanted() {
          std::strcmp(term, "dumb") != 0;
 }
 
+// Removes the test files (their names in any case, as the editions' DOS
+// matches them) left in a directory that this report made for itself,
+// where nothing else writes: a worker killed in the middle of F cannot
+// remove its own.
+void remove_left_test_files(const std::string& dir) {
+  DIR* entries = opendir(dir.c_str());
+  if (entries == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* e = readdir(entries)) {
+    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+      if (strcasecmp(e->d_name, name) == 0) left.push_back(dir + "/" + e->d_name);
+    }
+  }
+  closedir(entries);
+  for (const std::string& path : left) {
+    struct stat file {};
+    if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) unlink(path.c_str());
+  }
+}
+
 // The directory the test files are written in: the one given, or a fresh
 // temporary one that is removed again at the end.
 class RunDirectory {
@@ -185,12 +208,14 @@ class RunDirectory {
   }
   ~RunDirectory() {
     if (fd_ >= 0) ::close(fd_);
+    if (owned_) remove_left_test_files(path_);
     if (owned_ && rmdir(path_.c_str()) != 0) {
       complain("could not remove the temporary directory '" + path_ + "': " + std::strerror(errno));
     }
   }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  bool owned() const { return owned_; }
 
  private:
   std::string path_;
@@ -292,6 +317,7 @@ class SideDirectory {
     return true;
   }
   ~SideDirectory() {
+    if (!path_.empty()) remove_left_test_files(path_);
     if (!path_.empty() && rmdir(path_.c_str()) != 0) {
       complain("could not remove the directory '" + path_ + "': " + std::strerror(errno));
     }
@@ -322,8 +348,15 @@ Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
 
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
-  if (access(o.against->c_str(), X_OK) != 0) {
-    complain("cannot run '" + *o.against + "': " + std::strerror(errno));
+  struct stat program {};
+  if (access(o.against->c_str(), X_OK) != 0 || stat(o.against->c_str(), &program) != 0) {
+    complain("cannot run '" + printable(*o.against) + "': " + std::strerror(errno));
+    return kExitFailure;
+  }
+  if (!S_ISREG(program.st_mode)) {
+    complain("cannot run '" + printable(*o.against) +
+             "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
+             "; give the path of the other build's zembench-report program");
     return kExitFailure;
   }
   const std::optional<std::string> self = own_program();
@@ -333,6 +366,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
   }
   std::optional<Comparison> comparison;
   std::string error;
+  std::vector<std::string> left_notes;
   {
     StopSignals stop_signals;
     RunDirectory dir;
@@ -361,13 +395,27 @@ int compare_against(const Options& o, PreparedExports& exports) {
     Progress& progress = progress_for_terminal(bar, quiet);
     comparison = run_against(plan, progress, error);
     progress.finish();
+    // A given directory is not swept: a test file there now was not there
+    // at the start, and may be one that a failed worker could not remove.
+    if (!comparison && !dir.owned() && !o.duet) {
+      for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+        if (name_in_directory(dir.fd(), name)) {
+          left_notes.push_back(
+              "'" + dir.path() + "' now holds a file named like the test file '" + name +
+              "', which was not there at the start (the failed worker's or another "
+              "process's); it is left alone");
+        }
+      }
+    }
   }
   if (!comparison && stop_signal != 0) {
     complain("interrupted; no figures");
     return kExitSignalBase + stop_signal;
   }
   if (!comparison) {
-    complain(error);
+    // The error may quote what another program sent.
+    complain(printable(error));
+    for (const std::string& note : left_notes) complain(note);
     return kExitFailure;
   }
   if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
 #include "report/measure/sessions.h"
 #include "report/output/exports.h"
@@ -37,6 +39,11 @@ constexpr std::chrono::seconds kWorkerEndGrace{2};
 const std::string kCleanEnd = "it ended with status 0";
 constexpr std::chrono::milliseconds kStopLook{100};
 constexpr const char* kWorkerName = "zembench-report";
+// A line from a worker is at most this long, plus room for each time it
+// was asked for; a program that floods the socket without line ends is not
+// a worker.
+constexpr std::size_t kMostLineBytes = 1 << 20;
+constexpr std::size_t kMostTimeBytes = 32;
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -82,6 +89,21 @@ std::optional<int> whole(const std::string& text, int least, int most) {
 
 std::string times_prefix(Benchmark b, int edition) {
   return std::string("times ") + info(b).letter + " " + std::to_string(edition);
+}
+
+// Reaps an ended worker, first killing whatever it left in its process
+// group (a script's children, which would keep standard error open and
+// hang whoever reads it); the group's number stays the worker's until it
+// is reaped.  Answers the pid once reaped, 0 while it still runs, -1 when
+// it cannot be waited for.
+pid_t reap(pid_t pid, int& status, bool block) {
+  siginfo_t info{};
+  info.si_pid = 0;
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
+    return -1;
+  if (info.si_pid != pid) return 0;
+  kill(-pid, SIGKILL);
+  return waitpid(pid, &status, 0);
 }
 
 volatile std::sig_atomic_t worker_stop = 0;
@@ -164,8 +186,10 @@ std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchm
   for (std::size_t i = 3; i < w.size(); ++i) {
     char* end = nullptr;
     const double t = std::strtod(w[i].c_str(), &end);
-    if (*end != '\0' || !std::isfinite(t) || t < 0) {
-      error = "'" + w[i].substr(0, 30) + "' is not a time in seconds";
+    // The same range as a time read from an export.
+    if (*end != '\0' || !(t >= kShortestTime_s && t <= kLongestTime_s)) {
+      error = "'" + w[i].substr(0, 30) + "' is not a time in seconds from " +
+              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s);
       return std::nullopt;
     }
     times.push_back(t);
@@ -239,8 +263,16 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       NoProgress quiet;
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
-      std::optional<std::vector<Series>> series =
-          run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      std::optional<std::vector<Series>> series;
+      try {
+        series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+      } catch (const RunDirectoryFault& fault) {
+        // Not a wrong result: the directory is full, cannot be written or
+        // another process's test file is in it.
+        write_all(STDOUT_FILENO, "error " + describe(fault, dir) + "\n");
+        status = kExitFailure;
+        break;
+      }
       if (!series) {
         write_all(STDOUT_FILENO, worker_stop != 0 ? std::string("error interrupted\n")
                                                   : "error wrong result in " + error + "\n");
@@ -265,10 +297,10 @@ Worker::~Worker() {
     // not is killed.
     const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
+    while (reap(pid_, status, false) == 0) {
       if (std::chrono::steady_clock::now() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+        kill(-pid_, SIGKILL);
+        reap(pid_, status, true);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -311,8 +343,9 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
-  const std::string not_started = "error cannot start '" + launch.program + "': ";
+  const std::string not_started = "error cannot start it: ";
 
+  const pid_t report = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     error = "cannot start " + name_ + ": " + std::strerror(errno);
@@ -321,6 +354,14 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     return false;
   }
   if (pid_ == 0) {
+    // A process group of its own, so that the worker ends with whatever
+    // it started.
+    setpgid(0, 0);
+    // A report killed outright cannot stop its workers: they are asked to
+    // stop before their next run, as on an interrupt, rather than finish a
+    // long block for nobody.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != report) _exit(kExitNotStarted);
     if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
     if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
     execve(launch.program.c_str(), argv.data(), envp.data());
@@ -330,6 +371,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     (void)!::write(STDOUT_FILENO, "\n", 1);
     _exit(kExitNotStarted);
   }
+  setpgid(pid_, pid_);
   ::close(sv[1]);
   fd_ = sv[0];
 
@@ -408,25 +450,45 @@ bool Worker::finish(std::string& error) {
 
 std::optional<std::string> Worker::read_line(std::string& error) {
   const auto until = std::chrono::steady_clock::now() + kWorkerSilence;
+  const std::size_t most =
+      kMostLineBytes + kMostTimeBytes * static_cast<std::size_t>(std::max(pending_runs_, 0));
+  // Only what arrived since the last look is searched for the line end.
+  std::size_t searched = 0;
   for (;;) {
-    if (const std::size_t newline = buffer_.find('\n'); newline != std::string::npos) {
+    if (const std::size_t newline = buffer_.find('\n', searched); newline != std::string::npos) {
       std::string line = buffer_.substr(0, newline);
       buffer_.erase(0, newline + 1);
       return line;
     }
+    searched = buffer_.size();
+    if (buffer_.size() > most) {
+      if (pid_ > 0) kill(-pid_, SIGKILL);
+      error = "it sent more than " + std::to_string(most) + " bytes without a line end";
+      ended_text();
+      return std::nullopt;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      if (pid_ > 0) kill(pid_, SIGKILL);
+      if (pid_ > 0) kill(-pid_, SIGKILL);
       error =
           "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
       return std::nullopt;
     }
     // The stop flag is looked at every tenth of a second: once set, the
-    // worker is asked to stop before its next run.
+    // worker is asked to stop before its next run, and one that has not
+    // answered a moment later is ended, so that a signal to the report
+    // never waits for a worker that does not heed it.
     if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
       kill(pid_, SIGTERM);
       stop_passed_ = true;
+      stop_until_ = std::chrono::steady_clock::now() + kWorkerEndGrace;
+    }
+    if (stop_passed_ && pid_ > 0 && std::chrono::steady_clock::now() > stop_until_) {
+      kill(-pid_, SIGKILL);
+      error = "it did not stop when asked and was killed";
+      ended_text();
+      return std::nullopt;
     }
     pollfd p{fd_, POLLIN, 0};
     const int ready =
@@ -449,12 +511,12 @@ std::string Worker::ended_text() {
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
   pid_t got = 0;
-  while ((got = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+  while ((got = reap(pid_, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (got == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+    kill(-pid_, SIGKILL);
+    reap(pid_, status, true);
     pid_ = -1;
     return end_ = "it closed its output and was stopped";
   }

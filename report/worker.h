@@ -101,6 +101,7 @@ class Worker {
   Context context_;
   const volatile std::sig_atomic_t* stop_ = nullptr;
   bool stop_passed_ = false;
+  std::chrono::steady_clock::time_point stop_until_{};
   Benchmark pending_benchmark_{};
   int pending_edition_ = 1, pending_runs_ = 0;
 };

@@ -47,12 +47,16 @@ std::string p_text(double p) {
 }
 
 // "0.912 [0.905, 0.919]", with fewer decimals for large ratios so that the
-// column keeps its width.
-std::string ratio_text(double ratio, double low, double high) {
+// column keeps its width; "0.912 (no interval)" without one.
+std::string ratio_text(double ratio, double low, double high, bool has_interval) {
   const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
   char text[96];
-  std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals,
-                high);
+  if (!has_interval) {
+    std::snprintf(text, sizeof text, "%.*f (no interval)", decimals, ratio);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals,
+                  high);
+  }
   return text;
 }
 
@@ -84,7 +88,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                        padded(time_text(o), kTime, true) + padded(time_text(n), kTime, true);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high), kRatio, true) +
+      return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, true) +
              padded(p_text(s.p_value), kP, true) + "  " + verdict_name(s.verdict) + "\n";
     }
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
@@ -102,10 +106,11 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
     }
   }
   if (c.geomean) {
-    out +=
-        "  " + padded("geometric mean", kName + 2 * kTime, false) +
-        padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high), kRatio, true) +
-        "\n";
+    out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
+           padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high,
+                             c.geomean->has_interval),
+                  kRatio, true) +
+           "\n";
   }
   std::size_t units = 0;
   for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
@@ -120,6 +125,15 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
         "is the Mann-Whitney U test's.";
   }
   note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
+  bool too_few = false;
+  for (const SeriesComparison& s : c.series) too_few = too_few || !s.has_interval;
+  if (too_few) {
+    note += c.one_session
+                ? "  No interval: fewer than 6 pairs of blocks cannot give a 95 % interval; "
+                  "give '--blocks' and '--runs' of 6 or more."
+                : "  No interval: too few runs for a 95 % interval; 4 on each side are "
+                  "enough.";
+  }
   if (!c.one_session) {
     note +=
         "  Drift of the machine between the two sessions is not in the interval: "

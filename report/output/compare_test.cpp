@@ -111,12 +111,61 @@ TEST(Compare, PairedBlocksGiveTheSignTestVerdict) {
   EXPECT_LT(c.series[1].ci_high, 1);
 }
 
+// Too few pairs or runs for a 95 % interval give none, neither for the
+// series nor for the geometric mean over them, and no verdict; the
+// extremes of one or five pairs are no such interval.
+TEST(Compare, TooFewUnitsGiveNoInterval) {
+  Report older, newer;
+  for (Benchmark b : {Benchmark::kInteger, Benchmark::kReal}) {
+    older.series.push_back(series(b, 1, {1e-5, 1e-5}));
+    newer.series.push_back(series(b, 1, {1e-5, 1e-5}));
+  }
+  struct Case {
+    std::size_t integer_pairs, real_pairs;
+    bool integer_interval, geomean_interval;
+  };
+  for (const Case& k : {Case{1, 6, false, false}, Case{5, 6, false, false}, Case{6, 6, true, true},
+                        Case{40, 6, true, true}}) {
+    PairedBlocks integer{Benchmark::kInteger, 1, {}}, real{Benchmark::kReal, 1, {}};
+    // Every pair far faster: with enough pairs that is a verdict.
+    for (std::size_t i = 0; i < k.integer_pairs; ++i)
+      integer.log_ratios.push_back(std::log(0.5) + 1e-3 * static_cast<double>(i));
+    for (std::size_t i = 0; i < k.real_pairs; ++i)
+      real.log_ratios.push_back(1e-3 * (static_cast<double>(i) - 2.5));
+    const Comparison c = compare_pairs(older, newer, {integer, real}, "alternated");
+    ASSERT_EQ(c.series.size(), 2u);
+    const SeriesComparison& s = c.series[0];
+    EXPECT_EQ(s.has_interval, k.integer_interval) << k.integer_pairs;
+    EXPECT_NEAR(s.ratio, 0.5, 0.05) << k.integer_pairs;
+    if (!s.has_interval) {
+      EXPECT_EQ(s.ci_low, s.ratio);
+      EXPECT_EQ(s.ci_high, s.ratio);
+      EXPECT_EQ(s.verdict, Verdict::kNoDifference);
+    } else {
+      EXPECT_LT(s.ci_low, s.ci_high);
+    }
+    ASSERT_TRUE(c.geomean);
+    EXPECT_EQ(c.geomean->has_interval, k.geomean_interval) << k.integer_pairs;
+    if (!c.geomean->has_interval) {
+      EXPECT_EQ(c.geomean->ci_low, c.geomean->ratio);
+      EXPECT_EQ(c.geomean->ci_high, c.geomean->ratio);
+    }
+    const std::string text = comparison_text(c, "old", "new");
+    EXPECT_EQ(text.find("(no interval)") != std::string::npos, !k.integer_interval) << text;
+    EXPECT_EQ(text.find("fewer than 6 pairs of blocks") != std::string::npos, !k.integer_interval)
+        << text;
+  }
+}
+
 TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
   const Comparison c = compare_saved(load("gcc.json"), load("clang.json"));
   const std::string text = comparison_text(c, "gcc.json", "clang.json");
   EXPECT_NE(text.find("old        gcc.json: GNU 12.2.0 (Release)"), std::string::npos) << text;
   EXPECT_NE(text.find("new        clang.json: Clang 14.0.6 (Release)"), std::string::npos) << text;
-  EXPECT_NE(text.find("1.500 [1.500, 1.500]"), std::string::npos) << text;
+  // Three runs a side are too few for a 95 % interval: the ratio alone,
+  // and why.
+  EXPECT_NE(text.find("1.500 (no interval)"), std::string::npos) << text;
+  EXPECT_NE(text.find("No interval: too few runs for a 95 % interval"), std::string::npos) << text;
   EXPECT_NE(text.find("no difference"), std::string::npos) << text;
   EXPECT_NE(text.find("11.00 µs"), std::string::npos) << text;
   EXPECT_NE(text.find("only in old"), std::string::npos) << text;
@@ -137,8 +186,8 @@ TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
 
 TEST(Compare, LargeRatiosKeepTheirColumn) {
   Report older, newer;
-  older.series.push_back(series(Benchmark::kInteger, 1, {1e-5, 1.1e-5, 0.9e-5}));
-  newer.series.push_back(series(Benchmark::kInteger, 1, {1.5e-4, 1.6e-4, 1.4e-4}));
+  older.series.push_back(series(Benchmark::kInteger, 1, {1e-5, 1.1e-5, 0.9e-5, 1e-5}));
+  newer.series.push_back(series(Benchmark::kInteger, 1, {1.5e-4, 1.6e-4, 1.4e-4, 1.5e-4}));
   const std::string text = comparison_text(compare_saved(older, newer), "a", "b");
   EXPECT_TRUE(std::regex_search(text, std::regex("µs  15\\.00 \\[[0-9.]+, [0-9.]+\\]"))) << text;
 }

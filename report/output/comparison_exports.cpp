@@ -29,7 +29,8 @@ TimeUnit comparison_unit(const Comparison& c) {
 
 }  // namespace
 
-std::string interval_text(double ratio, double low, double high) {
+std::string interval_text(double ratio, double low, double high, bool has_interval) {
+  if (!has_interval) return fixed(ratio, 3) + " (no interval)";
   return fixed(ratio, 3) + " [" + fixed(low, 3) + ", " + fixed(high, 3) + "]";
 }
 
@@ -86,8 +87,8 @@ std::string comparison_to_json(const Comparison& c) {
     out += member("new_median", json::number(s.new_median));
     out += "\n     ";
     out += member("ratio", json::number(s.ratio));
-    out += member("ci_low", json::number(s.ci_low));
-    out += member("ci_high", json::number(s.ci_high));
+    out += member("ci_low", s.has_interval ? json::number(s.ci_low) : "null");
+    out += member("ci_high", s.has_interval ? json::number(s.ci_high) : "null");
     out += member("p_value", json::number(s.p_value));
     out += member("verdict", json::quote(verdict_name(s.verdict)), true) + "}";
   }
@@ -95,8 +96,10 @@ std::string comparison_to_json(const Comparison& c) {
   out += "  \"geomean\": ";
   if (c.geomean) {
     out += "{" + member("ratio", json::number(c.geomean->ratio)) +
-           member("ci_low", json::number(c.geomean->ci_low)) +
-           member("ci_high", json::number(c.geomean->ci_high), true) + "}\n";
+           member("ci_low", c.geomean->has_interval ? json::number(c.geomean->ci_low) : "null") +
+           member("ci_high", c.geomean->has_interval ? json::number(c.geomean->ci_high) : "null",
+                  true) +
+           "}\n";
   } else {
     out += "null\n";
   }
@@ -110,17 +113,22 @@ std::string comparison_to_csv(const Comparison& c) {
   for (const SeriesComparison& s : c.series) {
     const Series* o = c.older.find(s.benchmark, s.edition);
     const Series* n = c.newer.find(s.benchmark, s.edition);
-    out += std::string(1, info(s.benchmark).letter) + ',' + std::to_string(s.edition) + ',' +
-           csv_field(command_name(s.benchmark, s.edition)) + ',' + csv_number(s.old_median) + ',' +
-           csv_number(s.new_median) + ',' + csv_number(s.ratio) + ',' + csv_number(s.ci_low) + ',' +
-           csv_number(s.ci_high) + ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) +
-           ',' + (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
-           (n != nullptr ? std::to_string(n->summary.runs) : "") + '\n';
+    out +=
+        std::string(1, info(s.benchmark).letter) + ',' + std::to_string(s.edition) + ',' +
+        csv_field(command_name(s.benchmark, s.edition)) + ',' + csv_number(s.old_median) + ',' +
+        csv_number(s.new_median) + ',' + csv_number(s.ratio) + ',' +
+        (s.has_interval ? csv_number(s.ci_low) + ',' + csv_number(s.ci_high) : std::string(",")) +
+        ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) + ',' +
+        (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
+        (n != nullptr ? std::to_string(n->summary.runs) : "") + '\n';
   }
   // The geometric mean over all series: a row of its own, named so.
   if (c.geomean) {
-    out += "geomean,,geometric mean,,," + csv_number(c.geomean->ratio) + ',' +
-           csv_number(c.geomean->ci_low) + ',' + csv_number(c.geomean->ci_high) + ",,,,\n";
+    const Geomean& g = *c.geomean;
+    out +=
+        "geomean,,geometric mean,,," + csv_number(g.ratio) + ',' +
+        (g.has_interval ? csv_number(g.ci_low) + ',' + csv_number(g.ci_high) : std::string(",")) +
+        ",,,,\n";
   }
   return out;
 }
@@ -148,12 +156,15 @@ std::string comparison_to_markdown(const Comparison& c) {
   for (const SeriesComparison& s : c.series) {
     out += std::string("| ") + info(s.benchmark).letter + " " + info(s.benchmark).title + " | " +
            std::to_string(s.edition) + " | " + in_unit(s.old_median, u) + " | " +
-           in_unit(s.new_median, u) + " | " + interval_text(s.ratio, s.ci_low, s.ci_high) + " | " +
-           p_text(s.p_value) + " | " + verdict_name(s.verdict) + " |\n";
+           in_unit(s.new_median, u) + " | " +
+           interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval) + " | " + p_text(s.p_value) +
+           " | " + verdict_name(s.verdict) + " |\n";
   }
   if (c.geomean) {
     out += "| Geometric mean | | | | " +
-           interval_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high) + " | | |\n";
+           interval_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high,
+                         c.geomean->has_interval) +
+           " | | |\n";
   }
   return out;
 }

@@ -17,9 +17,10 @@ std::string comparison_to_csv(const Comparison& comparison);
 std::string comparison_to_markdown(const Comparison& comparison);
 std::string comparison_to_svg(const Comparison& comparison);
 
-// Texts the exports share: "0.912 [0.905, 0.919]"; a build as "GNU 12.2.0
+// Texts the exports share: "0.912 [0.905, 0.919]", or "0.912 (no
+// interval)" when the runs are too few for one; a build as "GNU 12.2.0
 // (Release), version 1.0.0, date"; the machine state in a few words.
-std::string interval_text(double ratio, double low, double high);
+std::string interval_text(double ratio, double low, double high, bool has_interval = true);
 std::string build_text(const Context& context);
 std::string machine_state_text(const MachineState& state);
 

@@ -145,6 +145,42 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return fields;
 }
 
+// A series or geometric mean without an interval has none in any export:
+// null in the JSON, empty fields in the CSV, words in Markdown.
+TEST(ComparisonExports, NoIntervalIsWrittenAsNone) {
+  Comparison c = sample_comparison();
+  c.series[0].has_interval = false;
+  c.series[0].ci_low = c.series[0].ci_high = c.series[0].ratio;
+  c.series[0].verdict = Verdict::kNoDifference;
+  c.geomean = Geomean{0.985, 0.985, 0.985, false};
+  std::string error;
+  std::optional<json::Value> doc = json::parse(comparison_to_json(c), error);
+  ASSERT_TRUE(doc) << error;
+  const json::Array& rows = *doc->find("comparisons")->array();
+  EXPECT_TRUE(rows[0].find("ci_low")->is_null());
+  EXPECT_TRUE(rows[0].find("ci_high")->is_null());
+  EXPECT_EQ(*rows[1].find("ci_low")->number(), c.series[1].ci_low);
+  EXPECT_EQ(*doc->find("geomean")->find("ratio")->number(), 0.985);
+  EXPECT_TRUE(doc->find("geomean")->find("ci_low")->is_null());
+  EXPECT_TRUE(doc->find("geomean")->find("ci_high")->is_null());
+
+  const std::vector<std::string> lines = split(comparison_to_csv(c), '\n');
+  std::vector<std::string> first = split(lines[1], ',');
+  ASSERT_EQ(first.size(), 12u);
+  EXPECT_EQ(std::stod(first[5]), c.series[0].ratio);
+  EXPECT_EQ(first[6], "");
+  EXPECT_EQ(first[7], "");
+  std::vector<std::string> last = split(lines.back(), ',');
+  last.resize(12);
+  EXPECT_EQ(std::stod(last[5]), 0.985);
+  EXPECT_EQ(last[6], "");
+  EXPECT_EQ(last[7], "");
+
+  const std::string md = comparison_to_markdown(c);
+  EXPECT_NE(md.find("| 0.896 (no interval) | "), std::string::npos) << md;
+  EXPECT_NE(md.find("| Geometric mean | | | | 0.985 (no interval) | | |"), std::string::npos) << md;
+}
+
 TEST(ComparisonExports, CsvHasARowPerSeriesAndTheGeomean) {
   const Comparison c = sample_comparison();
   const std::vector<std::string> lines = split(comparison_to_csv(c), '\n');

@@ -226,7 +226,8 @@ std::string comparison_to_svg(const Comparison& c) {
     out += "<g>\n";
     out += text_element(kLabelX, mid + 4, command_name(s.benchmark, s.edition));
     out += forest_mark(mid, s.ratio, s.ci_low, s.ci_high, colour, false);
-    out += text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high));
+    out +=
+        text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval));
     out += text_element(kVerdictX, mid + 4, verdict_name(s.verdict),
                         std::string(" fill=\"") + colour + "\"" +
                             (s.verdict == Verdict::kNoDifference ? "" : " font-weight=\"bold\""));
@@ -255,8 +256,9 @@ std::string comparison_to_svg(const Comparison& c) {
            "\" stroke=\"#888\"/>\n";
     out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
     out += forest_mark(mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
-    out += text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high),
-                        " font-weight=\"bold\"");
+    out +=
+        text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high, g.has_interval),
+                     " font-weight=\"bold\"");
   }
 
   // The legend: the verdicts' colours and the two builds' runs.

@@ -54,6 +54,10 @@ TEST(ExportReader, RefusesFiguresItDoesNotHold) {
        one_result(
            R"("runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 4e-5, "min": 1e-5, "max": 3e-5)"),
        "contradicts itself"},
+      {"figures of no runs",
+       one_result(R"("runs": 0, "times": [], "mean": 2e-5, "stddev": 1e-6, "median": 2e-5, )"
+                  R"("min": 1e-5, "max": 3e-5)"),
+       R"("runs" is 0, and a series of no runs has no figures)"},
       {"mean outside",
        one_result(
            R"("runs": 4, "mean": 9e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),

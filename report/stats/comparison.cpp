@@ -18,7 +18,7 @@ void conclude(Comparison& c, const std::vector<double>& p_values,
   const std::vector<double> adjusted = holm_adjusted(p_values);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     SeriesComparison& s = c.series[i];
-    const bool significant = adjusted[i] < kSignificance &&
+    const bool significant = s.has_interval && adjusted[i] < kSignificance &&
                              (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
     s.verdict = !significant  ? Verdict::kNoDifference
                 : s.ratio < 1 ? Verdict::kFaster
@@ -27,15 +27,19 @@ void conclude(Comparison& c, const std::vector<double>& p_values,
   if (log_estimates.empty()) return;
   const double z = 1.959963984540054;  // the normal quantile for 95 %
   double sum = 0, variance = 0;
+  bool every_interval = true;
   for (const Estimate& e : log_estimates) {
     sum += e.value;
+    every_interval = every_interval && e.reached;
     const double se = (e.high - e.low) / (2 * z);
     variance += se * se;
   }
   const double k = static_cast<double>(log_estimates.size());
   const double mean = sum / k;
   const double se = std::sqrt(variance) / k;
-  c.geomean = Geomean{std::exp(mean), std::exp(mean - z * se), std::exp(mean + z * se)};
+  c.geomean = every_interval
+                  ? Geomean{std::exp(mean), std::exp(mean - z * se), std::exp(mean + z * se)}
+                  : Geomean{std::exp(mean), std::exp(mean), std::exp(mean), false};
 }
 
 SeriesComparison base_of(const Series& older, const Series& newer) {
@@ -49,8 +53,9 @@ SeriesComparison base_of(const Series& older, const Series& newer) {
 
 void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
   s.ratio = std::exp(log_estimate.value);
-  s.ci_low = std::exp(log_estimate.low);
-  s.ci_high = std::exp(log_estimate.high);
+  s.has_interval = log_estimate.reached;
+  s.ci_low = s.has_interval ? std::exp(log_estimate.low) : s.ratio;
+  s.ci_high = s.has_interval ? std::exp(log_estimate.high) : s.ratio;
 }
 
 }  // namespace

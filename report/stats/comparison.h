@@ -29,6 +29,9 @@ struct SeriesComparison {
   double ratio = 0;       // new / old
   double ci_low = 0;      // 95 % confidence interval of the ratio
   double ci_high = 0;
+  // False when the runs or pairs are too few for a 95 % interval; ci_low
+  // and ci_high are then the ratio, and the verdict is "no difference".
+  bool has_interval = true;
   double p_value = 1;
   Verdict verdict = Verdict::kNoDifference;
   // The independent units behind the interval and the test: pairs of
@@ -40,6 +43,8 @@ struct Geomean {
   double ratio = 0;
   double ci_low = 0;
   double ci_high = 0;
+  // Only when every series has its interval.
+  bool has_interval = true;
 };
 
 struct Comparison {

@@ -176,7 +176,10 @@ Estimate shift_interval(std::span<const double> x, std::span<const double> y, do
   if (m <= kExactRankLimit && n <= kExactRankLimit) cdf = exact_u_cdf(m, n);
   const std::size_t q = lower_bound_rank(cdf.empty() ? nullptr : &cdf, md * nd / 2,
                                          md * nd * (md + nd + 1) / 12, confidence);
-  return interval_from(std::move(differences), q);
+  Estimate e = interval_from(std::move(differences), q);
+  // The widest interval misses when U is 0 or m n: 2 / C(m + n, m).
+  e.reached = cdf.empty() || cdf.front() <= (1 - confidence) / 2;
+  return e;
 }
 
 namespace {
@@ -214,7 +217,10 @@ Estimate median_interval(std::span<const double> values, double confidence) {
   const double tail = (1 - confidence) / 2;
   std::size_t j = 1;
   while (j + 1 <= (n + 1) / 2 && binomial_half_cdf(n, j) <= tail) ++j;
-  return interval_from(std::vector<double>(values.begin(), values.end()), j);
+  Estimate e = interval_from(std::vector<double>(values.begin(), values.end()), j);
+  // The minimum and maximum miss with the chance 2 / 2^n.
+  e.reached = binomial_half_cdf(n, 0) <= tail;
+  return e;
 }
 
 std::vector<double> holm_adjusted(std::span<const double> p_values) {

@@ -30,6 +30,10 @@ struct Estimate {
   double value = 0;
   double low = 0;
   double high = 0;
+  // False when the values are too few for an interval of the confidence
+  // asked for: even the widest one (from the extreme values) holds the
+  // true value less often, and low and high are no such interval.
+  bool reached = true;
 };
 
 // The Hodges-Lehmann estimate of the shift y - x (the median of all

@@ -74,6 +74,24 @@ TEST(RankStatistics, IntervalsUseTheTabulatedCriticalValues) {
   EXPECT_DOUBLE_EQ(shift.high, 103);
 }
 
+TEST(RankStatistics, TooFewRunsGiveNoRankInterval) {
+  // The widest interval, from the smallest to the largest difference,
+  // misses with the chance 2 / C(m + n, m): a 95 % interval needs
+  // C(m + n, m) of at least 40.
+  struct Case {
+    std::size_t m, n;
+    bool reached;
+  };
+  for (const Case& c : {Case{3, 3, false}, Case{3, 4, false}, Case{2, 7, false}, Case{1, 38, false},
+                        Case{4, 4, true}, Case{3, 5, true}, Case{2, 8, true}, Case{1, 39, true},
+                        Case{1, 60, true}}) {
+    std::vector<double> x, y;
+    for (std::size_t i = 0; i < c.m; ++i) x.push_back(static_cast<double>(i));
+    for (std::size_t i = 0; i < c.n; ++i) y.push_back(0.5 + static_cast<double>(i));
+    EXPECT_EQ(shift_interval(x, y).reached, c.reached) << c.m << " and " << c.n;
+  }
+}
+
 TEST(RankStatistics, LargeSamplesTakeTheNormalApproximation) {
   // Two samples of 60, the second 60 later: the shift is found as 60.
   std::vector<double> x, y;
@@ -97,16 +115,21 @@ TEST(RankStatistics, SignTestAndMedianInterval) {
   // The tabulated order statistics of the median's 95 % interval: the 2nd
   // and 9th of 10, the 10th and 21st of 30, the 1st and last of 5 (too
   // few for 95 %).
+  // Six are the fewest whose extremes make a 95 % interval (they miss
+  // with the chance 2 / 64; five, 2 / 32).
   struct Case {
     int n, low, high;
+    bool reached;
   };
-  for (const Case& c : {Case{10, 2, 9}, Case{30, 10, 21}, Case{5, 1, 5}, Case{1, 1, 1}}) {
+  for (const Case& c : {Case{10, 2, 9, true}, Case{30, 10, 21, true}, Case{6, 1, 6, true},
+                        Case{5, 1, 5, false}, Case{1, 1, 1, false}}) {
     std::vector<double> v;
     for (int i = c.n; i >= 1; --i) v.push_back(i);
     const Estimate e = median_interval(v);
     EXPECT_DOUBLE_EQ(e.low, c.low) << c.n;
     EXPECT_DOUBLE_EQ(e.high, c.high) << c.n;
     EXPECT_DOUBLE_EQ(e.value, (c.n + 1) / 2.0) << c.n;
+    EXPECT_EQ(e.reached, c.reached) << c.n;
   }
   // A sixth of the values far out on each side, as when some processes
   // fall into a slow memory layout, more of them on one side than the

@@ -3,6 +3,8 @@
 // the command-line errors.  Times are matched by form, never by value.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <csignal>
 
 #include <filesystem>
@@ -163,9 +165,15 @@ TEST_F(ReportE2e, TemporaryDirectoryIsRemoved) {
 // report stops before their next run), ends it with no figures and no
 // temporary directory.
 TEST_F(ReportE2e, InterruptedRunCleansUpAndGivesNoFigures) {
+  // A program that ignores the request to stop and never answers, nor does
+  // what it started: the report ends it rather than wait for it.
+  const fs::path stubborn = scratch_.path() / "stubborn";
+  std::ofstream(stubborn) << "#!/bin/sh\ntrap '' TERM\nsleep 1000\n";
+  fs::permissions(stubborn, fs::perms::owner_all);
   const std::vector<std::string> runs[] = {
       {"--runs", "1000000", "--kernels", "FX"},
-      {"--against", program_, "--runs", "1000000", "--kernels", "FX"}};
+      {"--against", program_, "--runs", "1000000", "--kernels", "FX"},
+      {"--against", stubborn.string(), "--kernels", "I"}};
   for (const std::vector<std::string>& run : runs) {
     const fs::path tmp = scratch_.path() / "tmp";
     fs::create_directory(tmp);
@@ -278,12 +286,14 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
   EXPECT_NE(unwrapped(r.out).find("GNU 12.2.0 (Release)"), std::string::npos) << r.out;
   EXPECT_NE(unwrapped(r.out).find("Clang 14.0.6 (Release)"), std::string::npos) << r.out;
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\[0\\.[0-9]{3}, "
-                        "[01]\\.[0-9]{3}\\] +[01]\\.[0-9]{3} +no difference")))
+      r.out, std::regex("I edition 1 +11\\.00 µs +10\\.00 µs +0\\.[0-9]{3} \\(no interval\\) +"
+                        "[01]\\.[0-9]{3} +no difference")))
       << r.out;
+  // Three runs a side are too few for a 95 % interval.
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\[1\\.500, 1\\.500\\] ")))
+      r.out, std::regex("I edition 2 +20\\.00 µs +30\\.00 µs +1\\.500 \\(no interval\\) ")))
       << r.out;
+  EXPECT_TRUE(holds_wrapped(r.out, "No interval: too few runs for a 95 % interval")) << r.out;
   EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
   EXPECT_NE(
       unwrapped(r.out).find("Drift of the machine between the two sessions is not in the interval"),
@@ -292,7 +302,8 @@ TEST_F(ReportE2e, CompareTwoFixedExports) {
 }
 
 TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
-  RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "2"});
+  // Eight fresh runs against three saved ones are enough for an interval.
+  RunResult r = report({"--compare", testdata("gcc.json"), "--kernels", "I", "--runs", "8"});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
@@ -359,11 +370,11 @@ void expect_lines_fit(const std::string& text) {
 
 TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
   const fs::path json = scratch_.path() / "c.json";
-  for (const char* mode : {"--blocks=3", "--duet"}) {
+  for (const char* mode : {"--blocks=6", "--duet"}) {
     RunOptions options;
     options.argv = {
         program_, "--against", program_, "--kernels",     "IX",         "-r", "6", "-w", "1",
-        mode,     "--blocks",  "3",      "--export-json", json.string()};
+        mode,     "--blocks",  "6",      "--export-json", json.string()};
     options.cwd = scratch_.path();
     options.env["TMPDIR"] = scratch_.path().string();
     options.timeout = kRunTimeout;
@@ -387,7 +398,7 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
               4)
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("geometric mean +[0-9]+\\.[0-9]{3} \\[")));
-    EXPECT_NE(unwrapped(r.out).find("of 3 pairs of blocks per series"), std::string::npos) << r.out;
+    EXPECT_NE(unwrapped(r.out).find("of 6 pairs of blocks per series"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("±"), std::string::npos) << r.out;
     expect_lines_fit(r.out);
     const std::string j = read(json);
@@ -429,11 +440,19 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
        "an answer for another request"},
       {"wrong result", "read request; echo 'error wrong result in I edition 1, run 1: finish line'",
        "wrong result in I edition 1, run 1: finish line"},
+      {"floods", "read request; exec cat /dev/zero", "bytes without a line end"},
+      // Its child keeps standard error open: the report must end it, or
+      // whoever reads standard error waits for the child.
+      {"leaves a child", "sleep 1000 & echo 'usage: something else'",
+       "is not a zembench-report worker: it answered 'usage: something else'"},
+      {"answers with escapes", "printf 'garbage\\033[2J\\n'", "it answered 'garbage\\x1B[2J'"},
   };
   for (const FalseWorker& c : cases) {
     const fs::path script = scratch_.path() / "other";
     std::string body = c.script;
-    if (std::string(c.what) != "another protocol" && std::string(c.what) != "not a worker")
+    const std::string what = c.what;
+    if (what != "another protocol" && what != "not a worker" && what != "leaves a child" &&
+        what != "answers with escapes")
       body = h + body;
     std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
@@ -445,6 +464,112 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
     EXPECT_EQ(r.out.find("edition 1 "), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(r.out.find("geometric mean"), std::string::npos) << c.what << "\n" << r.out;
   }
+}
+
+// A worker killed while its test file exists cannot remove it: the report
+// removes it from the directories it made itself, so that they go too, and
+// in a directory given to it names the file and leaves it.
+TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirectories) {
+  const fs::path script = scratch_.path() / "other";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": "
+                           "\"fake\"}'\n"
+                           "read request; : > \"$3/\"'TEST.$$$'; kill -9 $$\n";
+  fs::permissions(script, fs::perms::owner_all);
+  const fs::path tmp = scratch_.path() / "tmp", given = scratch_.path() / "given";
+  fs::create_directory(tmp);
+  fs::create_directory(given);
+  struct Case {
+    std::vector<std::string> extra;
+    bool in_given;
+  };
+  const Case cases[] = {{{}, false}, {{"--duet"}, false}, {{"--dir", given.string()}, true}};
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.argv = {program_, "--against", script.string(), "--kernels", "F", "--edition", "1",
+                    "-r",     "2",         "--blocks",      "1"};
+    options.argv.insert(options.argv.end(), c.extra.begin(), c.extra.end());
+    options.env["TMPDIR"] = tmp.string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find("gave no answer: it was ended by signal 9"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not remove"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const auto& entry : fs::directory_iterator(tmp)) ADD_FAILURE() << "left: " << entry.path();
+    EXPECT_EQ(fs::exists(given / "TEST.$$$"), c.in_given);
+    EXPECT_EQ(r.err.find("now holds a file named like the test file") != std::string::npos,
+              c.in_given)
+        << r.err;
+  }
+}
+
+// A report killed outright (SIGKILL) cannot stop its workers itself: they
+// stop before their next run instead of finishing a long block for nobody.
+// The script finds the workers as the report's children, kills the report
+// in the middle of a block of many runs and says whether a worker still
+// runs (a zombie waiting to be reaped has stopped).
+TEST_F(ReportE2e, WorkersOfAKilledReportStop) {
+  RunOptions options;
+  options.argv = {
+      "sh", "-c",
+      "\"$0\" --against \"$0\" --kernels X --edition 2 --runs 100000 --blocks 1 "
+      ">/dev/null 2>&1 & pid=$!\n"
+      "[ -e /proc/$pid/task/$pid/children ] || { kill -9 $pid; echo skip; exit 0; }\n"
+      "kids=''; while [ -z \"$kids\" ]; do sleep 0.05; kids=$(cat /proc/$pid/task/$pid/children); "
+      "done\n"
+      "sleep 0.5; kill -9 $pid\n"
+      "for i in $(seq 600); do running=0\n"
+      "  for k in $kids; do grep -q '^State:[[:space:]]*[RSD]' /proc/$k/status 2>/dev/null && "
+      "running=1; done\n"
+      "  [ $running = 0 ] && break; sleep 0.05\n"
+      "done\n"
+      "for k in $kids; do kill -9 $k 2>/dev/null; done; echo \"running $running\"\n",
+      program_};
+  options.cwd = scratch_.path();
+  options.env["TMPDIR"] = scratch_.path().string();
+  options.timeout = kRunTimeout;
+  RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited) << r.err;
+  if (r.out == "skip\n") GTEST_SKIP() << "no /proc/PID/task/PID/children";
+  EXPECT_EQ(r.out, "running 0\n") << r.err;
+}
+
+// What cannot be compared is refused before any worker runs, saying why.
+TEST_F(ReportE2e, AgainstRefusesWhatItCannotRun) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+  const std::string one_cpu = std::to_string(cpu);
+  struct Case {
+    std::vector<std::string> argv;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{program_, "--against", scratch_.path().string()}, "': it is a directory; give the path"},
+      {{"taskset", "-c", one_cpu, program_, "--against", program_, "--duet", "-r", "2"},
+       "'--duet' runs the two builds at the same time on two CPUs, but this process may run only "
+       "on CPU "},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.argv = c.argv;
+    options.cwd = scratch_.path();
+    options.env["TMPDIR"] = scratch_.path().string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << c.argv[1];
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const auto& entry : fs::directory_iterator(scratch_.path()))
+    ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {

@@ -342,6 +342,9 @@ TEST_F(ReportFilesE2e, AFullOrReadOnlyRunDirectoryIsReportedAndCleanedUp) {
       {"temporary directory full", Disk::kFull, "", "the run directory '"},
       {"--dir read-only", Disk::kReadOnly, "--dir \"$1\"",
        "cannot be written: Read-only file system"},
+      // In a comparison the workers meet it, and say it as the report would.
+      {"--against, --dir full", Disk::kFull, "--dir \"$1\" --against \"$2\" --blocks 1",
+       "the run directory '"},
   };
   for (const ScratchCase& c : cases) {
     SCOPED_TRACE(c.name);
