@@ -119,6 +119,21 @@ bool key_mode_is_back(int tty) {
       10s);
 }
 
+// Stops the program whose pid is in pid_file while the shell writes, then
+// continues it; its own modes must come back.
+void stop_and_continue_from_outside(TmuxTerminal& terminal, const std::string& pid_file) {
+  const pid_t pid = read_pid(pid_file);
+  ASSERT_GT(pid, 0);
+  const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(tty, 0) << terminal.pane_tty();
+  stop_while_the_shell_writes(terminal, pid, tty);
+  if (!::testing::Test::HasFatalFailure()) {
+    EXPECT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(key_mode_is_back(tty)) << "the program's own modes are not set again";
+  }
+  ::close(tty);
+}
+
 // The typed glyphs of the bytes 08h, 0Dh, 0Ah and 1Bh are no keys of the
 // line editor: they neither erase, end nor empty the line.  The real keys
 // still do.
@@ -162,20 +177,12 @@ TEST_F(TerminalConditionsE2e, EditionOneContinuedAfterAStopFromOutsideTakesItsTe
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return holds(r, kPromptShown); }))
       << terminal.dump();
-  const pid_t pid = read_pid(pid_file);
-  ASSERT_GT(pid, 0);
-
-  const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(tty, 0) << terminal.pane_tty();
-  stop_while_the_shell_writes(terminal, pid, tty);
+  stop_and_continue_from_outside(terminal, pid_file);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_TRUE(key_mode_is_back(tty)) << "the program's own modes are not set again";
   EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) {
     return !holds(r, "the shell was here") && holds(r, kPromptShown);
   })) << "the screen is not drawn anew\n"
       << terminal.dump();
-  ::close(tty);
 
   // A key arrives at once, without Enter, and is echoed once.
   terminal.type("i");
@@ -205,16 +212,8 @@ TEST_F(TerminalConditionsE2e, EditionOneAtADumbTerminalShowsItsRowAgainAfterASto
   terminal.type("x");
   ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return has_row(r, kPrompt + "x"); }))
       << terminal.dump();
-  const pid_t pid = read_pid(pid_file);
-  ASSERT_GT(pid, 0);
-
-  const int tty = ::open(terminal.pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(tty, 0) << terminal.pane_tty();
-  stop_while_the_shell_writes(terminal, pid, tty);
+  stop_and_continue_from_outside(terminal, pid_file);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_TRUE(key_mode_is_back(tty)) << "the program's own modes are not set again";
-  ::close(tty);
   const auto row_below_the_shell = [](const std::string& row) {
     return [row](const Rows& r) {
       bool shell_seen = false;
