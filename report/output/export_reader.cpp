@@ -320,7 +320,9 @@ class ExportReader {
       return refuse(std::string(times_given ? "an empty \"times\" and " : "") +
                     "neither \"times\" nor mean, stddev, median, min and max");
     }
-    if (runs && *runs == 0) return refuse("\"runs\" is 0, and a series of no runs has no figures");
+    // Figures stand for runs: a series given by them alone names how many.
+    if (!runs) return refuse("figures without their \"runs\"");
+    if (*runs == 0) return refuse("\"runs\" is 0, and a series of no runs has no figures");
     const std::pair<const char*, const std::optional<double>*> times[] = {
         {"mean", &f.mean}, {"median", &f.median}, {"min", &f.min},
         {"max", &f.max},   {"q1", &f.q1},         {"q3", &f.q3}};

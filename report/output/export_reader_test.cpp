@@ -58,6 +58,9 @@ TEST(ExportReader, RefusesFiguresItDoesNotHold) {
        one_result(R"("runs": 0, "times": [], "mean": 2e-5, "stddev": 1e-6, "median": 2e-5, )"
                   R"("min": 1e-5, "max": 3e-5)"),
        R"("runs" is 0, and a series of no runs has no figures)"},
+      {"figures without their runs",
+       one_result(R"("mean": 2e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
+       R"(figures without their "runs")"},
       {"mean outside",
        one_result(
            R"("runs": 4, "mean": 9e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5)"),
