@@ -50,6 +50,17 @@ bool cursor_comes_to(TmuxTerminal& terminal, int column, int row) {
       5s);
 }
 
+// At the menu, G chosen: waits until the inside of the square shows
+// (braille cells with all eight dots).
+void choose_the_picture(TmuxTerminal& terminal) {
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("g");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
+      << terminal.dump();
+}
+
 // The program in the pane's shell, then its exit status and the terminal's
 // modes written to a file, and the pane stays.
 std::string command(const std::string& run, const std::filesystem::path& stty_file) {
@@ -347,12 +358,8 @@ TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
     TmuxTerminal terminal(
         command("ZEMBENCH_PICTURE_MS=6000 " + shell_quote(program), dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
-        << terminal.dump();
-    terminal.type("g");
-    terminal.send_keys({"Enter"});
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
-        << terminal.dump();
+    choose_the_picture(terminal);
+    if (HasFatalFailure()) return;
     terminal.resize(100, 30);
     EXPECT_TRUE(terminal.wait_for_screen(braille_in_every_row, 3s)) << terminal.dump();
     EXPECT_TRUE(terminal.wait_for_screen(
@@ -407,13 +414,8 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
     TmuxTerminal terminal(
         command("ZEMBENCH_PICTURE_MS=2000 " + shell_quote(program), dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
-        << terminal.dump();
-    terminal.type("g");
-    terminal.send_keys({"Enter"});
-    // The inside of the square: braille cells with all eight dots.
-    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "\u28ff"); }))
-        << terminal.dump();
+    choose_the_picture(terminal);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(terminal.wait_for_screen(
         [](const Rows& r) {
           return row_is(r, 0, "Finish") && shows(r, kPromptShown) && !shows(r, "\u28ff");
