@@ -106,6 +106,20 @@ pid_t reap(pid_t pid, int& status, bool block) {
   return waitpid(pid, &status, 0);
 }
 
+// Gives a worker the grace to end by itself, then kills its group.
+// Answers as reap() does, and 0 when the worker had to be killed.
+pid_t reap_within(pid_t pid, int& status, std::chrono::milliseconds grace) {
+  const auto until = std::chrono::steady_clock::now() + grace;
+  pid_t got = 0;
+  while ((got = reap(pid, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (got != 0) return got;
+  kill(-pid, SIGKILL);
+  reap(pid, status, true);
+  return 0;
+}
+
 volatile std::sig_atomic_t worker_stop = 0;
 
 extern "C" void note_worker_stop(int) { worker_stop = 1; }
@@ -295,16 +309,8 @@ Worker::~Worker() {
   if (pid_ > 0) {
     // Without its input the worker ends between two runs; one that does
     // not is killed.
-    const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
     int status = 0;
-    while (reap(pid_, status, false) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        kill(-pid_, SIGKILL);
-        reap(pid_, status, true);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    reap_within(pid_, status, kWorkerEndGrace);
   }
 }
 
@@ -509,18 +515,9 @@ std::optional<std::string> Worker::read_line(std::string& error) {
 std::string Worker::ended_text() {
   if (pid_ <= 0) return end_;
   int status = 0;
-  const auto until = std::chrono::steady_clock::now() + kWorkerEndGrace;
-  pid_t got = 0;
-  while ((got = reap(pid_, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (got == 0) {
-    kill(-pid_, SIGKILL);
-    reap(pid_, status, true);
-    pid_ = -1;
-    return end_ = "it closed its output and was stopped";
-  }
+  const pid_t got = reap_within(pid_, status, kWorkerEndGrace);
   pid_ = -1;
+  if (got == 0) return end_ = "it closed its output and was stopped";
   if (got < 0) return end_ = "it has ended";
   if (WIFSIGNALED(status))
     return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
