@@ -394,8 +394,7 @@ TEST_F(Terminals, Edition2AtADumbTerminalSendsNoControlSequences) {
 }
 
 // The picture of G stays on the screen for the hold (2 s here), and the
-// time printed after it does not contain the hold: edition 1 measures at
-// most one clock tick, and neither edition anything near the hold.
+// time printed after it does not contain the hold.
 struct PictureCase {
   const char* name;
   const char* variable;
@@ -425,13 +424,9 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
     const Rows rows = terminal.screen();
     ASSERT_TRUE(row_matches(rows[2], c.time_row)) << terminal.dump();
     const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));
+    // Half the hold: a time that held it would be at least the whole.  How
+    // long G takes on a terminal is measured in the programs benchmark.
     EXPECT_LT(seconds, 1.0) << rows[2];
-#if !ZEMBENCH_E2E_SANITIZED
-    constexpr double kTick = 65536.0 / 1193180.0;
-    if (c.time_row == kTimeRow) {
-      EXPECT_LE(seconds, kTick * 1.001) << rows[2];
-    }
-#endif
     quit(terminal);
   }
 }
