@@ -5,6 +5,7 @@
 // its last row moves rows 1 to 23 up by one and blanks row 23, so row 24
 // keeps whatever it shows.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "console/printer.h"
@@ -19,6 +20,24 @@ constexpr std::uint8_t kCursorLeft = 0x1D;
 constexpr int kLastWindowRow = kPrintWindowRows - 1;
 constexpr int kDefaultColumns = 80;
 constexpr std::size_t kBytesPerCell = 2;
+constexpr int kWidestRow = 80;
+
+// One row of blank cells in the normal attribute, the widest the printer
+// has, for blanking a row in one move.
+constexpr std::array<std::uint8_t, kWidestRow * kBytesPerCell> kBlankRow = [] {
+  std::array<std::uint8_t, kWidestRow * kBytesPerCell> row{};
+  for (std::size_t i = 0; i < row.size(); i += kBytesPerCell) {
+    row[i] = kBlank;
+    row[i + 1] = kNormalAttribute;
+  }
+  return row;
+}();
+
+// A byte that the printer acts on instead of storing it.
+constexpr bool is_control(char c) {
+  return static_cast<std::uint8_t>(c) == kLineAdvance ||
+         static_cast<std::uint8_t>(c) == kCursorLeft;
+}
 
 }  // namespace
 
@@ -62,7 +81,8 @@ void StatementPrinter::store_cell(std::size_t cell, std::uint8_t ch) {
 }
 
 // Rows 1 to 23 move up to rows 0 to 22 in one block move, and row 23 is
-// blanked.  With the retrace wait every cell is moved on its own.
+// blanked from a row of blank cells.  With the retrace wait every cell is
+// moved and blanked on its own.
 void StatementPrinter::scroll_window() {
   if (cells_ == nullptr) return;
   const std::size_t row_cells = static_cast<std::size_t>(width_);
@@ -73,11 +93,16 @@ void StatementPrinter::scroll_window() {
       std::memcpy(cells_ + cell * kBytesPerCell, cells_ + (cell + row_cells) * kBytesPerCell,
                   kBytesPerCell);
     }
+    for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
   } else {
     std::memmove(cells_, cells_ + row_cells * kBytesPerCell, moved_cells * kBytesPerCell);
+    for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
+      const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
+      std::memcpy(cells_ + (moved_cells + c) * kBytesPerCell, kBlankRow.data(),
+                  part * kBytesPerCell);
+    }
   }
   stored_ = true;
-  for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
 }
 
 void StatementPrinter::line_advance() {
@@ -125,16 +150,41 @@ void StatementPrinter::end_operation() {
   display_.memory_written();
 }
 
+// An item after its wrap check.  When the item has no control bytes and
+// ends within the row, its cells are stored in one pass and the print
+// position moves once, which is what storing it a byte at a time would do;
+// anything else (the retrace wait, a printer without cells, an item wider
+// than the row) goes a byte at a time.
+void StatementPrinter::print_item(std::string_view bytes) {
+  const std::size_t end_column = static_cast<std::size_t>(column_) + bytes.size();
+  if (snow_wait_ || cells_ == nullptr || end_column > static_cast<std::size_t>(width_) ||
+      std::any_of(bytes.begin(), bytes.end(), is_control)) {
+    for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+    return;
+  }
+  std::uint8_t* cell = cells_ + (static_cast<std::size_t>(row_) * static_cast<std::size_t>(width_) +
+                                 static_cast<std::size_t>(column_)) *
+                                    kBytesPerCell;
+  for (char c : bytes) {
+    cell[0] = static_cast<std::uint8_t>(c);
+    cell[1] = kNormalAttribute;
+    cell += kBytesPerCell;
+  }
+  if (!bytes.empty()) stored_ = true;
+  column_ = static_cast<int>(end_column);
+  if (column_ >= width_) line_advance();
+}
+
 void StatementPrinter::print_string_item(std::string_view bytes) {
   wrap_check(bytes.size());
-  for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+  print_item(bytes);
   end_operation();
 }
 
 void StatementPrinter::print_number_item(long double value) {
   const std::string text = render_number(value);
   wrap_check(text.size());
-  for (char c : text) write_byte(static_cast<std::uint8_t>(c));
+  print_item(text);
   end_operation();
 }
 

@@ -19,6 +19,9 @@ namespace zembench::basic {
 // The text of a number: sign position, up to 16 significant digits of the
 // exact value, one trailing blank ("Finish 20000 ", " 5.46875E-002 ").
 std::string render_number(long double value);
+// The same text by the general rule alone, without the shortcut that
+// render_number takes for whole numbers; the tests hold the two together.
+std::string render_number_general(long double value);
 
 inline constexpr int kPrintWindowRows = 24;  // rows 0 to 23; row 24 is spared
 inline constexpr int kPrintZoneColumns = 14;
@@ -53,6 +56,7 @@ class StatementPrinter {
 
  private:
   void write_byte(std::uint8_t byte);
+  void print_item(std::string_view bytes);
   void store_cell(std::size_t cell, std::uint8_t ch);
   void line_advance();
   void scroll_window();

@@ -5,6 +5,8 @@
 // sixteen-digit integers, rounded to an integer D (ties to even), and laid
 // out as D x 10^p: plainly when the point falls within sixteen places, in E
 // notation otherwise, with the zeros that end the fraction trimmed.
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -106,9 +108,32 @@ std::string layout(const std::string& digits, int p) {
   return body;
 }
 
+// Below 2^52 every whole number has k <= 15 and is shown with all its
+// digits, which the whole number itself gives.
+constexpr long double kWholeFastLimit = 0x1p52L;
+constexpr std::size_t kWholeText_bytes = 1 + 16 + 1;  // sign, 16 digits, blank
+
 }  // namespace
 
 std::string render_number(long double value) {
+  // Whole numbers below 2^52 in magnitude, zero excepted, are their digits
+  // between the sign position and the blank, as the general rule renders
+  // them; the counters and sums the programs print are such numbers.
+  const long double magnitude = std::fabs(value);
+  if (magnitude >= 1 && magnitude < kWholeFastLimit) {
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<long double>(whole) == magnitude) {
+      std::array<char, kWholeText_bytes> text;
+      text[0] = std::signbit(value) ? '-' : ' ';
+      char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole).ptr;
+      *end++ = ' ';
+      return std::string(text.data(), end);
+    }
+  }
+  return render_number_general(value);
+}
+
+std::string render_number_general(long double value) {
   if (value == 0) return " 0 ";
   const std::string sign = std::signbit(value) ? "-" : " ";
   // Infinities and NaNs do not arise from the program's arithmetic (the
