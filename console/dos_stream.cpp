@@ -84,6 +84,12 @@ int DosStream::printf(const char* format, ...) {
 }
 
 int DosStream::vprintf(const char* format, std::va_list args) {
+  // A format without conversions prints itself.
+  if (std::strchr(format, '%') == nullptr) {
+    const std::size_t length = std::strlen(format);
+    write_bytes(std::string_view(format, length));
+    return failed_ ? -1 : static_cast<int>(length);
+  }
   std::array<char, kFormatBuffer_bytes> small;
   std::va_list again;
   va_copy(again, args);

@@ -20,7 +20,7 @@ constexpr std::uint8_t kCursorLeft = 0x1D;
 constexpr int kLastWindowRow = kPrintWindowRows - 1;
 constexpr int kDefaultColumns = 80;
 constexpr std::size_t kBytesPerCell = 2;
-constexpr int kWidestRow = 80;
+constexpr std::size_t kWidestRow = 80;
 
 // One row of blank cells in the normal attribute, the widest the printer
 // has, for blanking a row in one move.
@@ -33,10 +33,35 @@ constexpr std::array<std::uint8_t, kWidestRow * kBytesPerCell> kBlankRow = [] {
   return row;
 }();
 
-// A byte that the printer acts on instead of storing it.
-constexpr bool is_control(char c) {
-  return static_cast<std::uint8_t>(c) == kLineAdvance ||
-         static_cast<std::uint8_t>(c) == kCursorLeft;
+// Does the text hold a byte that the printer acts on instead of storing
+// it?  Both are 0Dh with or without bit 4, so one mask finds either.  The
+// text is tested eight bytes at a time: a word whose masked bytes, each
+// compared with 0Dh, contain a zero byte holds one (the zero-byte test
+// answers exactly whether there is one, if not where); the last word is
+// the text's last eight bytes.
+static_assert((kLineAdvance & 0xEF) == 0x0D && (kCursorLeft & 0xEF) == 0x0D);
+bool has_control(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kMask = kOnes * 0xEF;
+  constexpr std::uint64_t kControl = kOnes * 0x0D;
+  constexpr std::uint64_t kHighBits = kOnes * 0x80;
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  auto word_has = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, kWord);
+    const std::uint64_t x = (word & kMask) ^ kControl;
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+  };
+  if (bytes.size() < kWord) {
+    for (char c : bytes) {
+      if ((static_cast<std::uint8_t>(c) & 0xEF) == 0x0D) return true;
+    }
+    return false;
+  }
+  for (std::size_t at = 0; at + kWord < bytes.size(); at += kWord) {
+    if (word_has(at)) return true;
+  }
+  return word_has(bytes.size() - kWord);
 }
 
 }  // namespace
@@ -96,10 +121,14 @@ void StatementPrinter::scroll_window() {
     for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
   } else {
     std::memmove(cells_, cells_ + row_cells * kBytesPerCell, moved_cells * kBytesPerCell);
-    for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
-      const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
-      std::memcpy(cells_ + (moved_cells + c) * kBytesPerCell, kBlankRow.data(),
-                  part * kBytesPerCell);
+    std::uint8_t* row = cells_ + moved_cells * kBytesPerCell;
+    if (row_cells == kWidestRow) {
+      std::memcpy(row, kBlankRow.data(), sizeof kBlankRow);
+    } else {
+      for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
+        const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
+        std::memcpy(row + c * kBytesPerCell, kBlankRow.data(), part * kBytesPerCell);
+      }
     }
   }
   stored_ = true;
@@ -158,7 +187,7 @@ void StatementPrinter::end_operation() {
 void StatementPrinter::print_item(std::string_view bytes) {
   const std::size_t end_column = static_cast<std::size_t>(column_) + bytes.size();
   if (snow_wait_ || cells_ == nullptr || end_column > static_cast<std::size_t>(width_) ||
-      std::any_of(bytes.begin(), bytes.end(), is_control)) {
+      has_control(bytes)) {
     for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
     return;
   }

@@ -513,6 +513,18 @@ TEST(StatementPrinter, ItemsAndScrollsInOnePassStoreWhatTheCellWisePathStores) {
     many_lines.insert(many_lines.end(),
                       {Str{"1234567890qwertyuiop"}, Num{static_cast<long double>(n)}, End{}});
   }
+  // Items of every length up to 24 with a control byte, or a byte that
+  // differs from one in a single bit, at every place.
+  std::vector<Op> control_everywhere;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char c : {'\x0D', '\x1D', '\x8D', '\x9D', '\x0C', '\x2D', '\x0F', '\x05'}) {
+        std::string item = a_run(static_cast<int>(length), 'k');
+        item[at] = c;
+        control_everywhere.push_back(Str{item});
+      }
+    }
+  }
   struct Case {
     const char* what;
     int columns;
@@ -529,6 +541,7 @@ TEST(StatementPrinter, ItemsAndScrollsInOnePassStoreWhatTheCellWisePathStores) {
       {"empty items, zones and console bytes", 80,
        {Str{""}, Zone{}, Str{"z"}, Zone{}, Zone{}, Bytes{"raw\x0D" "bytes"}, Str{""}, End{}}},
       {"scrolling with row 24 written", 80, scrolling_statements()},
+      {"control bytes and their neighbours at every place", 80, control_everywhere},
   };
   for (const Case& c : cases) {
     Machine cell_wise(c.columns), one_pass(c.columns);

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/printer.h"
@@ -110,8 +112,44 @@ std::string layout(const std::string& digits, int p) {
 
 // Below 2^52 every whole number has k <= 15 and is shown with all its
 // digits, which the whole number itself gives.
-constexpr long double kWholeFastLimit = 0x1p52L;
+constexpr int kWholeFastBits = 52;
 constexpr std::size_t kWholeText_bytes = 1 + 16 + 1;  // sign, 16 digits, blank
+
+// A value that is a whole number of magnitude 1 to 2^52 - 1: its magnitude
+// and whether it is negative.  In the x87 extended format the answer comes
+// from the bits alone: the exponent, and the significand's integer bit set
+// with no bits below the point.  Elsewhere it comes by way of a double,
+// which holds every such number exactly.
+struct Whole {
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+};
+
+bool small_whole(long double value, Whole& whole) {
+  if constexpr (std::numeric_limits<long double>::digits == 64 &&
+                std::numeric_limits<long double>::max_exponent == 16384) {
+    constexpr int kBias = 16383;
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8,
+                sizeof sign_exponent);
+    const int exponent = (sign_exponent & 0x7FFF) - kBias;
+    if (exponent < 0 || exponent >= kWholeFastBits || (significand >> 63) == 0) return false;
+    if ((significand << (exponent + 1)) != 0) return false;
+    whole.magnitude = significand >> (63 - exponent);
+    whole.negative = (sign_exponent & 0x8000) != 0;
+    return true;
+  } else {
+    const long double magnitude = std::fabs(value);
+    if (!(magnitude >= 1 && magnitude < 0x1p52L)) return false;
+    const auto integer = static_cast<std::uint64_t>(static_cast<double>(magnitude));
+    if (static_cast<long double>(integer) != magnitude) return false;
+    whole.magnitude = integer;
+    whole.negative = std::signbit(value);
+    return true;
+  }
+}
 
 }  // namespace
 
@@ -119,16 +157,13 @@ std::string render_number(long double value) {
   // Whole numbers below 2^52 in magnitude, zero excepted, are their digits
   // between the sign position and the blank, as the general rule renders
   // them; the counters and sums the programs print are such numbers.
-  const long double magnitude = std::fabs(value);
-  if (magnitude >= 1 && magnitude < kWholeFastLimit) {
-    const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<long double>(whole) == magnitude) {
-      std::array<char, kWholeText_bytes> text;
-      text[0] = std::signbit(value) ? '-' : ' ';
-      char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole).ptr;
-      *end++ = ' ';
-      return std::string(text.data(), end);
-    }
+  Whole whole;
+  if (small_whole(value, whole)) {
+    std::array<char, kWholeText_bytes> text;
+    text[0] = whole.negative ? '-' : ' ';
+    char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole.magnitude).ptr;
+    *end++ = ' ';
+    return std::string(text.data(), end);
   }
   return render_number_general(value);
 }

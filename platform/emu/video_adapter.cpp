@@ -111,6 +111,21 @@ void VideoAdapter::set_mode(std::uint8_t mode_byte) {
   if (presenter_ != nullptr) presenter_->after_mode_set(*this);
 }
 
+inline void VideoAdapter::write_pixel(const Regs& regs) {
+  if (!graphics() || regs.cx >= kGraphicsWidth || regs.dx >= kGraphicsHeight) return;
+  const int x = regs.cx, y = regs.dx;
+  std::uint8_t& cell = colour_memory_[pixel_offset(x, y)];
+  const std::uint8_t mask = pixel_mask(x);
+  const std::uint8_t colour = regs.al();
+  const bool on = (colour & int10::kPixelColour) != 0;
+  if ((colour & int10::kPixelXor) != 0) {
+    if (on) cell ^= mask;
+  } else {
+    cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
+  }
+  if (presenter_ != nullptr) presenter_->memory_written(*this);
+}
+
 // Function 0Ch: a pixel of mode 6 at CX, DX; outside the mode or the
 // screen nothing is written.  It comes first because a program may call it
 // for every pixel of a picture.
@@ -166,21 +181,6 @@ void VideoAdapter::int10(Regs& regs) {
       return;
     default: return;
   }
-}
-
-void VideoAdapter::write_pixel(const Regs& regs) {
-  if (!graphics() || regs.cx >= kGraphicsWidth || regs.dx >= kGraphicsHeight) return;
-  const int x = regs.cx, y = regs.dx;
-  std::uint8_t& cell = colour_memory_[pixel_offset(x, y)];
-  const std::uint8_t mask = pixel_mask(x);
-  const std::uint8_t colour = regs.al();
-  const bool on = (colour & int10::kPixelColour) != 0;
-  if ((colour & int10::kPixelXor) != 0) {
-    if (on) cell ^= mask;
-  } else {
-    cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
-  }
-  if (presenter_ != nullptr) presenter_->memory_written(*this);
 }
 
 std::span<std::uint8_t> VideoAdapter::segment(std::uint16_t seg) {
