@@ -24,7 +24,7 @@ constexpr std::size_t kWidestRow = 80;
 
 // One row of blank cells in the normal attribute, the widest the printer
 // has, for blanking a row in one move.
-constexpr std::array<std::uint8_t, kWidestRow * kBytesPerCell> kBlankRow = [] {
+constexpr std::array<std::uint8_t, kWidestRow* kBytesPerCell> kBlankRow = [] {
   std::array<std::uint8_t, kWidestRow * kBytesPerCell> row{};
   for (std::size_t i = 0; i < row.size(); i += kBytesPerCell) {
     row[i] = kBlank;

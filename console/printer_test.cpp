@@ -533,13 +533,23 @@ TEST(StatementPrinter, ItemsAndScrollsInOnePassStoreWhatTheCellWisePathStores) {
   const Case cases[] = {
       {"the text kernel's lines", 80, many_lines},
       {"the text kernel's lines on 40 columns", 40, many_lines},
-      {"items that end exactly at the right edge", 80,
+      {"items that end exactly at the right edge",
+       80,
        {Str{a_run(80)}, Str{a_run(74)}, Num{-12345}, Str{"x"}, End{}}},
       {"items wider than the row", 40, {Str{a_run(41, 'w')}, Str{"ab"}, Str{a_run(95, 'v')}}},
-      {"control bytes inside items", 80,
-       {Str{"ab\x0D" "cd"}, Str{"ef\x1D" "g"}, Str{"\x1D\x1D"}, Num{7}, End{}}},
-      {"empty items, zones and console bytes", 80,
-       {Str{""}, Zone{}, Str{"z"}, Zone{}, Zone{}, Bytes{"raw\x0D" "bytes"}, Str{""}, End{}}},
+      {"control bytes inside items",
+       80,
+       {Str{"ab\x0D"
+            "cd"},
+        Str{"ef\x1D"
+            "g"},
+        Str{"\x1D\x1D"}, Num{7}, End{}}},
+      {"empty items, zones and console bytes",
+       80,
+       {Str{""}, Zone{}, Str{"z"}, Zone{}, Zone{},
+        Bytes{"raw\x0D"
+              "bytes"},
+        Str{""}, End{}}},
       {"scrolling with row 24 written", 80, scrolling_statements()},
       {"control bytes and their neighbours at every place", 80, control_everywhere},
   };

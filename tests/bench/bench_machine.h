@@ -87,8 +87,7 @@ struct Scene {
   Pc pc{dos, clock, keyboard, video, video, lines};
 
   static std::filesystem::path make_dir() {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "zembench-bench-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zembench-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl;
   }

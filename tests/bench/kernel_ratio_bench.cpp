@@ -115,46 +115,36 @@ int run(int rounds, const std::string& letters) {
     row.minimal = std::move(minimal_program);
     rows.push_back(std::move(row));
   };
-  add("I", 1, 1.15, edition1(basic::IntegerKernel), [&] {
-                    expect<std::int16_t>(minimal::integer_program_1(screen), 20000, "I 1");
-                  });
-  add("I", 2, 1.15, edition2(crt::IntegerKernel), [&] {
-                    expect<std::int16_t>(minimal::integer_program_2(null_fd), 20000, "I 2");
-                  });
-  add("R", 1, 1.15, edition1(basic::RealKernel), [&] {
-                    expect(minimal::real_program_1(screen), 88991.140625f, "R 1");
-                  });
-  add("R", 2, 1.15, edition2(crt::RealKernel), [&] {
-                    expect(minimal::real_program_2(null_fd), real_sum_2, "R 2");
-                  });
-  add("T", 1, 1.15, edition1(basic::TrigonometricKernel), [&] {
-                    expect(minimal::trig_program_1(screen), -551.2425537109375f, "T 1");
-                  });
-  add("T", 2, 1.15, edition2(crt::TrigonometricKernel), [&] {
-                    expect(minimal::trig_program_2(null_fd), trig_sum_2, "T 2");
-                  });
-  add("X", 1, 1.5, edition1(basic::TextOutputKernel), [&] {
-                    expect(minimal::text_program_1(screen), static_cast<int>('1'), "X 1");
-                  });
-  add("X", 2, 1.15, edition2(crt::TextOutputKernel), [&] {
-                    expect(minimal::text_program_2(null_fd), 23893, "X 2");
-                  });
-  add("G", 1, 1.25, edition1(basic::PixelGraphicsKernel), [&] {
-                    expect(minimal::graphics_program_1(screen, video.data()), 0x7F, "G 1");
-                  });
-  add("G", 2, 1.5, edition2(crt::PixelGraphicsKernel), [&] {
-                    expect(minimal::graphics_program_2(null_fd, video.data()), 0x7F, "G 2");
-                  });
-  add("G, against stores alone", 2, 0, edition2(crt::PixelGraphicsKernel), [&] {
-    expect(minimal::graphics_stores_2(null_fd, video.data()), 0x7F, "G 2 stores");
-  });
+  add("I", 1, 1.15, edition1(basic::IntegerKernel),
+      [&] { expect<std::int16_t>(minimal::integer_program_1(screen), 20000, "I 1"); });
+  add("I", 2, 1.15, edition2(crt::IntegerKernel),
+      [&] { expect<std::int16_t>(minimal::integer_program_2(null_fd), 20000, "I 2"); });
+  add("R", 1, 1.15, edition1(basic::RealKernel),
+      [&] { expect(minimal::real_program_1(screen), 88991.140625f, "R 1"); });
+  add("R", 2, 1.15, edition2(crt::RealKernel),
+      [&] { expect(minimal::real_program_2(null_fd), real_sum_2, "R 2"); });
+  add("T", 1, 1.15, edition1(basic::TrigonometricKernel),
+      [&] { expect(minimal::trig_program_1(screen), -551.2425537109375f, "T 1"); });
+  add("T", 2, 1.15, edition2(crt::TrigonometricKernel),
+      [&] { expect(minimal::trig_program_2(null_fd), trig_sum_2, "T 2"); });
+  add("X", 1, 1.5, edition1(basic::TextOutputKernel),
+      [&] { expect(minimal::text_program_1(screen), static_cast<int>('1'), "X 1"); });
+  add("X", 2, 1.15, edition2(crt::TextOutputKernel),
+      [&] { expect(minimal::text_program_2(null_fd), 23893, "X 2"); });
+  add("G", 1, 1.25, edition1(basic::PixelGraphicsKernel),
+      [&] { expect(minimal::graphics_program_1(screen, video.data()), 0x7F, "G 1"); });
+  add("G", 2, 1.5, edition2(crt::PixelGraphicsKernel),
+      [&] { expect(minimal::graphics_program_2(null_fd, video.data()), 0x7F, "G 2"); });
+  add("G, against stores alone", 2, 0, edition2(crt::PixelGraphicsKernel),
+      [&] { expect(minimal::graphics_stores_2(null_fd, video.data()), 0x7F, "G 2 stores"); });
   add("F", 1, 1.15, edition1(basic::FileWritingKernel),
-                  [&] { minimal::file_program_1(screen, dir_fd); });
+      [&] { minimal::file_program_1(screen, dir_fd); });
   add("F", 2, 1.3, edition2(crt::FileWritingKernel),
-                  [&] { minimal::file_program_2(null_fd, dir_fd); });
+      [&] { minimal::file_program_2(null_fd, dir_fd); });
 
   if (!letters.empty()) {
-    std::erase_if(rows, [&](const Row& row) { return letters.find(row.kernel[0]) == std::string::npos; });
+    std::erase_if(rows,
+                  [&](const Row& row) { return letters.find(row.kernel[0]) == std::string::npos; });
   }
 
   // Warm-up, and the number of repeats that fills a stretch.
@@ -185,8 +175,9 @@ int run(int rounds, const std::string& letters) {
   const int got_load = getloadavg(load, 3);
   std::printf("%d interleaved rounds; load average %.2f when they ended\n\n", rounds,
               got_load > 0 ? load[0] : 0.0);
-  std::printf("| kernel | edition | kernel, median | minimal program, median | "
-              "ratio, median of rounds | quartiles | goal |\n");
+  std::printf(
+      "| kernel | edition | kernel, median | minimal program, median | "
+      "ratio, median of rounds | quartiles | goal |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   bool all_met = true;
   for (const Row& row : rows) {
@@ -198,11 +189,11 @@ int run(int rounds, const std::string& letters) {
     if (has_goal) std::snprintf(goal, sizeof goal, "%.2f%s", row.goal, met ? "" : " (not met)");
     std::printf("| %s | %d | %s | %s | %.2f | %.2f–%.2f | %s |\n", row.kernel, row.edition,
                 micros(quantile(row.kernel_s, 0.5)).c_str(),
-                micros(quantile(row.minimal_s, 0.5)).c_str(), ratio,
-                quantile(row.ratios, 0.25), quantile(row.ratios, 0.75), goal);
+                micros(quantile(row.minimal_s, 0.5)).c_str(), ratio, quantile(row.ratios, 0.25),
+                quantile(row.ratios, 0.75), goal);
   }
-  std::printf("\n%s\n", all_met ? "Every ratio is within its goal."
-                                 : "Some ratios are above their goals.");
+  std::printf("\n%s\n",
+              all_met ? "Every ratio is within its goal." : "Some ratios are above their goals.");
   return 0;
 }
 
