@@ -185,9 +185,17 @@ void StatementPrinter::end_operation() {
 // anything else (the retrace wait, a printer without cells, an item wider
 // than the row) goes a byte at a time.
 void StatementPrinter::print_item(std::string_view bytes) {
+  if (has_control(bytes)) {
+    for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+    return;
+  }
+  store_item(bytes);
+}
+
+// An item without control bytes, after its wrap check.
+void StatementPrinter::store_item(std::string_view bytes) {
   const std::size_t end_column = static_cast<std::size_t>(column_) + bytes.size();
-  if (snow_wait_ || cells_ == nullptr || end_column > static_cast<std::size_t>(width_) ||
-      has_control(bytes)) {
+  if (snow_wait_ || cells_ == nullptr || end_column > static_cast<std::size_t>(width_)) {
     for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
     return;
   }
@@ -210,10 +218,19 @@ void StatementPrinter::print_string_item(std::string_view bytes) {
   end_operation();
 }
 
+// Whole numbers take the number printer's shortcut straight into a buffer
+// of their own.
 void StatementPrinter::print_number_item(long double value) {
-  const std::string text = render_number(value);
-  wrap_check(text.size());
-  print_item(text);
+  WholeNumberText whole;
+  const std::size_t length = render_whole_number(value, whole);
+  if (length > 0) {
+    wrap_check(length);
+    store_item(std::string_view(whole.data(), length));
+  } else {
+    const std::string text = render_number_general(value);
+    wrap_check(text.size());
+    print_item(text);
+  }
   end_operation();
 }
 

@@ -113,7 +113,6 @@ std::string layout(const std::string& digits, int p) {
 // Below 2^52 every whole number has k <= 15 and is shown with all its
 // digits, which the whole number itself gives.
 constexpr int kWholeFastBits = 52;
-constexpr std::size_t kWholeText_bytes = 1 + 16 + 1;  // sign, 16 digits, blank
 
 // A value that is a whole number of magnitude 1 to 2^52 - 1: its magnitude
 // and whether it is negative.  In the x87 extended format the answer comes
@@ -153,18 +152,22 @@ bool small_whole(long double value, Whole& whole) {
 
 }  // namespace
 
-std::string render_number(long double value) {
-  // Whole numbers below 2^52 in magnitude, zero excepted, are their digits
-  // between the sign position and the blank, as the general rule renders
-  // them; the counters and sums the programs print are such numbers.
+std::size_t render_whole_number(long double value, WholeNumberText& text) {
   Whole whole;
-  if (small_whole(value, whole)) {
-    std::array<char, kWholeText_bytes> text;
-    text[0] = whole.negative ? '-' : ' ';
-    char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole.magnitude).ptr;
-    *end++ = ' ';
-    return std::string(text.data(), end);
-  }
+  if (!small_whole(value, whole)) return 0;
+  text[0] = whole.negative ? '-' : ' ';
+  char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole.magnitude).ptr;
+  *end++ = ' ';
+  return static_cast<std::size_t>(end - text.data());
+}
+
+// Whole numbers below 2^52 in magnitude, zero excepted, are their digits
+// between the sign position and the blank, as the general rule renders
+// them; the counters and sums the programs print are such numbers.
+std::string render_number(long double value) {
+  WholeNumberText text;
+  const std::size_t length = render_whole_number(value, text);
+  if (length > 0) return std::string(text.data(), length);
   return render_number_general(value);
 }
 
