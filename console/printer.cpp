@@ -105,6 +105,21 @@ void StatementPrinter::store_cell(std::size_t cell, std::uint8_t ch) {
   stored_ = true;
 }
 
+// The row of cells that begins at first_cell, blanked in moves of whole
+// blank rows, without the retrace wait.
+void StatementPrinter::blank_row(std::size_t first_cell) {
+  const std::size_t row_cells = static_cast<std::size_t>(width_);
+  std::uint8_t* row = cells_ + first_cell * kBytesPerCell;
+  if (row_cells == kWidestRow) {
+    std::memcpy(row, kBlankRow.data(), sizeof kBlankRow);
+    return;
+  }
+  for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
+    const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
+    std::memcpy(row + c * kBytesPerCell, kBlankRow.data(), part * kBytesPerCell);
+  }
+}
+
 // Rows 1 to 23 move up to rows 0 to 22 in one block move, and row 23 is
 // blanked from a row of blank cells.  With the retrace wait every cell is
 // moved and blanked on its own.
@@ -121,15 +136,7 @@ void StatementPrinter::scroll_window() {
     for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
   } else {
     std::memmove(cells_, cells_ + row_cells * kBytesPerCell, moved_cells * kBytesPerCell);
-    std::uint8_t* row = cells_ + moved_cells * kBytesPerCell;
-    if (row_cells == kWidestRow) {
-      std::memcpy(row, kBlankRow.data(), sizeof kBlankRow);
-    } else {
-      for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
-        const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
-        std::memcpy(row + c * kBytesPerCell, kBlankRow.data(), part * kBytesPerCell);
-      }
-    }
+    blank_row(moved_cells);
   }
   stored_ = true;
 }
@@ -257,12 +264,18 @@ void StatementPrinter::write_console_bytes(std::string_view bytes) {
   end_operation();
 }
 
-// The print window first, then row 24 on its own.
+// The print window first, then row 24 on its own; without the retrace
+// wait a row at a time.
 void StatementPrinter::clear_screen() {
   const std::size_t row_cells = static_cast<std::size_t>(width_);
   const std::size_t window_cells = row_cells * kPrintWindowRows;
-  for (std::size_t cell = 0; cell < window_cells; ++cell) store_cell(cell, kBlank);
-  for (std::size_t c = 0; c < row_cells; ++c) store_cell(window_cells + c, kBlank);
+  if (!snow_wait_ && cells_ != nullptr) {
+    for (int row = 0; row < kTextRows; ++row) blank_row(static_cast<std::size_t>(row) * row_cells);
+    stored_ = true;
+  } else {
+    for (std::size_t cell = 0; cell < window_cells; ++cell) store_cell(cell, kBlank);
+    for (std::size_t c = 0; c < row_cells; ++c) store_cell(window_cells + c, kBlank);
+  }
   row_ = 0;
   column_ = 0;
   end_operation();

@@ -67,6 +67,7 @@ class StatementPrinter {
   void store_cell(std::size_t cell, std::uint8_t ch);
   void line_advance();
   void scroll_window();
+  void blank_row(std::size_t first_cell);
   void wait_for_retrace();
   void wrap_check(std::size_t length);
   // Tells the display once that the operation just done stored cells.

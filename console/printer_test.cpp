@@ -564,6 +564,11 @@ TEST(StatementPrinter, ItemsAndScrollsInOnePassStoreWhatTheCellWisePathStores) {
     run(cell_wise.printer, c.ops);
     run(one_pass.printer, c.ops);
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << c.what;
+    cell_wise.printer.clear_screen();
+    one_pass.printer.clear_screen();
+    run(cell_wise.printer, c.ops);
+    run(one_pass.printer, c.ops);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << c.what;
     EXPECT_EQ(cell_wise.transcript.advances(), one_pass.transcript.advances()) << c.what;
     EXPECT_EQ(cell_wise.fake.memory_writes(), one_pass.fake.memory_writes()) << c.what;
     EXPECT_EQ(cell_wise.printer.row(), one_pass.printer.row()) << c.what;
