@@ -84,6 +84,12 @@ int DosStream::printf(const char* format, ...) {
 }
 
 int DosStream::vprintf(const char* format, std::va_list args) {
+  // A format without conversions prints itself.
+  if (std::strchr(format, '%') == nullptr) {
+    const std::size_t length = std::strlen(format);
+    write_bytes(std::string_view(format, length));
+    return failed_ ? -1 : static_cast<int>(length);
+  }
   std::array<char, kFormatBuffer_bytes> small;
   std::va_list again;
   va_copy(again, args);
@@ -109,7 +115,7 @@ void DosStream::write_bytes(std::string_view bytes) {
   decide_buffering();
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (buffering_ == Buffering::kNone) {
-    for (std::size_t i = 0; i < bytes.size() && !failed_; ++i) write_translated(data + i, 1);
+    write_unbuffered(data, bytes.size());
     return;
   }
   // Fills the buffer and hands it over whenever it is full and more bytes
@@ -128,38 +134,62 @@ void DosStream::write_bytes(std::string_view bytes) {
   }
 }
 
-// The low-level text-mode write.  Unbuffered output passes one byte at a
-// time, and an LF becomes a CR request and an LF request.  A buffer's
-// bytes are staged: each time the staging area holds 128 bytes or more it
-// goes to DOS, the rest goes last.  A request that fails, or stores fewer
-// bytes than asked (a full disk), marks the stream failed, and nothing more
-// is written to it.
+// One DOS write request.  A request that fails, or stores fewer bytes than
+// asked (a full disk), marks the stream failed, and nothing more is written
+// to it.
+void DosStream::hand_over(const std::uint8_t* bytes, std::size_t count) {
+  const DosResult<std::uint16_t> written =
+      dos_.write(handle_, std::span<const std::uint8_t>(bytes, count));
+  if (!written.ok()) {
+    failed_ = true;
+    error_ = written.error;
+  } else if (written.value < count) {
+    failed_ = true;
+    short_write_ = true;
+  }
+}
+
+// The low-level text-mode write of unbuffered output: one request a byte,
+// and an LF becomes a CR request and an LF request.
+void DosStream::write_unbuffered(const std::uint8_t* bytes, std::size_t count) {
+  static constexpr std::uint8_t kCrByte = kCr;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] == kLf) {
+      hand_over(&kCrByte, 1);
+      if (failed_) return;
+    }
+    hand_over(bytes + i, 1);
+    if (failed_) return;
+  }
+}
+
+// The low-level text-mode write of a buffer: the bytes are staged with a CR
+// before each LF, and each time the staging area holds 128 bytes or more it
+// goes to DOS (129 when a CR LF pair straddles the 128th byte); the rest
+// goes last.  The stretches between line ends are copied whole.
 void DosStream::write_translated(const std::uint8_t* bytes, std::size_t count) {
   std::array<std::uint8_t, kStaging_bytes + 1> staging;
   std::size_t staged = 0;
-  auto hand_over = [&] {
-    const DosResult<std::uint16_t> written =
-        dos_.write(handle_, std::span<const std::uint8_t>(staging.data(), staged));
-    if (!written.ok()) {
-      failed_ = true;
-      error_ = written.error;
-    } else if (written.value < staged) {
-      failed_ = true;
-      short_write_ = true;
-    }
-    staged = 0;
-  };
-  const bool piecewise = buffering_ == Buffering::kNone;
-  for (std::size_t i = 0; i < count && !failed_; ++i) {
-    if (bytes[i] == kLf) {
+  std::size_t i = 0;
+  while (i < count) {
+    const std::size_t room = std::min(count - i, kStaging_bytes - staged);
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(bytes + i, kLf, room));
+    const std::size_t plain = lf == nullptr ? room : static_cast<std::size_t>(lf - (bytes + i));
+    std::memcpy(staging.data() + staged, bytes + i, plain);
+    staged += plain;
+    i += plain;
+    if (lf != nullptr) {
       staging[staged++] = kCr;
-      if (piecewise) hand_over();
+      staging[staged++] = kLf;
+      ++i;
+    }
+    if (staged >= kStaging_bytes) {
+      hand_over(staging.data(), staged);
+      staged = 0;
       if (failed_) return;
     }
-    staging[staged++] = bytes[i];
-    if (piecewise || staged >= kStaging_bytes) hand_over();
   }
-  if (staged > 0 && !failed_) hand_over();
+  if (staged > 0) hand_over(staging.data(), staged);
 }
 
 void DosStream::flush() {

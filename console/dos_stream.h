@@ -48,6 +48,8 @@ class DosStream {
 
  private:
   void decide_buffering();
+  void hand_over(const std::uint8_t* bytes, std::size_t count);
+  void write_unbuffered(const std::uint8_t* bytes, std::size_t count);
   void write_translated(const std::uint8_t* bytes, std::size_t count);
   bool fill();
 

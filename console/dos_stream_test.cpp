@@ -202,6 +202,43 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The pieces by the staging rule taken a byte at a time: a CR before each
+// LF, and a piece handed over whenever 128 bytes or more are staged.
+std::vector<std::uint32_t> pieces_byte_by_byte(std::string_view buffered) {
+  std::vector<std::uint32_t> pieces;
+  std::uint32_t staged = 0;
+  for (char c : buffered) {
+    staged += c == '\n' ? 2 : 1;
+    if (staged >= 128) {
+      pieces.push_back(staged);
+      staged = 0;
+    }
+  }
+  if (staged > 0) pieces.push_back(staged);
+  return pieces;
+}
+
+// Line ends at every place around a piece's end and in runs of every
+// length up to a few: the stretches copied whole between them must give
+// the pieces and bytes that staging byte by byte gives.
+TEST(RedirectedOutput, PiecesAreThoseOfStagingByteByByte) {
+  for (std::size_t first = 0; first < 260; ++first) {
+    for (std::size_t run = 1; run <= 3; ++run) {
+      std::string text(512, 'a');
+      for (std::size_t i = first; i < text.size(); i += 97 + run) {
+        for (std::size_t j = i; j < std::min(text.size(), i + run); ++j) text[j] = '\n';
+      }
+      FakeDos dos;
+      dos.set_character_device(kStdOut, false);
+      DosStream out(dos, kStdOut, true);
+      out.write_bytes(text);
+      out.flush();
+      ASSERT_EQ(write_sizes(dos, kStdOut), pieces_byte_by_byte(text)) << first << " " << run;
+      ASSERT_EQ(dos.output(kStdOut), with_crlf(text)) << first << " " << run;
+    }
+  }
+}
+
 TEST(RedirectedOutput, AFullBufferIsWrittenWhenTheNextByteArrives) {
   FakeDos dos;
   dos.set_character_device(kStdOut, false);

@@ -5,6 +5,7 @@
 // its last row moves rows 1 to 23 up by one and blanks row 23, so row 24
 // keeps whatever it shows.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "console/printer.h"
@@ -19,6 +20,49 @@ constexpr std::uint8_t kCursorLeft = 0x1D;
 constexpr int kLastWindowRow = kPrintWindowRows - 1;
 constexpr int kDefaultColumns = 80;
 constexpr std::size_t kBytesPerCell = 2;
+constexpr std::size_t kWidestRow = 80;
+
+// One row of blank cells in the normal attribute, the widest the printer
+// has, for blanking a row in one move.
+constexpr std::array<std::uint8_t, kWidestRow* kBytesPerCell> kBlankRow = [] {
+  std::array<std::uint8_t, kWidestRow * kBytesPerCell> row{};
+  for (std::size_t i = 0; i < row.size(); i += kBytesPerCell) {
+    row[i] = kBlank;
+    row[i + 1] = kNormalAttribute;
+  }
+  return row;
+}();
+
+// Does the text hold a byte that the printer acts on instead of storing
+// it?  Both are 0Dh with or without bit 4, so one mask finds either.  The
+// text is tested eight bytes at a time: a word whose masked bytes, each
+// compared with 0Dh, contain a zero byte holds one (the zero-byte test
+// answers exactly whether there is one, if not where); the last word is
+// the text's last eight bytes.
+static_assert((kLineAdvance & 0xEF) == 0x0D && (kCursorLeft & 0xEF) == 0x0D);
+bool has_control(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kMask = kOnes * 0xEF;
+  constexpr std::uint64_t kControl = kOnes * 0x0D;
+  constexpr std::uint64_t kHighBits = kOnes * 0x80;
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  auto word_has = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, kWord);
+    const std::uint64_t x = (word & kMask) ^ kControl;
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+  };
+  if (bytes.size() < kWord) {
+    for (char c : bytes) {
+      if ((static_cast<std::uint8_t>(c) & 0xEF) == 0x0D) return true;
+    }
+    return false;
+  }
+  for (std::size_t at = 0; at + kWord < bytes.size(); at += kWord) {
+    if (word_has(at)) return true;
+  }
+  return word_has(bytes.size() - kWord);
+}
 
 }  // namespace
 
@@ -61,8 +105,24 @@ void StatementPrinter::store_cell(std::size_t cell, std::uint8_t ch) {
   stored_ = true;
 }
 
+// The row of cells that begins at first_cell, blanked in moves of whole
+// blank rows, without the retrace wait.
+void StatementPrinter::blank_row(std::size_t first_cell) {
+  const std::size_t row_cells = static_cast<std::size_t>(width_);
+  std::uint8_t* row = cells_ + first_cell * kBytesPerCell;
+  if (row_cells == kWidestRow) {
+    std::memcpy(row, kBlankRow.data(), sizeof kBlankRow);
+    return;
+  }
+  for (std::size_t c = 0; c < row_cells; c += kWidestRow) {
+    const std::size_t part = std::min<std::size_t>(row_cells - c, kWidestRow);
+    std::memcpy(row + c * kBytesPerCell, kBlankRow.data(), part * kBytesPerCell);
+  }
+}
+
 // Rows 1 to 23 move up to rows 0 to 22 in one block move, and row 23 is
-// blanked.  With the retrace wait every cell is moved on its own.
+// blanked from a row of blank cells.  With the retrace wait every cell is
+// moved and blanked on its own.
 void StatementPrinter::scroll_window() {
   if (cells_ == nullptr) return;
   const std::size_t row_cells = static_cast<std::size_t>(width_);
@@ -73,11 +133,12 @@ void StatementPrinter::scroll_window() {
       std::memcpy(cells_ + cell * kBytesPerCell, cells_ + (cell + row_cells) * kBytesPerCell,
                   kBytesPerCell);
     }
+    for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
   } else {
     std::memmove(cells_, cells_ + row_cells * kBytesPerCell, moved_cells * kBytesPerCell);
+    blank_row(moved_cells);
   }
   stored_ = true;
-  for (std::size_t c = 0; c < row_cells; ++c) store_cell(moved_cells + c, kBlank);
 }
 
 void StatementPrinter::line_advance() {
@@ -125,16 +186,58 @@ void StatementPrinter::end_operation() {
   display_.memory_written();
 }
 
+// An item after its wrap check.  When the item has no control bytes and
+// ends within the row, its cells are stored in one pass and the print
+// position moves once, which is what storing it a byte at a time would do;
+// anything else (the retrace wait, a printer without cells, an item wider
+// than the row) goes a byte at a time.
+void StatementPrinter::print_item(std::string_view bytes) {
+  if (has_control(bytes)) {
+    for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+    return;
+  }
+  store_item(bytes);
+}
+
+// An item without control bytes, after its wrap check.
+void StatementPrinter::store_item(std::string_view bytes) {
+  const std::size_t end_column = static_cast<std::size_t>(column_) + bytes.size();
+  if (snow_wait_ || cells_ == nullptr || end_column > static_cast<std::size_t>(width_)) {
+    for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+    return;
+  }
+  std::uint8_t* cell = cells_ + (static_cast<std::size_t>(row_) * static_cast<std::size_t>(width_) +
+                                 static_cast<std::size_t>(column_)) *
+                                    kBytesPerCell;
+  for (char c : bytes) {
+    cell[0] = static_cast<std::uint8_t>(c);
+    cell[1] = kNormalAttribute;
+    cell += kBytesPerCell;
+  }
+  if (!bytes.empty()) stored_ = true;
+  column_ = static_cast<int>(end_column);
+  if (column_ >= width_) line_advance();
+}
+
 void StatementPrinter::print_string_item(std::string_view bytes) {
   wrap_check(bytes.size());
-  for (char c : bytes) write_byte(static_cast<std::uint8_t>(c));
+  print_item(bytes);
   end_operation();
 }
 
+// Whole numbers take the number printer's shortcut straight into a buffer
+// of their own.
 void StatementPrinter::print_number_item(long double value) {
-  const std::string text = render_number(value);
-  wrap_check(text.size());
-  for (char c : text) write_byte(static_cast<std::uint8_t>(c));
+  WholeNumberText whole;
+  const std::size_t length = render_whole_number(value, whole);
+  if (length > 0) {
+    wrap_check(length);
+    store_item(std::string_view(whole.data(), length));
+  } else {
+    const std::string text = render_number_general(value);
+    wrap_check(text.size());
+    print_item(text);
+  }
   end_operation();
 }
 
@@ -161,12 +264,18 @@ void StatementPrinter::write_console_bytes(std::string_view bytes) {
   end_operation();
 }
 
-// The print window first, then row 24 on its own.
+// The print window first, then row 24 on its own; without the retrace
+// wait a row at a time.
 void StatementPrinter::clear_screen() {
   const std::size_t row_cells = static_cast<std::size_t>(width_);
   const std::size_t window_cells = row_cells * kPrintWindowRows;
-  for (std::size_t cell = 0; cell < window_cells; ++cell) store_cell(cell, kBlank);
-  for (std::size_t c = 0; c < row_cells; ++c) store_cell(window_cells + c, kBlank);
+  if (!snow_wait_ && cells_ != nullptr) {
+    for (int row = 0; row < kTextRows; ++row) blank_row(static_cast<std::size_t>(row) * row_cells);
+    stored_ = true;
+  } else {
+    for (std::size_t cell = 0; cell < window_cells; ++cell) store_cell(cell, kBlank);
+    for (std::size_t c = 0; c < row_cells; ++c) store_cell(window_cells + c, kBlank);
+  }
   row_ = 0;
   column_ = 0;
   end_operation();

@@ -3,6 +3,7 @@
 // the active page, with its own print position, a 24-row print window, wrap
 // before an item that does not fit, print zones of 14 columns, scrolling
 // that spares row 24.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ namespace zembench::basic {
 // The text of a number: sign position, up to 16 significant digits of the
 // exact value, one trailing blank ("Finish 20000 ", " 5.46875E-002 ").
 std::string render_number(long double value);
+// The same text by the general rule alone, without the shortcut that
+// render_number takes for whole numbers; the tests hold the two together.
+std::string render_number_general(long double value);
+// The shortcut: the text of a whole number of magnitude 1 to 2^52 - 1 into
+// text, as render_number gives it; answers its length, or 0 for any other
+// value.  It holds no control bytes.
+using WholeNumberText = std::array<char, 1 + 16 + 1>;  // sign, 16 digits, blank
+std::size_t render_whole_number(long double value, WholeNumberText& text);
 
 inline constexpr int kPrintWindowRows = 24;  // rows 0 to 23; row 24 is spared
 inline constexpr int kPrintZoneColumns = 14;
@@ -53,9 +62,12 @@ class StatementPrinter {
 
  private:
   void write_byte(std::uint8_t byte);
+  void print_item(std::string_view bytes);
+  void store_item(std::string_view bytes);
   void store_cell(std::size_t cell, std::uint8_t ch);
   void line_advance();
   void scroll_window();
+  void blank_row(std::size_t first_cell);
   void wait_for_retrace();
   void wrap_check(std::size_t length);
   // Tells the display once that the operation just done stored cells.

@@ -502,5 +502,79 @@ TEST(StatementPrinter, WithoutTheRetraceWaitTheStatusIsNeverRead) {
   EXPECT_GT(checker.batched, 0) << "the checker notices untimed stores";
 }
 
+// With the retrace wait the printer stores and scrolls a cell at a time;
+// without it, an item that fits its row is stored in one pass and a
+// scroll is one move of the cell rows.  Both must leave the same bytes in
+// the whole buffer (attributes included), report the same line advances,
+// tell the display as often and end at the same print position.
+TEST(StatementPrinter, ItemsAndScrollsInOnePassStoreWhatTheCellWisePathStores) {
+  std::vector<Op> many_lines;
+  for (int n = 1; n <= 1000; ++n) {
+    many_lines.insert(many_lines.end(),
+                      {Str{"1234567890qwertyuiop"}, Num{static_cast<long double>(n)}, End{}});
+  }
+  // Items of every length up to 24 with a control byte, or a byte that
+  // differs from one in a single bit, at every place.
+  std::vector<Op> control_everywhere;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char c : {'\x0D', '\x1D', '\x8D', '\x9D', '\x0C', '\x2D', '\x0F', '\x05'}) {
+        std::string item = a_run(static_cast<int>(length), 'k');
+        item[at] = c;
+        control_everywhere.push_back(Str{item});
+      }
+    }
+  }
+  struct Case {
+    const char* what;
+    int columns;
+    std::vector<Op> ops;
+  };
+  const Case cases[] = {
+      {"the text kernel's lines", 80, many_lines},
+      {"the text kernel's lines on 40 columns", 40, many_lines},
+      {"items that end exactly at the right edge",
+       80,
+       {Str{a_run(80)}, Str{a_run(74)}, Num{-12345}, Str{"x"}, End{}}},
+      {"items wider than the row", 40, {Str{a_run(41, 'w')}, Str{"ab"}, Str{a_run(95, 'v')}}},
+      {"control bytes inside items",
+       80,
+       {Str{"ab\x0D"
+            "cd"},
+        Str{"ef\x1D"
+            "g"},
+        Str{"\x1D\x1D"}, Num{7}, End{}}},
+      {"empty items, zones and console bytes",
+       80,
+       {Str{""}, Zone{}, Str{"z"}, Zone{}, Zone{},
+        Bytes{"raw\x0D"
+              "bytes"},
+        Str{""}, End{}}},
+      {"scrolling with row 24 written", 80, scrolling_statements()},
+      {"control bytes and their neighbours at every place", 80, control_everywhere},
+  };
+  for (const Case& c : cases) {
+    Machine cell_wise(c.columns), one_pass(c.columns);
+    std::span<std::uint8_t> a = cell_wise.fake.video.segment(kVideoSegment);
+    std::span<std::uint8_t> b = one_pass.fake.video.segment(kVideoSegment);
+    const std::size_t row24 = static_cast<std::size_t>(24 * c.columns * 2);
+    std::memcpy(&a[row24], "s\x1Ft\x1F", 4);
+    std::memcpy(&b[row24], "s\x1Ft\x1F", 4);
+    cell_wise.printer.set_snow_wait(true);
+    run(cell_wise.printer, c.ops);
+    run(one_pass.printer, c.ops);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << c.what;
+    cell_wise.printer.clear_screen();
+    one_pass.printer.clear_screen();
+    run(cell_wise.printer, c.ops);
+    run(one_pass.printer, c.ops);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << c.what;
+    EXPECT_EQ(cell_wise.transcript.advances(), one_pass.transcript.advances()) << c.what;
+    EXPECT_EQ(cell_wise.fake.memory_writes(), one_pass.fake.memory_writes()) << c.what;
+    EXPECT_EQ(cell_wise.printer.row(), one_pass.printer.row()) << c.what;
+    EXPECT_EQ(cell_wise.printer.column(), one_pass.printer.column()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zembench

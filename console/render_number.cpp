@@ -5,8 +5,12 @@
 // sixteen-digit integers, rounded to an integer D (ties to even), and laid
 // out as D x 10^p: plainly when the point falls within sixteen places, in E
 // notation otherwise, with the zeros that end the fraction trimmed.
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/printer.h"
@@ -106,9 +110,68 @@ std::string layout(const std::string& digits, int p) {
   return body;
 }
 
+// Below 2^52 every whole number has k <= 15 and is shown with all its
+// digits, which the whole number itself gives.
+constexpr int kWholeFastBits = 52;
+
+// A value that is a whole number of magnitude 1 to 2^52 - 1: its magnitude
+// and whether it is negative.  In the x87 extended format the answer comes
+// from the bits alone: the exponent, and the significand's integer bit set
+// with no bits below the point.  Elsewhere it comes by way of a double,
+// which holds every such number exactly.
+struct Whole {
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+};
+
+bool small_whole(long double value, Whole& whole) {
+  if constexpr (std::numeric_limits<long double>::digits == 64 &&
+                std::numeric_limits<long double>::max_exponent == 16384) {
+    constexpr int kBias = 16383;
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8,
+                sizeof sign_exponent);
+    const int exponent = (sign_exponent & 0x7FFF) - kBias;
+    if (exponent < 0 || exponent >= kWholeFastBits || (significand >> 63) == 0) return false;
+    if ((significand << (exponent + 1)) != 0) return false;
+    whole.magnitude = significand >> (63 - exponent);
+    whole.negative = (sign_exponent & 0x8000) != 0;
+    return true;
+  } else {
+    const long double magnitude = std::fabs(value);
+    if (!(magnitude >= 1 && magnitude < 0x1p52L)) return false;
+    const auto integer = static_cast<std::uint64_t>(static_cast<double>(magnitude));
+    if (static_cast<long double>(integer) != magnitude) return false;
+    whole.magnitude = integer;
+    whole.negative = std::signbit(value);
+    return true;
+  }
+}
+
 }  // namespace
 
+std::size_t render_whole_number(long double value, WholeNumberText& text) {
+  Whole whole;
+  if (!small_whole(value, whole)) return 0;
+  text[0] = whole.negative ? '-' : ' ';
+  char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, whole.magnitude).ptr;
+  *end++ = ' ';
+  return static_cast<std::size_t>(end - text.data());
+}
+
+// Whole numbers below 2^52 in magnitude, zero excepted, are their digits
+// between the sign position and the blank, as the general rule renders
+// them; the counters and sums the programs print are such numbers.
 std::string render_number(long double value) {
+  WholeNumberText text;
+  const std::size_t length = render_whole_number(value, text);
+  if (length > 0) return std::string(text.data(), length);
+  return render_number_general(value);
+}
+
+std::string render_number_general(long double value) {
   if (value == 0) return " 0 ";
   const std::string sign = std::signbit(value) ? "-" : " ";
   // Infinities and NaNs do not arise from the program's arithmetic (the

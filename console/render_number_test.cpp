@@ -61,6 +61,7 @@ class RenderNumber : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(RenderNumber, Text) {
   const NumberCase& c = GetParam();
   EXPECT_EQ(render_number(c.value), c.text) << c.why;
+  EXPECT_EQ(basic::render_number_general(c.value), c.text) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RenderNumber, ::testing::ValuesIn(kNumberCases));
@@ -91,6 +92,49 @@ TEST(RenderNumberEdges, BinaryFractionsReadBackExactly) {
     ASSERT_EQ(text.front(), ' ');
     ASSERT_EQ(text.back(), ' ');
     EXPECT_EQ(std::strtold(text.c_str(), nullptr), v) << text;
+  }
+}
+
+// The shortcut for whole numbers renders what the general rule renders:
+// every 16-bit and many 32-bit values, and the edges of its range, where a
+// value just outside it or just off a whole number must take the general
+// rule's text.
+TEST(RenderNumberWholeShortcut, MatchesTheGeneralRuleOverAllSixteenBitValues) {
+  for (long n = -70000; n <= 70000; ++n) {
+    const auto v = static_cast<long double>(n);
+    ASSERT_EQ(render_number(v), basic::render_number_general(v)) << n;
+  }
+}
+
+TEST(RenderNumberWholeShortcut, MatchesTheGeneralRuleAtTheEdgesOfItsRange) {
+  const long double two52 = 0x1p52L;
+  const long double edges[] = {1.0L,
+                               2147483647.0L,
+                               2147483648.0L,
+                               4294967295.0L,
+                               4294967296.0L,
+                               999999999999999.0L,
+                               1000000000000000.0L,
+                               two52 - 1,
+                               two52,
+                               two52 + 1,
+                               0x1p53L,
+                               0x1p63L,
+                               std::nextafter(1.0L, 2.0L),
+                               std::nextafter(1.0L, 0.0L),
+                               std::nextafter(1000.0L, 2000.0L),
+                               std::nextafter(1000.0L, 0.0L),
+                               std::nextafter(two52, 0.0L),
+                               std::nextafter(two52 - 1, 0.0L),
+                               0.5L,
+                               0.25L};
+  for (const long double e : edges) {
+    EXPECT_EQ(render_number(e), basic::render_number_general(e)) << static_cast<double>(e);
+    EXPECT_EQ(render_number(-e), basic::render_number_general(-e)) << static_cast<double>(-e);
+  }
+  for (long n = 1; n < 4000; ++n) {
+    const long double v = static_cast<long double>(n) * 1234567.0L * 1234567.0L;
+    ASSERT_EQ(render_number(v), basic::render_number_general(v)) << n;
   }
 }
 

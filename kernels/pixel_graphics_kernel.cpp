@@ -92,15 +92,21 @@ void select_text_screen(Basic& basic) {
   basic.graphics.active = false;
 }
 
-// The plot statement with its default colour.  The coordinates arrive as
-// numbers and are converted back to integers; a point outside the drawing
-// area is not drawn but still becomes the last point referenced.
-void plot_point(Basic& basic, std::span<std::uint8_t> buffer, long double x_value,
-                long double y_value) {
+// The plot statement with its default colour.  The coordinates are the
+// integer counters, which the statement takes as numbers in the extended
+// format and converts back to integers, the column first; a point outside
+// the drawing area is not drawn but still becomes the last point
+// referenced.
+int coordinate(std::int16_t counter) {
+  return static_cast<int>(std::lrint(static_cast<long double>(counter)));
+}
+
+void plot_point(Basic& basic, std::span<std::uint8_t> buffer, const std::int16_t& column,
+                const std::int16_t& row) {
   GraphicsState& graphics = basic.graphics;
   if (!graphics.active) raise_runtime_error(error::kIllegalFunctionCall, kPlotStmt);
-  const int x = static_cast<int>(std::lrint(x_value));
-  const int y = static_cast<int>(std::lrint(y_value));
+  const int x = coordinate(column);
+  const int y = coordinate(row);
   graphics.last_x = x;
   graphics.last_y = y;
   if (x < graphics.x_min || x > graphics.x_max || y < graphics.y_min || y > graphics.y_max) {
@@ -129,8 +135,7 @@ void PixelGraphicsKernel(Basic& basic, float& start_time, float& finish_time) {
   const std::span<std::uint8_t> buffer = basic.pc.display.segment(kVideoSegment);
   for (column_counter = kSquareFirst; column_counter <= kSquareLast; ++column_counter) {
     for (row_counter = kSquareFirst; row_counter <= kSquareLast; ++row_counter) {
-      plot_point(basic, buffer, static_cast<long double>(column_counter),
-                 static_cast<long double>(row_counter));
+      plot_point(basic, buffer, column_counter, row_counter);
       // The plot converts its coordinates to integers: an invalid
       // operation can only have arisen in that store.
       check_fp(basic, kPlotStmt, FpContext::kIntegerStore);

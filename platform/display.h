@@ -16,16 +16,20 @@ inline constexpr int kTextCells = 80 * 25;
 inline constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
 
 // Mode 6: 640 x 200, one bit a pixel, leftmost pixel in bit 7.  Even rows
-// lie in the first half of the buffer, odd rows from 2000h on.
+// lie in the first half of the buffer, odd rows from 2000h on.  The
+// coordinates are those of a point on the screen (never negative).
 inline constexpr int kGraphicsWidth = 640;
 inline constexpr int kGraphicsHeight = 200;
 inline constexpr std::size_t kGraphicsBytesPerRow = 80;
 inline constexpr std::size_t kHalfBankOffset = 0x2000;
 constexpr std::size_t pixel_offset(int x, int y) {
-  return static_cast<std::size_t>(y & 1) * kHalfBankOffset +
-         static_cast<std::size_t>(y / 2) * kGraphicsBytesPerRow + static_cast<std::size_t>(x / 8);
+  const auto column = static_cast<std::size_t>(static_cast<unsigned>(x));
+  const auto row = static_cast<std::size_t>(static_cast<unsigned>(y));
+  return (row & 1) * kHalfBankOffset + (row >> 1) * kGraphicsBytesPerRow + (column >> 3);
 }
-constexpr std::uint8_t pixel_mask(int x) { return static_cast<std::uint8_t>(0x80 >> (x & 7)); }
+constexpr std::uint8_t pixel_mask(int x) {
+  return static_cast<std::uint8_t>(0x80u >> (static_cast<unsigned>(x) & 7));
+}
 
 // Port 3DAh: bit 0 is set while the beam is in the horizontal retrace.
 inline constexpr std::uint8_t kCrtRetrace = 0x01;

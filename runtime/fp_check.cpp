@@ -1,8 +1,6 @@
 // Edition 1's floating-point check on the flags of the host's floating-point
-// unit.  The checked values always reach this function through a volatile
-// store in the caller, and this function is a call the optimiser cannot see
-// into, so the operations that raise a flag happen before its test; the test
-// itself goes through the library's fetestexcept, never a folded constant.
+// unit: what follows once the inline test in the header found a trapped
+// flag pending.
 #include "runtime/fp_check.h"
 
 #include <cfenv>
@@ -14,7 +12,7 @@ namespace zembench::basic {
 namespace {
 
 unsigned pending_trapped_flags() {
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  const int raised = std::fetestexcept(kTrappedExceptions);
   unsigned flags = 0;
   if (raised & FE_INVALID) flags |= fp_flag::kInvalid;
   if (raised & FE_DIVBYZERO) flags |= fp_flag::kDivisionByZero;
@@ -43,9 +41,8 @@ void reset_fp_state() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void check_fp(Basic&, std::uint16_t pgm_ctr, FpContext context) {
+void report_fp_exception(Basic&, std::uint16_t pgm_ctr, FpContext context) {
   const unsigned pending = pending_trapped_flags();
-  if (pending == 0) return;
   // The flags are sticky.  A reported one is cleared with all the others so
   // that no later check sees it again.  Untrapped flags are otherwise left
   // alone: nothing looks at them, and clearing the coprocessor's status in

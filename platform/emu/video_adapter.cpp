@@ -1,6 +1,7 @@
 #include "platform/emu/video_adapter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/video_services.h"
 
@@ -30,10 +31,17 @@ int columns_of(std::uint8_t mode) {
              : 80;
 }
 
+// Blanks in the normal attribute in every cell: the first cell is written
+// and then copied onto ever larger stretches behind it.
 void fill_text(std::vector<std::uint8_t>& memory) {
-  for (std::size_t i = 0; i + 1 < memory.size(); i += kBytesPerCell) {
-    memory[i] = kBlank;
-    memory[i + 1] = kNormalAttribute;
+  const std::size_t cells_bytes = memory.size() / kBytesPerCell * kBytesPerCell;
+  if (cells_bytes == 0) return;
+  memory[0] = kBlank;
+  memory[1] = kNormalAttribute;
+  for (std::size_t done = kBytesPerCell; done < cells_bytes;) {
+    const std::size_t part = std::min(done, cells_bytes - done);
+    std::memcpy(memory.data() + done, memory.data(), part);
+    done += part;
   }
 }
 
@@ -103,7 +111,29 @@ void VideoAdapter::set_mode(std::uint8_t mode_byte) {
   if (presenter_ != nullptr) presenter_->after_mode_set(*this);
 }
 
+inline void VideoAdapter::write_pixel(const Regs& regs) {
+  if (!graphics() || regs.cx >= kGraphicsWidth || regs.dx >= kGraphicsHeight) return;
+  const int x = regs.cx, y = regs.dx;
+  std::uint8_t& cell = colour_memory_[pixel_offset(x, y)];
+  const std::uint8_t mask = pixel_mask(x);
+  const std::uint8_t colour = regs.al();
+  const bool on = (colour & int10::kPixelColour) != 0;
+  if ((colour & int10::kPixelXor) != 0) {
+    if (on) cell ^= mask;
+  } else {
+    cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
+  }
+  if (presenter_ != nullptr) presenter_->memory_written(*this);
+}
+
+// Function 0Ch: a pixel of mode 6 at CX, DX; outside the mode or the
+// screen nothing is written.  It comes first because a program may call it
+// for every pixel of a picture.
 void VideoAdapter::int10(Regs& regs) {
+  if (regs.ah() == int10::kWritePixel) {
+    write_pixel(regs);
+    return;
+  }
   switch (regs.ah()) {
     case int10::kSetMode: set_mode(regs.al()); return;
     case int10::kSetCursorShape: {
@@ -128,20 +158,6 @@ void VideoAdapter::int10(Regs& regs) {
       regs.set_dl(static_cast<std::uint8_t>(c.column));
       regs.set_ch(c.start_line);
       regs.set_cl(c.end_line);
-      return;
-    }
-    case int10::kWritePixel: {
-      if (!graphics() || regs.cx >= kGraphicsWidth || regs.dx >= kGraphicsHeight) return;
-      const int x = regs.cx, y = regs.dx;
-      std::uint8_t& cell = colour_memory_[pixel_offset(x, y)];
-      const std::uint8_t mask = pixel_mask(x);
-      const bool on = (regs.al() & int10::kPixelColour) != 0;
-      if ((regs.al() & int10::kPixelXor) != 0) {
-        if (on) cell ^= mask;
-      } else {
-        cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
-      }
-      if (presenter_ != nullptr) presenter_->memory_written(*this);
       return;
     }
     case int10::kGetMode:

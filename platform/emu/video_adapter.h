@@ -89,6 +89,7 @@ class VideoAdapter final : public Video, public DisplayMemory {
 
  private:
   void set_mode(std::uint8_t mode_byte);
+  void write_pixel(const Regs& regs);
 
   AdapterAnswers answers_;
   RetraceSource& retrace_;

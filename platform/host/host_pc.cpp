@@ -73,8 +73,9 @@ class LinuxPc final : public HostPc {
 };
 
 LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
-  // Letters typed and shown in UTF-8 need the user's locale.
-  std::setlocale(LC_ALL, "");
+  // Letters typed and shown in UTF-8 need the user's character set; no
+  // other part of the locale is used.
+  std::setlocale(LC_CTYPE, "");
   // Outside UTF-8, text written to a terminal console keeps its columns.
   if (!locale_is_utf8()) dos_.set_terminal_glyphs(TerminalGlyphs::for_current_locale());
   install_exit_guard(undo_, options_.program_name.c_str());

@@ -1,7 +1,7 @@
 // The integer, real and transcendental benchmarks of both editions, each
-// beside the plainest loop that honestly does the same work: the same
-// operations on the same types, the operand read from a volatile object and
-// the sum stored to one in every pass.  Both are timed in the same
+// beside the plainest loop that honestly does the same work (the passes of
+// minimal_programs.h): the same operations on the same types, the operand
+// read from a volatile object and the sum stored to one in every pass.  Both are timed in the same
 // iteration, one after the other, and the ratio of their times is reported.
 // A ratio far below 1 means the kernel lost work to the optimiser; far above
 // 1, the kernel carries overhead of its own (its start and finish lines, its
@@ -11,12 +11,8 @@
 // ("ratio_to_checked"), the part of that overhead the check itself makes.
 #include <benchmark/benchmark.h>
 
-#include <cfenv>
 #include <chrono>
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <type_traits>
 
 #include "console/printer.h"
@@ -26,71 +22,10 @@
 #include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "tests/bench/minimal_programs.h"
 
 namespace zembench {
 namespace {
-
-using numeric::Extended;
-
-constexpr int kArithmeticPasses = 10000;
-constexpr int kFunctionPasses = 1000;
-
-[[gnu::noinline]] std::int16_t reference_integer() {
-  volatile std::int16_t operand = 3;
-  volatile std::int16_t sum = 0;
-  for (int pass = 0; pass < kArithmeticPasses; ++pass) {
-    const std::int16_t a = operand;
-    sum = static_cast<std::int16_t>(sum + static_cast<std::int16_t>(a * a - a) / a);
-  }
-  return sum;
-}
-
-// After a stored sum: with Checked, a test of the trapped exception flags
-// as edition 1 makes it.
-template <bool Checked>
-inline void after_store() {
-  if constexpr (Checked) {
-    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) std::abort();
-  }
-}
-
-template <class Stored, bool Checked = false>
-[[gnu::noinline]] Stored reference_real() {
-  volatile Stored x = static_cast<Stored>(9.9);
-  volatile Stored y = 0;
-  for (int pass = 0; pass < kArithmeticPasses; ++pass) {
-    const Extended operand = x;
-    Extended t = operand * operand;
-    t = t - operand;
-    t = t / operand;
-    y = static_cast<Stored>(t + y);
-    after_store<Checked>();
-  }
-  return y;
-}
-
-template <bool Checked = false>
-[[gnu::noinline]] float reference_trigonometric_single() {
-  volatile float x = 9.9f;
-  volatile float y = 0;
-  for (int pass = 0; pass < kFunctionPasses; ++pass) {
-    const Extended d = std::sin(std::atan(std::cos(std::log(static_cast<Extended>(x)))));
-    y = static_cast<float>(d + y);
-    after_store<Checked>();
-  }
-  return y;
-}
-
-[[gnu::noinline]] double reference_trigonometric_double() {
-  volatile double x = 9.9;
-  volatile double y = 0;
-  for (int pass = 0; pass < kFunctionPasses; ++pass) {
-    const double c = std::atan(std::cos(std::log(static_cast<double>(x))));
-    const Extended d = std::sin(static_cast<Extended>(c));
-    y = static_cast<double>(d + y);
-  }
-  return y;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,18 +80,24 @@ void edition2(benchmark::State& state, crt::Kernel kernel, Reference reference) 
       state, [&] { kernel(rt); }, reference, [&] { fake.dos.clear_requests(); });
 }
 
-void Edition1Integer(benchmark::State& s) { edition1(s, basic::IntegerKernel, reference_integer); }
+void Edition1Integer(benchmark::State& s) {
+  edition1(s, basic::IntegerKernel, minimal::integer_passes);
+}
 void Edition1Real(benchmark::State& s) {
-  edition1(s, basic::RealKernel, reference_real<float>, reference_real<float, true>);
+  edition1(s, basic::RealKernel, minimal::real_passes_single, minimal::real_passes_single_checked);
 }
 void Edition1Trigonometric(benchmark::State& s) {
-  edition1(s, basic::TrigonometricKernel, reference_trigonometric_single<>,
-           reference_trigonometric_single<true>);
+  edition1(s, basic::TrigonometricKernel, minimal::trig_passes_single,
+           minimal::trig_passes_single_checked);
 }
-void Edition2Integer(benchmark::State& s) { edition2(s, crt::IntegerKernel, reference_integer); }
-void Edition2Real(benchmark::State& s) { edition2(s, crt::RealKernel, reference_real<double>); }
+void Edition2Integer(benchmark::State& s) {
+  edition2(s, crt::IntegerKernel, minimal::integer_passes);
+}
+void Edition2Real(benchmark::State& s) {
+  edition2(s, crt::RealKernel, minimal::real_passes_double);
+}
 void Edition2Trigonometric(benchmark::State& s) {
-  edition2(s, crt::TrigonometricKernel, reference_trigonometric_double);
+  edition2(s, crt::TrigonometricKernel, minimal::trig_passes_double);
 }
 
 BENCHMARK(Edition1Integer)->UseManualTime()->Unit(benchmark::kMicrosecond);

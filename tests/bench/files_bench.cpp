@@ -12,173 +12,36 @@
 // the cost of the case-blind lookups in a large directory shows; console output goes to /dev/null,
 // a character device, so that edition 2's standard output stays unbuffered as on the PC console.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "console/printer.h"
 #include "kernels/kernels.h"
 #include "platform/display.h"
-#include "platform/fake/fake_pc.h"
-#include "platform/host/host_files.h"
 #include "runtime/basic_files.h"
 #include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"
+#include "tests/bench/bench_machine.h"
+#include "tests/bench/minimal_programs.h"
 
 namespace zembench {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// DOS with the host's files and the console on a descriptor.
-class BenchDos final : public Dos {
- public:
-  BenchDos(int dir_fd, int console_fd) : files_(dir_fd), console_fd_(console_fd) {}
-
-  DosTime get_time() override { return {}; }
-  std::vector<std::string> environment() override { return {}; }
-  [[noreturn]] void terminate(std::uint8_t) override { std::abort(); }
-
- private:
-  DosResult<std::uint16_t> console_read(DosHandle, std::span<std::uint8_t>) override {
-    return {0, dos_error::kNone};
-  }
-  DosResult<std::uint16_t> console_write(DosHandle, std::span<const std::uint8_t> bytes) override {
-    ssize_t n = ::write(console_fd_, bytes.data(), bytes.size());
-    return {static_cast<std::uint16_t>(n < 0 ? 0 : n), dos_error::kNone};
-  }
-  DosResult<std::uint16_t> console_device_info(DosHandle) override {
-    return {kDeviceInfoCharDevice, dos_error::kNone};
-  }
-  DosResult<std::uint16_t> console_close(DosHandle) override { return {0, dos_error::kNone}; }
-  DosResult<std::uint32_t> console_seek(DosHandle, SeekOrigin, std::int32_t) override {
-    return {0, dos_error::kNone};
-  }
-  DosFiles& files() override { return files_; }
-
-  HostFiles files_;
-  int console_fd_;
-};
-
-// A temporary working directory and /dev/null, for one benchmark.
-struct Scene {
-  fs::path dir;
-  int dir_fd = -1;
-  int null_fd = -1;
-  FakePc machine;
-  BenchDos dos;
-  Pc pc;
-
-  static fs::path make_dir() {
-    std::string tmpl = (fs::temp_directory_path() / "zembench-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    return tmpl;
-  }
-  explicit Scene(long other_files = 0)
-      : dir(make_dir()),
-        dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-        null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
-        dos(dir_fd, null_fd),
-        pc{dos,           machine.clock,        machine.keyboard,
-           machine.video, machine.pc().display, machine.pc().printed_lines} {
-    for (long i = 0; i < other_files; ++i) {
-      const std::string name = "OTHER" + std::to_string(i) + ".DAT";
-      const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd < 0) std::abort();
-      close(fd);
-    }
-  }
-  ~Scene() {
-    close(dir_fd);
-    close(null_fd);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
+using bench::Scene;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// A case-blind name lookup: one pass over the directory's names, and a
-// look at the type of each entry whose name answers to the one looked for
-// (the kernel's own file, where it exists).
-void look_up(int dir_fd, std::string_view name) {
-  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) std::abort();
-  struct stat st;
-  while (dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, std::string(name).c_str()) != 0) continue;
-    benchmark::DoNotOptimize(fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW));
-  }
-  closedir(dir);
-}
-
-// The check just before a removal that the name still holds the file.
-void check_identity(int dir_fd, const char* name) {
-  struct stat st;
-  benchmark::DoNotOptimize(fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW));
-}
-
-// The system calls of edition 1's file kernel: a new file (after a look
-// for its name in any case), 1000 records as a write of 20 bytes and one of
-// 2, close, the search, unlink.
-void minimal_edition1_file(int dir_fd, bool case_blind) {
-  if (case_blind) look_up(dir_fd, "TEST.$$$");
-  int fd = openat(dir_fd, "TEST.$$$", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) std::abort();
-  lseek(fd, 0, SEEK_END);
-  lseek(fd, 0, SEEK_SET);
-  for (int i = 0; i < 1000; ++i) {
-    if (::write(fd, "1234567890qwertyuiop", 20) != 20 || ::write(fd, "\r\n", 2) != 2) std::abort();
-  }
-  ::close(fd);
-  if (case_blind) {
-    look_up(dir_fd, "TEST.$$$");  // the search
-    look_up(dir_fd, "TEST.$$$");  // the delete
-    check_identity(dir_fd, "TEST.$$$");
-  }
-  unlinkat(dir_fd, "TEST.$$$", 0);
-}
-
-// The system calls of edition 2's: the attributes of the name, a new file,
-// 156 writes of 128 bytes and one of 32, close, unlink.
-void minimal_edition2_file(int dir_fd, bool case_blind) {
-  static const std::string block = [] {
-    std::string s;
-    while (s.size() < 512) s += "1234567890qwertzuiop";
-    return s;
-  }();
-  if (case_blind) {
-    look_up(dir_fd, "Test");  // the attributes
-    look_up(dir_fd, "Test");  // the create
-  }
-  int fd = openat(dir_fd, "Test", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) std::abort();
-  for (int i = 0; i < 156; ++i) {
-    if (::write(fd, block.data() + (i % 4) * 128, 128) != 128) std::abort();
-  }
-  if (::write(fd, block.data(), 32) != 32) std::abort();
-  ::close(fd);
-  if (case_blind) {
-    look_up(dir_fd, "Test");
-    check_identity(dir_fd, "Test");
-  }
-  unlinkat(dir_fd, "Test", 0);
-}
+using minimal::edition1_file;
+using minimal::edition2_file;
 
 // With a bare program, its time and the kernel's over it as well.
 template <class Kernel, class Minimal, class Bare = std::nullptr_t>
@@ -218,8 +81,7 @@ void BM_FileWritingKernel1(benchmark::State& state) {
   float start_time = 0, finish_time = 0;
   compare(
       state, [&] { basic::FileWritingKernel(b, start_time, finish_time); },
-      [&] { minimal_edition1_file(scene.dir_fd, true); },
-      [&] { minimal_edition1_file(scene.dir_fd, false); });
+      [&] { edition1_file(scene.dir_fd, true); }, [&] { edition1_file(scene.dir_fd, false); });
 }
 BENCHMARK(BM_FileWritingKernel1)
     ->Arg(0)
@@ -231,9 +93,8 @@ void BM_FileWritingKernel2(benchmark::State& state) {
   Scene scene(state.range(0));
   crt::CRuntime rt(scene.pc);
   compare(
-      state, [&] { crt::FileWritingKernel(rt); },
-      [&] { minimal_edition2_file(scene.dir_fd, true); },
-      [&] { minimal_edition2_file(scene.dir_fd, false); });
+      state, [&] { crt::FileWritingKernel(rt); }, [&] { edition2_file(scene.dir_fd, true); },
+      [&] { edition2_file(scene.dir_fd, false); });
 }
 BENCHMARK(BM_FileWritingKernel2)
     ->Arg(0)
