@@ -316,7 +316,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
                            : "alternated: the two builds' blocks adjacent, in random order, both "
                              "on one free CPU per round";
   method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
-  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
+                       plan.threshold);
 }
 
 }  // namespace zembench::report

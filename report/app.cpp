@@ -294,6 +294,27 @@ int export_comparison(PreparedExports& files, const Comparison& c) {
                                 comparison_to_markdown, comparison_to_svg);
 }
 
+// The status after a comparison's output and exports: the exports' own
+// failure, else 1 when the gate of --fail-if-slower finds a series slower
+// beyond its percentage (each named on standard error), else 0.
+int gated(const Options& o, const Comparison& c, int export_status) {
+  if (export_status != 0 || !o.fail_if_slower_percent) return export_status;
+  const std::vector<const SeriesComparison*> slower =
+      slower_beyond(c, *o.fail_if_slower_percent / 100);
+  for (const SeriesComparison* s : slower) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s is slower: %.3f, beyond the %s allowed by '--fail-if-slower'",
+                  command_name(s->benchmark, s->edition).c_str(), s->ratio,
+                  percent_text(*o.fail_if_slower_percent / 100).c_str());
+    complain(text);
+  }
+  return slower.empty() ? 0 : kExitFailure;
+}
+
+double threshold_of(const Options& o) {
+  return o.threshold_percent ? *o.threshold_percent / 100 : kDefaultThreshold;
+}
+
 // This program's own file, for starting it as a worker.
 std::optional<std::string> own_program() {
   std::string path(4096, '\0');
@@ -389,6 +410,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     plan.warmup = o.warmup;
     plan.blocks = o.blocks.value_or(kDefaultBlocks);
     plan.duet = o.duet;
+    plan.threshold = threshold_of(o);
     plan.stop = &stop_signal;
     TerminalProgress bar;
     NoProgress quiet;
@@ -419,7 +441,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     return kExitFailure;
   }
   if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
-  return export_comparison(exports, *comparison);
+  return gated(o, *comparison, export_comparison(exports, *comparison));
 }
 
 }  // namespace
@@ -457,9 +479,9 @@ int report_main(const std::vector<std::string>& args) {
   if (!o.runs_benchmarks()) {
     std::optional<Report> newer = load_report(o.compare_files[1]);
     if (!newer) return kExitFailure;
-    const Comparison c = compare_saved(std::move(*older), std::move(*newer));
+    const Comparison c = compare_saved(std::move(*older), std::move(*newer), threshold_of(o));
     if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
-    return export_comparison(*exports, c);
+    return gated(o, c, export_comparison(*exports, c));
   }
 
   Report report;
@@ -525,9 +547,9 @@ int report_main(const std::vector<std::string>& args) {
     if (!put_out("\n  " + w + "\n")) return kExitFailure;
   }
   if (older) {
-    const Comparison c = compare_saved(std::move(*older), report);
+    const Comparison c = compare_saved(std::move(*older), report, threshold_of(o));
     if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
-    return export_comparison(*exports, c);
+    return gated(o, c, export_comparison(*exports, c));
   }
   return export_report(*exports, report);
 }

@@ -58,9 +58,12 @@ Comparison sample_comparison() {
       s.old_median = c.older.series.back().summary.median;
       s.new_median = c.newer.series.back().summary.median;
       s.ratio = s.new_median / s.old_median;
+      s.old_estimate = s.old_median;
+      s.new_estimate = s.new_median;
       s.ci_low = s.ratio * 0.99;
       s.ci_high = s.ratio * 1.01;
       s.p_value = factor == 1.0 ? 0.5 : 1e-6;
+      s.p_adjusted = std::min(1.0, 12 * s.p_value);
       s.verdict = factor < 1   ? Verdict::kFaster
                   : factor > 1 ? Verdict::kSlower
                                : Verdict::kNoDifference;
