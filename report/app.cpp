@@ -157,7 +157,7 @@ class TerminalProgress final : public Progress {
 
 bool colours_wanted() {
   const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
+  return text_on_terminal() && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
          std::strcmp(term, "dumb") != 0;
 }
 
@@ -229,30 +229,57 @@ bool name_in_directory(int dir_fd, const char* name) {
 }
 
 // The exports asked for, each checked and given its temporary file before
-// anything runs.
+// anything runs; the one given as "-" goes to standard output instead.
 struct PreparedExports {
   std::optional<OutputFile> json, csv, markdown, svg;
+  // Which of them, in that order, goes to standard output; -1 for none.
+  int to_standard_output = -1;
 };
 
+// The path that names standard output for an export.
+constexpr const char* kStandardOutputPath = "-";
+
 // On a failure status is what the program ends with: 2 for two outputs to
-// one file or an output over an input, 1 for a path that cannot be written.
+// one file, two to standard output or an output over an input, 1 for a
+// path that cannot be written.
 std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
   std::vector<std::string> outputs;
-  for (const auto* file : {&o.json_file, &o.csv_file, &o.markdown_file, &o.svg_file}) {
-    if (*file) outputs.push_back(**file);
+  std::vector<std::string> to_standard_output;
+  for (const auto& [file, option] :
+       {std::pair{&o.json_file, "--export-json"}, std::pair{&o.csv_file, "--export-csv"},
+        std::pair{&o.markdown_file, "--export-markdown"}, std::pair{&o.svg_file, "--svg"}}) {
+    if (!*file) continue;
+    if (**file == kStandardOutputPath) {
+      to_standard_output.push_back(option);
+    } else {
+      outputs.push_back(**file);
+    }
   }
   std::string error;
-  if (!outputs_are_apart(outputs, o.compare_files, error)) {
+  if (to_standard_output.size() > 1) {
+    error = "options '" + to_standard_output[0] + "' and '" + to_standard_output[1] +
+            "' both write to standard output ('-'): give a file to all but one";
+  }
+  if (!error.empty() || !outputs_are_apart(outputs, o.compare_files, error)) {
     complain(error);
     std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
     status = kExitUsage;
     return std::nullopt;
   }
   PreparedExports out;
+  int index = -1;
   for (const auto& [file, into] :
        {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
         std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
+    ++index;
     if (!*file) continue;
+    if (**file == kStandardOutputPath) {
+      // Standard output carries the export alone; the text goes to
+      // standard error.
+      out.to_standard_output = index;
+      text_to_standard_error();
+      continue;
+    }
     std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
     if (!prepared) {
       complain(error);
@@ -271,17 +298,22 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
                std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
                std::string (*svg)(const Subject&)) {
   int status = 0;
-  auto save = [&](std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
+  auto save = [&](int index, std::optional<OutputFile>& file,
+                  std::string (*make)(const Subject&)) {
     std::string error;
+    if (files.to_standard_output == index) {
+      if (!put_export(make(subject))) status = kExitFailure;
+      return;
+    }
     if (file && !file->commit(make(subject), error)) {
       complain(error);
       status = kExitFailure;
     }
   };
-  save(files.json, json);
-  save(files.csv, csv);
-  save(files.markdown, markdown);
-  save(files.svg, svg);
+  save(0, files.json, json);
+  save(1, files.csv, csv);
+  save(2, files.markdown, markdown);
+  save(3, files.svg, svg);
   return status;
 }
 
