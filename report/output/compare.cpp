@@ -36,6 +36,7 @@ std::string build_with_flags(const Context& c) {
   std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
   if (!c.build_type.empty()) out += " (" + c.build_type + ")";
   if (!c.version.empty()) out += ", version " + c.version;
+  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
   out += ", flags " + (c.flags.empty() ? std::string("(none)") : "\"" + c.flags + "\"");
   if (!c.date.empty()) out += ", " + c.date;
   return printable(out);

@@ -50,10 +50,18 @@ std::string machine_state_text(const MachineState& m) {
   return out;
 }
 
+std::string build_identity(const Context& c) {
+  std::string out;
+  if (!c.commit.empty()) out = "commit " + c.commit;
+  if (!c.built.empty()) out += (out.empty() ? "" : ", ") + std::string("built ") + c.built;
+  return out;
+}
+
 std::string build_text(const Context& c) {
   std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
   if (!c.build_type.empty()) out += " (" + c.build_type + ")";
   if (!c.version.empty()) out += ", version " + c.version;
+  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
   if (!c.date.empty()) out += ", " + c.date;
   return out;
 }

@@ -26,6 +26,9 @@ std::string comparison_to_svg(const Comparison& comparison);
 // (Release), version 1.0.0, date"; the machine state in a few words.
 std::string interval_text(double ratio, double low, double high, bool has_interval = true);
 std::string build_text(const Context& context);
+// The commit and build time as "commit abc1234+dirty, built
+// 2026-01-01T12:00:00Z"; empty for an export that names neither.
+std::string build_identity(const Context& context);
 std::string machine_state_text(const MachineState& state);
 // A share of 1 as a percentage for the notes: 0.005 as "0.5 %".
 std::string percent_text(double share);

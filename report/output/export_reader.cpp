@@ -137,6 +137,8 @@ class ExportReader {
                           : name == "compiler"   ? &c.compiler
                           : name == "flags"      ? &c.flags
                           : name == "build_type" ? &c.build_type
+                          : name == "commit"     ? &c.commit
+                          : name == "built"      ? &c.built
                           : name == "date"       ? &c.date
                           : name == "host"       ? &c.host
                           : name == "measured"   ? &c.measured

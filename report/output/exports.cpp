@@ -47,6 +47,8 @@ std::string context_json(const Context& c, const std::string& indent) {
   out += member("compiler", json::quote(c.compiler)) + in;
   out += member("flags", json::quote(c.flags)) + in;
   out += member("build_type", json::quote(c.build_type)) + in;
+  if (!c.commit.empty()) out += member("commit", json::quote(c.commit)) + in;
+  if (!c.built.empty()) out += member("built", json::quote(c.built)) + in;
   out += member("date", json::quote(c.date)) + in;
   if (!c.host.empty()) out += member("host", json::quote(c.host)) + in;
   out += member("measured", json::quote(c.measured)) + in;

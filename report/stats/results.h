@@ -43,6 +43,8 @@ struct Context {
   std::string compiler;  // identification and version
   std::string flags;     // compiler flags as built
   std::string build_type;
+  std::string commit;    // the sources' commit, "+dirty" when modified, "unknown"
+  std::string built;     // when the program was built, ISO 8601 in UTC
   std::string date;      // ISO 8601 local time with its offset
   std::string host;      // may be empty
   std::string measured;  // one sentence on what the times are
