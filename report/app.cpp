@@ -570,6 +570,7 @@ int report_main(const std::vector<std::string>& args) {
   MachineState& state = report.context.machine_state;
   const bool warned = !machine_warning(state).empty();
   if (std::optional<double> load = read_load()) state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
 
   const bool colour = colours_wanted();
   if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))

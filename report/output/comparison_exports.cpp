@@ -43,6 +43,12 @@ std::string machine_state_text(const MachineState& m) {
   } else if (std::isfinite(m.load_start) || std::isfinite(m.load_end)) {
     add("load " + fixed(m.load_start, 2) + " to " + fixed(m.load_end, 2));
   }
+  if (std::isfinite(m.busy_start) && !std::isfinite(m.busy_end)) {
+    add("CPUs " + fixed(m.busy_start * 100, 0) + " % busy at the start");
+  } else if (std::isfinite(m.busy_start) || std::isfinite(m.busy_end)) {
+    add("CPUs " + fixed(m.busy_start * 100, 0) + " % to " + fixed(m.busy_end * 100, 0) +
+        " % busy");
+  }
   if (m.cpus_online > 0) add(std::to_string(m.cpus_online) + " CPUs online");
   if (!m.governor.empty()) add("governor " + m.governor);
   if (!m.boost.empty()) add("boost " + m.boost);

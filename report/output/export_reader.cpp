@@ -183,6 +183,14 @@ class ExportReader {
         if (!(*d >= 0 && *d <= 1e9))
           return refuse("\"" + name + "\" is " + json::number(*d) + ": not a load average");
         into = *d;
+      } else if (name == "busy_start" || name == "busy_end") {
+        double& into = name == "busy_start" ? m.busy_start : m.busy_end;
+        if (null) continue;
+        std::optional<double> d = number_member(name);
+        if (!d) return false;
+        if (!(*d >= 0 && *d <= 1))
+          return refuse("\"" + name + "\" is " + json::number(*d) + ": not a share from 0 to 1");
+        into = *d;
       } else if (name == "cpus_online") {
         if (null) continue;
         std::optional<std::size_t> n = count_member(name, 0, kMostCpus);

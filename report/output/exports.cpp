@@ -57,6 +57,8 @@ std::string context_json(const Context& c, const std::string& indent) {
   out += "\"machine_state\": {";
   out += member("load_start", json::number(m.load_start));
   out += member("load_end", json::number(m.load_end));
+  out += member("busy_start", json::number(m.busy_start));
+  out += member("busy_end", json::number(m.busy_end));
   out +=
       member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
   out += member("governor", text_or_null(m.governor));
