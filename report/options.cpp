@@ -314,6 +314,8 @@ Options:
       --export-markdown FILE
                        write the summary as a Markdown table
       --svg FILE       draw the medians with their quartiles as an SVG chart
+                       (an export to "-" goes to standard output, and the
+                       text to standard error; one export at most)
       --against OTHER  compare this build (new) with the build of the program
                        OTHER (old), both measured now, their runs paired
       --duet           with --against: run both builds at the same time,
