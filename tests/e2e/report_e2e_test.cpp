@@ -320,9 +320,11 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
     return std::stod(value) * scale;
   };
   const double quotient = seconds(row[3], row[4]) / seconds(row[1], row[2]);
-  EXPECT_NEAR(quotient, std::stod(row[5]), 1e-3) << r.out;
-  EXPECT_GE(quotient, std::stod(row[6]) - 1e-3) << r.out;
-  EXPECT_LE(quotient, std::stod(row[7]) + 1e-3) << r.out;
+  // Each figure is rounded to its last printed decimal.
+  const double rounding = quotient * 2e-3 + 5e-4;
+  EXPECT_NEAR(quotient, std::stod(row[5]), rounding) << r.out;
+  EXPECT_GE(quotient, std::stod(row[6]) - rounding) << r.out;
+  EXPECT_LE(quotient, std::stod(row[7]) + rounding) << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
 
