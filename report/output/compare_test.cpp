@@ -235,6 +235,11 @@ TEST(Compare, TheThresholdDecidesTheVerdicts) {
     EXPECT_NE(text.find(percent_text(k.threshold) + " threshold ('--threshold')"),
               std::string::npos)
         << text;
+    // The CSV quotes a verdict with a comma in it.
+    const bool within = k.verdict == Verdict::kFasterWithin || k.verdict == Verdict::kSlowerWithin;
+    EXPECT_EQ(comparison_to_csv(c).find(std::string(",\"") + verdict_name(k.verdict) + "\",") !=
+                  std::string::npos,
+              within);
     EXPECT_NE(comparison_to_json(c).find("\"threshold_percent\": " +
                                          json::number(k.threshold * 100)),
               std::string::npos);

@@ -78,6 +78,10 @@ TEST(ComparisonExports, VerdictNames) {
   EXPECT_STREQ(verdict_name(Verdict::kFaster), "faster");
   EXPECT_STREQ(verdict_name(Verdict::kSlower), "slower");
   EXPECT_STREQ(verdict_name(Verdict::kNoDifference), "no difference");
+  EXPECT_STREQ(verdict_name(Verdict::kFasterWithin), "faster, within threshold");
+  EXPECT_STREQ(verdict_name(Verdict::kSlowerWithin), "slower, within threshold");
+  EXPECT_STREQ(verdict_word(Verdict::kSlowerWithin), "slower, within");
+  EXPECT_STREQ(verdict_word(Verdict::kSlower), "slower");
 }
 
 TEST(ComparisonExports, JsonHoldsBothSidesAndEveryComparison) {
@@ -122,6 +126,9 @@ TEST(ComparisonExports, JsonHoldsBothSidesAndEveryComparison) {
     EXPECT_EQ(*rows[i].find("ci_low")->number(), s.ci_low);
     EXPECT_EQ(*rows[i].find("ci_high")->number(), s.ci_high);
     EXPECT_EQ(*rows[i].find("p_value")->number(), s.p_value);
+    EXPECT_EQ(*rows[i].find("p_adjusted")->number(), s.p_adjusted);
+    EXPECT_EQ(*rows[i].find("old_estimate")->number(), s.old_estimate);
+    EXPECT_EQ(*rows[i].find("new_estimate")->number(), s.new_estimate);
     EXPECT_EQ(*rows[i].find("verdict")->string(), verdict_name(s.verdict));
   }
   EXPECT_EQ(*rows[0].find("verdict")->string(), "faster");
