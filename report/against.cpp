@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "report/build_info.h"
@@ -24,13 +22,6 @@ namespace {
 constexpr std::chrono::milliseconds kCpuSample{100};
 // The environment of a worker grows by up to this much, at random.
 constexpr std::size_t kMostPadding_bytes = 4096;
-
-std::string proc_stat() {
-  std::ifstream in("/proc/stat");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct SeriesWork {
   Benchmark benchmark{};
@@ -209,7 +200,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   }
 
   MachineState state = read_machine_state();
-  const std::string before = proc_stat();
+  const std::string before = read_proc_stat();
   std::this_thread::sleep_for(kCpuSample);
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
@@ -222,7 +213,9 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  std::vector<int> cpus = free_cpus(cpu_busy_between(before, proc_stat()), allowed, cpus_needed);
+  const std::string after = read_proc_stat();
+  if (std::optional<double> busy = busy_share_between(before, after)) state.busy_start = *busy;
+  std::vector<int> cpus = free_cpus(cpu_busy_between(before, after), allowed, cpus_needed);
   std::random_device seed;
   std::mt19937_64 random(seed());
   std::shuffle(cpus.begin(), cpus.end(), random);
@@ -291,6 +284,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
 
   std::sort(used.begin(), used.end());
   if (std::optional<double> load = read_load()) state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
   state.pinned = !used.empty();
   state.cpus = cpu_list_text(used);
   const Context here = current_context(plan.warmup, plan.dir);
@@ -316,7 +310,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
                            : "alternated: the two builds' blocks adjacent, in random order, both "
                              "on one free CPU per round";
   method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
-  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
+                       plan.threshold);
 }
 
 }  // namespace zembench::report

@@ -40,6 +40,7 @@ struct AgainstPlan {
   int warmup = 1;           // per block
   int blocks = kDefaultBlocks;
   bool duet = false;
+  double threshold = kDefaultThreshold;  // the smallest difference with a verdict, a share of 1
   // The measured time per series and build when runs is not given.
   double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;

@@ -157,7 +157,7 @@ class TerminalProgress final : public Progress {
 
 bool colours_wanted() {
   const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
+  return text_on_terminal() && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
          std::strcmp(term, "dumb") != 0;
 }
 
@@ -229,30 +229,57 @@ bool name_in_directory(int dir_fd, const char* name) {
 }
 
 // The exports asked for, each checked and given its temporary file before
-// anything runs.
+// anything runs; the one given as "-" goes to standard output instead.
 struct PreparedExports {
   std::optional<OutputFile> json, csv, markdown, svg;
+  // Which of them, in that order, goes to standard output; -1 for none.
+  int to_standard_output = -1;
 };
 
+// The path that names standard output for an export.
+constexpr const char* kStandardOutputPath = "-";
+
 // On a failure status is what the program ends with: 2 for two outputs to
-// one file or an output over an input, 1 for a path that cannot be written.
+// one file, two to standard output or an output over an input, 1 for a
+// path that cannot be written.
 std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
   std::vector<std::string> outputs;
-  for (const auto* file : {&o.json_file, &o.csv_file, &o.markdown_file, &o.svg_file}) {
-    if (*file) outputs.push_back(**file);
+  std::vector<std::string> to_standard_output;
+  for (const auto& [file, option] :
+       {std::pair{&o.json_file, "--export-json"}, std::pair{&o.csv_file, "--export-csv"},
+        std::pair{&o.markdown_file, "--export-markdown"}, std::pair{&o.svg_file, "--svg"}}) {
+    if (!*file) continue;
+    if (**file == kStandardOutputPath) {
+      to_standard_output.push_back(option);
+    } else {
+      outputs.push_back(**file);
+    }
   }
   std::string error;
-  if (!outputs_are_apart(outputs, o.compare_files, error)) {
+  if (to_standard_output.size() > 1) {
+    error = "options '" + to_standard_output[0] + "' and '" + to_standard_output[1] +
+            "' both write to standard output ('-'): give a file to all but one";
+  }
+  if (!error.empty() || !outputs_are_apart(outputs, o.compare_files, error)) {
     complain(error);
     std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
     status = kExitUsage;
     return std::nullopt;
   }
   PreparedExports out;
+  int index = -1;
   for (const auto& [file, into] :
        {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
         std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
+    ++index;
     if (!*file) continue;
+    if (**file == kStandardOutputPath) {
+      // Standard output carries the export alone; the text goes to
+      // standard error.
+      out.to_standard_output = index;
+      text_to_standard_error();
+      continue;
+    }
     std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
     if (!prepared) {
       complain(error);
@@ -271,17 +298,22 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
                std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
                std::string (*svg)(const Subject&)) {
   int status = 0;
-  auto save = [&](std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
+  auto save = [&](int index, std::optional<OutputFile>& file,
+                  std::string (*make)(const Subject&)) {
     std::string error;
+    if (files.to_standard_output == index) {
+      if (!put_export(make(subject))) status = kExitFailure;
+      return;
+    }
     if (file && !file->commit(make(subject), error)) {
       complain(error);
       status = kExitFailure;
     }
   };
-  save(files.json, json);
-  save(files.csv, csv);
-  save(files.markdown, markdown);
-  save(files.svg, svg);
+  save(0, files.json, json);
+  save(1, files.csv, csv);
+  save(2, files.markdown, markdown);
+  save(3, files.svg, svg);
   return status;
 }
 
@@ -292,6 +324,27 @@ int export_report(PreparedExports& files, const Report& r) {
 int export_comparison(PreparedExports& files, const Comparison& c) {
   return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv,
                                 comparison_to_markdown, comparison_to_svg);
+}
+
+// The status after a comparison's output and exports: the exports' own
+// failure, else 1 when the gate of --fail-if-slower finds a series slower
+// beyond its percentage (each named on standard error), else 0.
+int gated(const Options& o, const Comparison& c, int export_status) {
+  if (export_status != 0 || !o.fail_if_slower_percent) return export_status;
+  const std::vector<const SeriesComparison*> slower =
+      slower_beyond(c, *o.fail_if_slower_percent / 100);
+  for (const SeriesComparison* s : slower) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s is slower: %.3f, beyond the %s allowed by '--fail-if-slower'",
+                  command_name(s->benchmark, s->edition).c_str(), s->ratio,
+                  percent_text(*o.fail_if_slower_percent / 100).c_str());
+    complain(text);
+  }
+  return slower.empty() ? 0 : kExitFailure;
+}
+
+double threshold_of(const Options& o) {
+  return o.threshold_percent ? *o.threshold_percent / 100 : kDefaultThreshold;
 }
 
 // This program's own file, for starting it as a worker.
@@ -389,6 +442,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     plan.warmup = o.warmup;
     plan.blocks = o.blocks.value_or(kDefaultBlocks);
     plan.duet = o.duet;
+    plan.threshold = threshold_of(o);
     plan.stop = &stop_signal;
     TerminalProgress bar;
     NoProgress quiet;
@@ -419,7 +473,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     return kExitFailure;
   }
   if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
-  return export_comparison(exports, *comparison);
+  return gated(o, *comparison, export_comparison(exports, *comparison));
 }
 
 }  // namespace
@@ -457,9 +511,9 @@ int report_main(const std::vector<std::string>& args) {
   if (!o.runs_benchmarks()) {
     std::optional<Report> newer = load_report(o.compare_files[1]);
     if (!newer) return kExitFailure;
-    const Comparison c = compare_saved(std::move(*older), std::move(*newer));
+    const Comparison c = compare_saved(std::move(*older), std::move(*newer), threshold_of(o));
     if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
-    return export_comparison(*exports, c);
+    return gated(o, c, export_comparison(*exports, c));
   }
 
   Report report;
@@ -516,6 +570,7 @@ int report_main(const std::vector<std::string>& args) {
   MachineState& state = report.context.machine_state;
   const bool warned = !machine_warning(state).empty();
   if (std::optional<double> load = read_load()) state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
 
   const bool colour = colours_wanted();
   if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))
@@ -525,9 +580,9 @@ int report_main(const std::vector<std::string>& args) {
     if (!put_out("\n  " + w + "\n")) return kExitFailure;
   }
   if (older) {
-    const Comparison c = compare_saved(std::move(*older), report);
+    const Comparison c = compare_saved(std::move(*older), report, threshold_of(o));
     if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
-    return export_comparison(*exports, c);
+    return gated(o, c, export_comparison(*exports, c));
   }
   return export_report(*exports, report);
 }

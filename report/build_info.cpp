@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "report/build_stamp.h"
+
 // The build passes these in (report/CMakeLists.txt).
 #ifndef ZEMBENCH_REPORT_COMPILER
 #define ZEMBENCH_REPORT_COMPILER "unknown"
@@ -62,6 +64,8 @@ Context current_context(int warmup, const std::optional<std::string>& dir) {
   c.compiler = ZEMBENCH_REPORT_COMPILER;
   c.flags = ZEMBENCH_REPORT_FLAGS;
   c.build_type = ZEMBENCH_REPORT_BUILD_TYPE;
+  c.commit = build_commit();
+  c.built = build_time();
   c.measured = measured_text(dir);
   c.warmup = warmup;
 

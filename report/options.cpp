@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <cstdio>
 
 namespace zembench::report {
 namespace {
@@ -21,6 +22,8 @@ enum LongOnly {
   kDuet,
   kBlocks,
   kWorker,
+  kThreshold,
+  kFailIfSlower,
 };
 
 constexpr option kLongOptions[] = {
@@ -38,6 +41,8 @@ constexpr option kLongOptions[] = {
     {"against", required_argument, nullptr, kAgainst},
     {"duet", no_argument, nullptr, kDuet},
     {"blocks", required_argument, nullptr, kBlocks},
+    {"threshold", required_argument, nullptr, kThreshold},
+    {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
     {"worker", required_argument, nullptr, kWorker},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -51,6 +56,15 @@ std::optional<int> whole_number(const std::string& text, int least, int most) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
+  return value;
+}
+
+// A percentage such as "0.5" or "2", from 0 to most.
+std::optional<double> percentage(const std::string& text, double most) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (ec != std::errc() || ptr != end || !(value >= 0) || value > most) return std::nullopt;
   return value;
 }
 
@@ -204,6 +218,19 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         o.duet = true;
         note_run_option();
         break;
+      case kThreshold:
+      case kFailIfSlower: {
+        const double most = c == kThreshold ? kMostThresholdPercent : kMostFailPercent;
+        std::optional<double> v = percentage(value, most);
+        if (!v) {
+          char limit[32];
+          std::snprintf(limit, sizeof limit, "%g", most);
+          return fail("option '" + name + "' wants a percentage from 0 to " + limit + ", not '" +
+                      value + "'");
+        }
+        (c == kThreshold ? o.threshold_percent : o.fail_if_slower_percent) = *v;
+        break;
+      }
       case kWorker: {
         std::optional<int> n = whole_number(value, 0, 1 << 30);
         if (!n) return fail("option '--worker' wants a protocol version, not '" + value + "'");
@@ -239,6 +266,11 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   if (o.against && o.interleave) {
     return fail(
         "option '--interleave' has no use with '--against', which pairs the two builds' runs");
+  }
+  const bool compares = o.against || !o.compare_files.empty();
+  if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
+    return fail(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
+                "' needs '--against' or '--compare'");
   }
   if (!o.against && (o.duet || o.blocks)) {
     return fail(std::string("option '") + (o.duet ? "--duet" : "--blocks") + "' needs '--against'");
@@ -282,6 +314,8 @@ Options:
       --export-markdown FILE
                        write the summary as a Markdown table
       --svg FILE       draw the medians with their quartiles as an SVG chart
+                       (an export to "-" goes to standard output, and the
+                       text to standard error; one export at most)
       --against OTHER  compare this build (new) with the build of the program
                        OTHER (old), both measured now, their runs paired
       --duet           with --against: run both builds at the same time,
@@ -291,6 +325,13 @@ Options:
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given
+      --threshold PERCENT
+                       with --against or --compare: the smallest difference
+                       called faster or slower, 0 to 100 (default 0.5)
+      --fail-if-slower PERCENT
+                       with --against or --compare: end with status 1 when a
+                       series is called slower with a ratio above
+                       1 + PERCENT / 100, after the output and the exports
   -h, --help           show this text and exit
   -V, --version        show the version and exit
 
@@ -298,8 +339,8 @@ Long options may be abbreviated while the abbreviation is unique, and take
 their value as "--runs=5" or "--runs 5"; "--" ends the options.
 
 Exit status: 0 on success, 1 when a run gives a wrong result or a file
-cannot be read or written, 2 for a wrong command line, 128 plus the signal
-number when interrupted.
+cannot be read or written, or when --fail-if-slower finds a series slower,
+2 for a wrong command line, 128 plus the signal number when interrupted.
 )";
 }
 

@@ -23,6 +23,11 @@ struct Options {
   std::optional<std::string> against;  // the other build's program
   bool duet = false;
   std::optional<int> blocks;  // pairs of blocks per series with --against
+  // The smallest difference called faster or slower, in percent.
+  std::optional<double> threshold_percent;
+  // End with status 1 when a series is called slower by more than this
+  // many percent.
+  std::optional<double> fail_if_slower_percent;
   std::optional<int> worker;  // serve as a worker of this protocol version
   bool help = false, version = false;
 
@@ -32,6 +37,8 @@ struct Options {
 
 // The limits of the numeric options, as the errors and --help give them.
 inline constexpr int kMostBlocks = 10000;
+inline constexpr double kMostThresholdPercent = 100;
+inline constexpr double kMostFailPercent = 1000;
 
 // Parses the arguments after the program name.  On an error the answer is
 // empty and error holds a message for standard error.

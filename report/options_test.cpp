@@ -47,6 +47,26 @@ TEST(Options, ValuesAreTaken) {
   EXPECT_TRUE(both->interleave);
 }
 
+TEST(Options, ThresholdAndGateTakePercentages) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<double> threshold, gate;
+  };
+  const Case cases[] = {
+      {{"--compare", "a", "b"}, std::nullopt, std::nullopt},
+      {{"--compare", "a", "b", "--threshold", "0"}, 0.0, std::nullopt},
+      {{"--compare", "a", "--threshold=2.5", "--fail-if-slower", "0"}, 2.5, 0.0},
+      {{"--against", "x", "--fail-if-slower", "1000", "--threshold", "100"}, 100.0, 1000.0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<Options> o = parse(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->threshold_percent, c.threshold);
+    EXPECT_EQ(o->fail_if_slower_percent, c.gate);
+  }
+}
+
 TEST(Options, ShortFormsAbbreviationsAndTheEndOfOptions) {
   std::string error;
   std::optional<Options> o = parse({"-r", "9", "-w0", "--ker=IR", "--exp", "x"}, error);
@@ -138,6 +158,16 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--duet"}, "option '--duet' needs '--against'"},
       {{"--blocks", "5"}, "option '--blocks' needs '--against'"},
       {{"--against="}, "wants a file name"},
+      {{"--threshold", "0.5"}, "option '--threshold' needs '--against' or '--compare'"},
+      {{"--fail-if-slower", "2"}, "option '--fail-if-slower' needs '--against' or '--compare'"},
+      {{"--compare", "a", "--threshold", "-1"},
+       "option '--threshold' wants a percentage from 0 to 100, not '-1'"},
+      {{"--compare", "a", "--threshold", "101"}, "not '101'"},
+      {{"--compare", "a", "--threshold", "nan"}, "not 'nan'"},
+      {{"--compare", "a", "--threshold", "1e1"}, "not '1e1'"},
+      {{"--against", "x", "--fail-if-slower", "1001"},
+       "option '--fail-if-slower' wants a percentage from 0 to 1000, not '1001'"},
+      {{"--against", "x", "--fail-if-slower", "5%"}, "not '5%'"},
   };
   for (const BadLine& c : cases) {
     std::string error;

@@ -37,32 +37,44 @@ void end_as_by_sigpipe() {
 namespace {
 
 bool gone = false;
+bool text_on_stderr = false;
+
+// Writes the text whole to one of the standard streams; a failure is said
+// once per stream (on standard error, where that is not the failing one).
+bool put_whole(std::FILE* stream, std::string_view text) {
+  static bool said_out = false, said_err = false;
+  if (gone) return false;
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+  if (written) return true;
+  const int cause = errno;
+  // What stdio still holds would only fail again at exit.
+  __fpurge(stream);
+  std::clearerr(stream);
+  if (cause == EPIPE) {
+    gone = true;
+    return false;
+  }
+  bool& said = stream == stdout ? said_out : said_err;
+  if (!said && stream == stdout) {
+    std::fprintf(stderr, "zembench-report: standard output: %s\n",
+                 cause != 0 ? std::strerror(cause) : "write error");
+  }
+  said = true;
+  return false;
+}
 
 }  // namespace
 
 bool reader_gone() { return gone; }
 
-bool put_out(std::string_view text) {
-  static bool said = false;
-  if (gone) return false;
-  errno = 0;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (written) return true;
-  const int cause = errno;
-  // What stdio still holds would only fail again at exit.
-  __fpurge(stdout);
-  std::clearerr(stdout);
-  if (cause == EPIPE) {
-    gone = true;
-    return false;
-  }
-  if (!said) {
-    said = true;
-    std::fprintf(stderr, "zembench-report: standard output: %s\n",
-                 cause != 0 ? std::strerror(cause) : "write error");
-  }
-  return false;
-}
+void text_to_standard_error() { text_on_stderr = true; }
+
+bool text_on_terminal() { return ::isatty(text_on_stderr ? STDERR_FILENO : STDOUT_FILENO) == 1; }
+
+bool put_out(std::string_view text) { return put_whole(text_on_stderr ? stderr : stdout, text); }
+
+bool put_export(std::string_view text) { return put_whole(stdout, text); }
 
 }  // namespace zembench::report

@@ -20,6 +20,15 @@ void occupy_standard_descriptors();
 // cause, once for the whole program.
 bool put_out(std::string_view text);
 
+// From now on put_out writes the report's text to standard error, as when
+// an export goes to standard output.
+void text_to_standard_error();
+// Whether the text goes to a terminal, for colours.
+bool text_on_terminal();
+
+// Writes an export to standard output, whole, as put_out writes.
+bool put_export(std::string_view text);
+
 // Whether standard output's reader has gone, as put_out found.
 bool reader_gone();
 

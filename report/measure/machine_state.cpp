@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace zembench::report {
 namespace {
@@ -100,6 +102,42 @@ std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_v
   return busy;
 }
 
+std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after) {
+  // "cpu user nice system idle iowait irq softirq steal ...": the sum of
+  // all CPUs; idle and iowait are the idle time.
+  auto totals = [](std::string_view text) -> std::optional<std::pair<double, double>> {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("cpu ", 0) != 0) continue;
+      std::istringstream fields(line.substr(4));
+      double busy = 0, all = 0, v = 0;
+      int k = 0;
+      for (; fields >> v; ++k) {
+        all += v;
+        if (k != 3 && k != 4) busy += v;
+      }
+      if (k < 4) return std::nullopt;
+      return std::pair{busy, all};
+    }
+    return std::nullopt;
+  };
+  const auto before = totals(stat_before), after = totals(stat_after);
+  if (!before || !after) return std::nullopt;
+  const double all = after->second - before->second;
+  const double busy = after->first - before->first;
+  if (!(all > 0) || busy < 0) return std::nullopt;
+  return std::clamp(busy / all, 0.0, 1.0);
+}
+
+std::string read_proc_stat() { return file_text("/proc/stat"); }
+
+std::optional<double> read_busy_share() {
+  const std::string before = read_proc_stat();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kBusySample_ms));
+  return busy_share_between(before, read_proc_stat());
+}
+
 std::optional<double> read_load() { return load_from(file_text("/proc/loadavg")); }
 
 std::vector<int> allowed_cpus() {
@@ -116,6 +154,7 @@ std::vector<int> allowed_cpus() {
 MachineState read_machine_state() {
   MachineState m;
   if (std::optional<double> load = read_load()) m.load_start = *load;
+  if (std::optional<double> busy = read_busy_share()) m.busy_start = *busy;
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   m.cpus_online = online > 0 ? static_cast<int>(online) : 0;
   m.governor = first_word(file_text("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));

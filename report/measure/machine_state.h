@@ -23,10 +23,20 @@ std::string cpu_list_text(const std::vector<int>& cpus);
 // missing from either are absent (NaN).
 std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after);
 
-// The state now: load, CPUs, governor, boost; pinned and cpus from this
-// process's affinity.
+// The busy share (0 to 1) of all CPUs together between two /proc/stat
+// texts, from their "cpu" lines; empty without them or without time
+// between them.
+std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after);
+
+// The state now: load, busy share, CPUs, governor, boost; pinned and cpus
+// from this process's affinity.  The busy share takes a sample of
+// kBusySample, in which this process sleeps.
 MachineState read_machine_state();
 std::optional<double> read_load();
+inline constexpr int kBusySample_ms = 100;
+std::optional<double> read_busy_share();
+// The /proc/stat text now, for busy_share_between and cpu_busy_between.
+std::string read_proc_stat();
 // The CPUs this process may run on.
 std::vector<int> allowed_cpus();
 

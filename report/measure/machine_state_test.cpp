@@ -74,5 +74,44 @@ TEST(MachineState, OneWarningWhenTheLoadIsHighOrTheFrequencyCanChange) {
   }
 }
 
+// The busy share of all CPUs together, from the "cpu" lines: 24 of 40
+// ticks busy (iowait idle) gives 0.6; without the line or without time
+// between the samples there is none.
+TEST(MachineState, BusyShareOfAllCpusBetweenTwoSamples) {
+  const char* before = "cpu  10 0 10 100 0 0 0 0 0 0\ncpu0 10 0 10 100 0 0 0 0 0 0\n";
+  const char* after = "cpu  20 2 20 110 6 2 0 0 0 0\ncpu0 20 2 20 110 6 2 0 0 0 0\n";
+  ASSERT_TRUE(busy_share_between(before, after));
+  EXPECT_DOUBLE_EQ(*busy_share_between(before, after), 24.0 / 40);
+  EXPECT_FALSE(busy_share_between(before, before));
+  EXPECT_FALSE(busy_share_between("cpu0 1 2 3 4\n", "cpu0 2 3 4 5\n"));
+  EXPECT_FALSE(busy_share_between("", after));
+}
+
+// The busy share decides the warning where it is known, whatever the
+// lagging load average says; the load decides only without it.
+TEST(MachineState, TheBusyShareDecidesTheWarningWhereItIsKnown) {
+  struct Case {
+    double busy_start, busy_end, load;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {0.1, 0.2, 9.0, ""},
+      {0.5, 0.1, 0.0, "warning: other work kept 50 % of the CPUs busy; figures may drift"},
+      {NAN, 0.4, 0.0, "warning: other work kept 40 % of the CPUs busy; figures may drift"},
+      {0.25, NAN, 0.0, ""},
+      {NAN, NAN, 9.0, "warning: the load (9.00) is high; figures may drift"},
+  };
+  for (const Case& c : cases) {
+    MachineState m;
+    m.cpus_online = 8;
+    m.load_start = m.load_end = c.load;
+    m.busy_start = c.busy_start;
+    m.busy_end = c.busy_end;
+    m.governor = "performance";
+    m.boost = "off";
+    EXPECT_EQ(machine_warning(m), c.warning) << c.busy_start << " " << c.busy_end;
+  }
+}
+
 }  // namespace
 }  // namespace zembench::report

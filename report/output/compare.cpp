@@ -10,9 +10,9 @@
 namespace zembench::report {
 namespace {
 
-// The table's columns: 2 + 11 + 2 x 11 + 22 + 7 + 2 + 13 ("no difference")
-// = 79 characters.
-constexpr std::size_t kName = 11, kTime = 11, kRatio = 22, kP = 7;
+// The table's columns: 2 + 11 + 2 x 10 + 22 + 7 + 2 + 14 ("faster, within")
+// = 78 characters.
+constexpr std::size_t kName = 11, kTime = 10, kRatio = 22, kP = 7;
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   // Columns count characters, not bytes: "µ" takes two bytes.
@@ -23,17 +23,20 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
-std::string time_text(const Series* s) {
-  if (s == nullptr) return "-";
-  const TimeUnit u = unit_for(s->summary.median);
-  return in_unit(s->summary.median, u, 2) + " " + u.name;
+std::string time_text(double seconds) {
+  const TimeUnit u = unit_for(seconds);
+  return in_unit(seconds, u, 2) + " " + u.name;
 }
+
+std::string time_text(const Series* s) { return s == nullptr ? "-" : time_text(s->summary.median); }
+
 
 // The build with its flags, which a comparison of toolchains is about.
 std::string build_with_flags(const Context& c) {
   std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
   if (!c.build_type.empty()) out += " (" + c.build_type + ")";
   if (!c.version.empty()) out += ", version " + c.version;
+  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
   out += ", flags " + (c.flags.empty() ? std::string("(none)") : "\"" + c.flags + "\"");
   if (!c.date.empty()) out += ", " + c.date;
   return printable(out);
@@ -80,17 +83,19 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   }
   out += "\n  " + padded("series", kName, false) + padded("old", kTime, true) +
          padded("new", kTime, true) + padded("new/old [95 % CI]", kRatio, true) +
-         padded("p", kP, true) + "  verdict\n";
+         padded("Holm p", kP, true) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
     const Series* n = c.newer.find(b, edition);
-    std::string line = "  " + padded(command_name(b, edition), kName, false) +
-                       padded(time_text(o), kTime, true) + padded(time_text(n), kTime, true);
+    const std::string name = "  " + padded(command_name(b, edition), kName, false);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return line + padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, true) +
-             padded(p_text(s.p_value), kP, true) + "  " + verdict_name(s.verdict) + "\n";
+      return name + padded(time_text(s.old_estimate), kTime, true) +
+             padded(time_text(s.new_estimate), kTime, true) +
+             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, true) +
+             padded(p_text(s.p_adjusted), kP, true) + "  " + verdict_word(s.verdict) + "\n";
     }
+    const std::string line = name + padded(time_text(o), kTime, true) + padded(time_text(n), kTime, true);
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
     return line + padded(why, kRatio, true) + "\n";
   };
@@ -140,6 +145,24 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
         "'--against' measures both builds in one session and avoids it.";
   }
   out += wrapped_field("", note);
+  // What each figure of the table is, and the rules that decide.
+  std::string rules = "Holm p is p after Holm's correction over the " +
+                      std::to_string(c.series.size()) +
+                      " series, the one that decides.  Old and new are the two sides' medians "
+                      "of all runs, moved apart alike to the ratio, so that new / old is the "
+                      "ratio.  Faster or slower needs Holm p below 0.05 and the interval wholly "
+                      "beyond the " +
+                      percent_text(c.threshold) +
+                      " threshold ('--threshold'); 'within' marks a significant difference "
+                      "whose interval reaches inside it.";
+  if (c.geomean && c.geomean_by_rounds) {
+    rules += "  The geometric mean is taken per round of blocks, its interval over the rounds.";
+  }
+  if (c.one_session) {
+    rules += "  The interval covers the machine's state during this session; between sessions "
+             "the ratio can move by more.";
+  }
+  out += "\n" + wrapped_field("", rules);
   return out;
 }
 

@@ -7,7 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "report/output/comparison_exports.h"
 #include "report/output/exports.h"
+#include "report/output/json.h"
 #include "report/stats/comparison.h"
 #include "report/stats/series_test_support.h"
 
@@ -97,10 +99,11 @@ TEST(Compare, PairedBlocksGiveTheSignTestVerdict) {
   }
   const Comparison c = compare_pairs(older, newer, {same, faster, slightly}, "alternated");
   ASSERT_EQ(c.series.size(), 3u);
-  // Significant, but within the noise threshold: no difference.
+  // Significant, but within the threshold: named so, never as no
+  // difference.
   EXPECT_LT(c.series[2].ci_high, 1);
   EXPECT_LT(c.series[2].p_value, 1e-5);
-  EXPECT_EQ(c.series[2].verdict, Verdict::kNoDifference);
+  EXPECT_EQ(c.series[2].verdict, Verdict::kFasterWithin);
   EXPECT_TRUE(c.one_session);
   EXPECT_EQ(c.series[0].units, 20u);
   EXPECT_EQ(c.series[0].verdict, Verdict::kNoDifference);
@@ -197,6 +200,165 @@ TEST(Compare, WarnsWhenTheProcessorsDiffer) {
   older.context.cpu = "Other CPU";
   const std::string text = comparison_text(compare_saved(older, load("clang.json")), "a", "b");
   EXPECT_NE(text.find("different processors"), std::string::npos) << text;
+}
+
+// The threshold decides between faster or slower and a significant
+// difference within it; a difference that is not significant has no
+// verdict whatever the threshold.
+TEST(Compare, TheThresholdDecidesTheVerdicts) {
+  struct Case {
+    double ratio, threshold;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      {0.997, 0.005, Verdict::kFasterWithin}, {0.997, 0.0, Verdict::kFaster},
+      {0.95, 0.005, Verdict::kFaster},        {0.95, 0.10, Verdict::kFasterWithin},
+      {1.003, 0.005, Verdict::kSlowerWithin}, {1.003, 0.002, Verdict::kSlower},
+      {1.02, 0.01, Verdict::kSlower},         {1.0, 0.0, Verdict::kNoDifference},
+  };
+  Report older, newer;
+  older.series.push_back(series(Benchmark::kReal, 1, {1e-4}));
+  newer.series.push_back(series(Benchmark::kReal, 1, {1e-4}));
+  for (const Case& k : cases) {
+    PairedBlocks pairs{Benchmark::kReal, 1, {}};
+    for (int i = 0; i < 30; ++i) {
+      const double noise = ((i * 7) % 30 - 14.5) * 1e-5;
+      pairs.log_ratios.push_back(std::log(k.ratio) + (k.ratio == 1.0 ? 100 * noise : noise));
+    }
+    const Comparison c = compare_pairs(older, newer, {pairs}, "alternated", k.threshold);
+    ASSERT_EQ(c.series.size(), 1u);
+    EXPECT_EQ(c.series[0].verdict, k.verdict) << k.ratio << " " << k.threshold;
+    const std::string text = comparison_text(c, "old", "new");
+    // A significant difference is never a bare "no difference".
+    EXPECT_EQ(text.find("no difference") != std::string::npos, k.verdict == Verdict::kNoDifference)
+        << text;
+    EXPECT_NE(text.find(percent_text(k.threshold) + " threshold ('--threshold')"),
+              std::string::npos)
+        << text;
+    // The CSV quotes a verdict with a comma in it.
+    const bool within = k.verdict == Verdict::kFasterWithin || k.verdict == Verdict::kSlowerWithin;
+    EXPECT_EQ(comparison_to_csv(c).find(std::string(",\"") + verdict_name(k.verdict) + "\",") !=
+                  std::string::npos,
+              within);
+    EXPECT_NE(comparison_to_json(c).find("\"threshold_percent\": " +
+                                         json::number(k.threshold * 100)),
+              std::string::npos);
+  }
+  EXPECT_EQ(percent_text(0.005), "0.5 %");
+}
+
+// The figures of a printed row as numbers: old and new in seconds, the
+// ratio and its interval.
+struct PrintedRow {
+  double old_s = 0, new_s = 0, ratio = 0, low = 0, high = 0;
+};
+
+std::vector<PrintedRow> printed_rows(const std::string& text) {
+  const std::regex row("  \\S+ edition \\d +([0-9.]+) (ns|µs|ms|s) +([0-9.]+) (ns|µs|ms|s) +"
+                       "([0-9.]+) \\[([0-9.]+), ([0-9.]+)\\]");
+  auto seconds = [](const std::string& value, const std::string& unit) {
+    const double scale = unit == "ns" ? 1e-9 : unit == "µs" ? 1e-6 : unit == "ms" ? 1e-3 : 1;
+    return std::stod(value) * scale;
+  };
+  std::vector<PrintedRow> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, row)) continue;
+    out.push_back({seconds(m[1], m[2]), seconds(m[3], m[4]), std::stod(m[5]), std::stod(m[6]),
+                   std::stod(m[7])});
+  }
+  return out;
+}
+
+// Old and new are estimates on the ratio's own scale: a reader who divides
+// them lands on the printed ratio, inside its interval, also where the
+// pooled medians of the runs say otherwise (runs from two speeds of
+// processes, blocks paired in time).
+TEST(Compare, EveryPrintedRowsNewOverOldLiesInsideItsInterval) {
+  Report older, newer;
+  std::vector<PairedBlocks> pairs;
+  int k = 0;
+  for (Benchmark b : {Benchmark::kInteger, Benchmark::kReal, Benchmark::kTrigonometric}) {
+    for (int edition : {1, 2}) {
+      ++k;
+      std::vector<double> old_times, new_times;
+      PairedBlocks p{b, edition, {}};
+      for (int i = 0; i < 40; ++i) {
+        // One process in four slow on the old side, one in two on the new.
+        const double slow_old = i % 4 == 0 ? 1.4 : 1.0, slow_new = i % 2 == 0 ? 1.4 : 1.0;
+        const double base = 100e-6 * k * (1 + 0.001 * ((i * 13) % 7));
+        old_times.push_back(base * slow_old);
+        new_times.push_back(base * 0.9 * slow_new);
+        p.log_ratios.push_back(std::log(0.9) + 0.002 * ((i * 11) % 9 - 4));
+      }
+      older.series.push_back(series(b, edition, old_times));
+      newer.series.push_back(series(b, edition, new_times));
+      pairs.push_back(p);
+    }
+  }
+  for (const Comparison& c : {compare_pairs(older, newer, pairs, "alternated"),
+                              compare_saved(older, newer)}) {
+    const std::string text = comparison_text(c, "old", "new");
+    const std::vector<PrintedRow> rows = printed_rows(text);
+    ASSERT_EQ(rows.size(), c.series.size()) << text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const SeriesComparison& s = c.series[i];
+      EXPECT_NEAR(s.new_estimate / s.old_estimate, s.ratio, 1e-12);
+      EXPECT_NEAR(s.new_estimate * s.old_estimate, s.new_median * s.old_median,
+                  1e-9 * s.new_median * s.old_median);
+      // The printed figures carry their rounding: half a unit of the last
+      // decimal of each.
+      const double q = rows[i].new_s / rows[i].old_s;
+      EXPECT_GE(q, rows[i].low - 6e-4) << text;
+      EXPECT_LE(q, rows[i].high + 6e-4) << text;
+    }
+  }
+  // The pooled medians alone would contradict the one-session ratio: the
+  // data do test the columns.
+  const Comparison paired = compare_pairs(older, newer, pairs, "alternated");
+  const SeriesComparison& first = paired.series[0];
+  EXPECT_GT(first.new_median / first.old_median, first.ci_high);
+}
+
+// Series measured in one round share its moment: the geometric mean is
+// taken round by round, its interval over the rounds.
+TEST(Compare, TheGeometricMeanOfASessionIsTakenRoundByRound) {
+  struct Case {
+    std::vector<std::vector<double>> rounds;
+    double ratio, low, high;
+  };
+  const Case cases[] = {
+      // Opposite in every round: their mean does not move.
+      {{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {0.3, 0.2, 0.1, 0.0, -0.1, -0.2}}, 0.2, 0.2, 0.2},
+      // Alike in every round: no narrower than one of them alone.
+      {{{-0.03, 0.01, -0.02, 0.02, 0.0, 0.03}, {-0.03, 0.01, -0.02, 0.02, 0.0, 0.03}},
+       0.005, -0.03, 0.03},
+  };
+  for (const Case& k : cases) {
+    const std::optional<Geomean> g = geomean_by_rounds(k.rounds);
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->has_interval);
+    EXPECT_NEAR(std::log(g->ratio), k.ratio, 1e-12);
+    EXPECT_NEAR(std::log(g->ci_low), k.low, 1e-12);
+    EXPECT_NEAR(std::log(g->ci_high), k.high, 1e-12);
+  }
+  // Series with different numbers of rounds cannot be taken so.
+  EXPECT_FALSE(geomean_by_rounds({{0.1, 0.2}, {0.1}}));
+  // A session's comparison takes it so, and says it.
+  Report older, newer;
+  PairedBlocks one{Benchmark::kInteger, 1, {}}, two{Benchmark::kReal, 1, {}};
+  for (Benchmark b : {Benchmark::kInteger, Benchmark::kReal}) {
+    older.series.push_back(series(b, 1, {1e-5}));
+    newer.series.push_back(series(b, 1, {1e-5}));
+  }
+  one.log_ratios = cases[0].rounds[0];
+  two.log_ratios = cases[0].rounds[1];
+  const Comparison c = compare_pairs(older, newer, {one, two}, "duet");
+  ASSERT_TRUE(c.geomean);
+  EXPECT_TRUE(c.geomean_by_rounds);
+  EXPECT_NEAR(std::log(c.geomean->ratio), 0.2, 1e-12);
+  EXPECT_NE(comparison_text(c, "old", "new").find("taken per round"), std::string::npos);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::string p_text(double p) {
 TimeUnit comparison_unit(const Comparison& c) {
   double shortest = std::numeric_limits<double>::infinity();
   for (const SeriesComparison& s : c.series)
-    shortest = std::min({shortest, s.old_median, s.new_median});
+    shortest = std::min({shortest, s.old_estimate, s.new_estimate});
   return unit_for(std::isfinite(shortest) && shortest > 0 ? shortest : 1e-6);
 }
 
@@ -43,6 +43,12 @@ std::string machine_state_text(const MachineState& m) {
   } else if (std::isfinite(m.load_start) || std::isfinite(m.load_end)) {
     add("load " + fixed(m.load_start, 2) + " to " + fixed(m.load_end, 2));
   }
+  if (std::isfinite(m.busy_start) && !std::isfinite(m.busy_end)) {
+    add("CPUs " + fixed(m.busy_start * 100, 0) + " % busy at the start");
+  } else if (std::isfinite(m.busy_start) || std::isfinite(m.busy_end)) {
+    add("CPUs " + fixed(m.busy_start * 100, 0) + " % to " + fixed(m.busy_end * 100, 0) +
+        " % busy");
+  }
   if (m.cpus_online > 0) add(std::to_string(m.cpus_online) + " CPUs online");
   if (!m.governor.empty()) add("governor " + m.governor);
   if (!m.boost.empty()) add("boost " + m.boost);
@@ -50,28 +56,54 @@ std::string machine_state_text(const MachineState& m) {
   return out;
 }
 
+std::string build_identity(const Context& c) {
+  std::string out;
+  if (!c.commit.empty()) out = "commit " + c.commit;
+  if (!c.built.empty()) out += (out.empty() ? "" : ", ") + std::string("built ") + c.built;
+  return out;
+}
+
 std::string build_text(const Context& c) {
   std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
   if (!c.build_type.empty()) out += " (" + c.build_type + ")";
   if (!c.version.empty()) out += ", version " + c.version;
+  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
   if (!c.date.empty()) out += ", " + c.date;
   return out;
+}
+
+std::string percent_text(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g %%", share * 100);
+  return text;
 }
 
 const char* verdict_name(Verdict verdict) {
   switch (verdict) {
     case Verdict::kFaster: return "faster";
     case Verdict::kSlower: return "slower";
+    case Verdict::kFasterWithin: return "faster, within threshold";
+    case Verdict::kSlowerWithin: return "slower, within threshold";
     case Verdict::kNoDifference: break;
   }
   return "no difference";
+}
+
+const char* verdict_word(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kFasterWithin: return "faster, within";
+    case Verdict::kSlowerWithin: return "slower, within";
+    default: return verdict_name(verdict);
+  }
 }
 
 std::string comparison_to_json(const Comparison& c) {
   std::string out = "{\n";
   out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
   out += "  \"comparison\": {" + member("method", json::quote(c.method)) +
-         member("one_session", c.one_session ? "true" : "false", true) + "},\n";
+         member("one_session", c.one_session ? "true" : "false") +
+         member("threshold_percent", json::number(c.threshold * 100)) +
+         member("geomean_by_rounds", c.geomean_by_rounds ? "true" : "false", true) + "},\n";
   for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
     out += std::string("  \"") + name + "\": {\n";
     out += "    \"context\": " + context_json(side->context, "    ") + ",\n";
@@ -86,10 +118,13 @@ std::string comparison_to_json(const Comparison& c) {
     out += member("old_median", json::number(s.old_median));
     out += member("new_median", json::number(s.new_median));
     out += "\n     ";
+    out += member("old_estimate", json::number(s.old_estimate));
+    out += member("new_estimate", json::number(s.new_estimate));
     out += member("ratio", json::number(s.ratio));
     out += member("ci_low", s.has_interval ? json::number(s.ci_low) : "null");
     out += member("ci_high", s.has_interval ? json::number(s.ci_high) : "null");
     out += member("p_value", json::number(s.p_value));
+    out += member("p_adjusted", json::number(s.p_adjusted));
     out += member("verdict", json::quote(verdict_name(s.verdict)), true) + "}";
   }
   out += c.series.empty() ? "],\n" : "\n  ],\n";
@@ -118,7 +153,7 @@ std::string comparison_to_csv(const Comparison& c) {
         csv_field(command_name(s.benchmark, s.edition)) + ',' + csv_number(s.old_median) + ',' +
         csv_number(s.new_median) + ',' + csv_number(s.ratio) + ',' +
         (s.has_interval ? csv_number(s.ci_low) + ',' + csv_number(s.ci_high) : std::string(",")) +
-        ',' + csv_number(s.p_value) + ',' + verdict_name(s.verdict) + ',' +
+        ',' + csv_number(s.p_value) + ',' + csv_field(verdict_name(s.verdict)) + ',' +
         (o != nullptr ? std::to_string(o->summary.runs) : "") + ',' +
         (n != nullptr ? std::to_string(n->summary.runs) : "") + '\n';
   }
@@ -148,16 +183,21 @@ std::string comparison_to_markdown(const Comparison& c) {
         "\nThe two sides were measured in different sessions: drift of the machine between them is "
         "not in the intervals; --against measures both in one session.\n";
   }
+  out += "\nOld and new are the two sides' medians of all runs, moved apart alike to the ratio, "
+         "so that new / old is the ratio.  The p-value is adjusted by Holm's method over the "
+         "series.  Faster or slower needs it below 0.05 and the interval wholly beyond the " +
+         percent_text(c.threshold) + " threshold.\n";
   const TimeUnit u = comparison_unit(c);
   const std::string unit = std::string(" [") + u.name + "]";
-  out += "\n| Benchmark | Edition | Old median" + unit + " | New median" + unit +
-         " | New / old [95 % CI] | p-value | Verdict |\n";
+  out += "\n| Benchmark | Edition | Old" + unit + " | New" + unit +
+         " | New / old [95 % CI] | Holm p-value | Verdict |\n";
   out += "|:---|---:|---:|---:|---:|---:|:---|\n";
   for (const SeriesComparison& s : c.series) {
     out += std::string("| ") + info(s.benchmark).letter + " " + info(s.benchmark).title + " | " +
-           std::to_string(s.edition) + " | " + in_unit(s.old_median, u) + " | " +
-           in_unit(s.new_median, u) + " | " +
-           interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval) + " | " + p_text(s.p_value) +
+           std::to_string(s.edition) + " | " + in_unit(s.old_estimate, u) + " | " +
+           in_unit(s.new_estimate, u) + " | " +
+           interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval) + " | " +
+           p_text(s.p_adjusted) +
            " | " + verdict_name(s.verdict) + " |\n";
   }
   if (c.geomean) {

@@ -9,8 +9,12 @@
 
 namespace zembench::report {
 
-// "faster", "slower" or "no difference", as the exports write a verdict.
+// "faster", "slower", "no difference", "faster, within threshold" or
+// "slower, within threshold", as the exports write a verdict.
 const char* verdict_name(Verdict verdict);
+// The verdict for a table's column or a chart, where the note says what
+// the threshold is: "faster, within" for "faster, within threshold".
+const char* verdict_word(Verdict verdict);
 
 std::string comparison_to_json(const Comparison& comparison);
 std::string comparison_to_csv(const Comparison& comparison);
@@ -22,6 +26,11 @@ std::string comparison_to_svg(const Comparison& comparison);
 // (Release), version 1.0.0, date"; the machine state in a few words.
 std::string interval_text(double ratio, double low, double high, bool has_interval = true);
 std::string build_text(const Context& context);
+// The commit and build time as "commit abc1234+dirty, built
+// 2026-01-01T12:00:00Z"; empty for an export that names neither.
+std::string build_identity(const Context& context);
 std::string machine_state_text(const MachineState& state);
+// A share of 1 as a percentage for the notes: 0.005 as "0.5 %".
+std::string percent_text(double share);
 
 }  // namespace zembench::report

@@ -58,9 +58,12 @@ Comparison sample_comparison() {
       s.old_median = c.older.series.back().summary.median;
       s.new_median = c.newer.series.back().summary.median;
       s.ratio = s.new_median / s.old_median;
+      s.old_estimate = s.old_median;
+      s.new_estimate = s.new_median;
       s.ci_low = s.ratio * 0.99;
       s.ci_high = s.ratio * 1.01;
       s.p_value = factor == 1.0 ? 0.5 : 1e-6;
+      s.p_adjusted = std::min(1.0, 12 * s.p_value);
       s.verdict = factor < 1   ? Verdict::kFaster
                   : factor > 1 ? Verdict::kSlower
                                : Verdict::kNoDifference;
@@ -75,6 +78,10 @@ TEST(ComparisonExports, VerdictNames) {
   EXPECT_STREQ(verdict_name(Verdict::kFaster), "faster");
   EXPECT_STREQ(verdict_name(Verdict::kSlower), "slower");
   EXPECT_STREQ(verdict_name(Verdict::kNoDifference), "no difference");
+  EXPECT_STREQ(verdict_name(Verdict::kFasterWithin), "faster, within threshold");
+  EXPECT_STREQ(verdict_name(Verdict::kSlowerWithin), "slower, within threshold");
+  EXPECT_STREQ(verdict_word(Verdict::kSlowerWithin), "slower, within");
+  EXPECT_STREQ(verdict_word(Verdict::kSlower), "slower");
 }
 
 TEST(ComparisonExports, JsonHoldsBothSidesAndEveryComparison) {
@@ -119,6 +126,9 @@ TEST(ComparisonExports, JsonHoldsBothSidesAndEveryComparison) {
     EXPECT_EQ(*rows[i].find("ci_low")->number(), s.ci_low);
     EXPECT_EQ(*rows[i].find("ci_high")->number(), s.ci_high);
     EXPECT_EQ(*rows[i].find("p_value")->number(), s.p_value);
+    EXPECT_EQ(*rows[i].find("p_adjusted")->number(), s.p_adjusted);
+    EXPECT_EQ(*rows[i].find("old_estimate")->number(), s.old_estimate);
+    EXPECT_EQ(*rows[i].find("new_estimate")->number(), s.new_estimate);
     EXPECT_EQ(*rows[i].find("verdict")->string(), verdict_name(s.verdict));
   }
   EXPECT_EQ(*rows[0].find("verdict")->string(), "faster");

@@ -28,6 +28,8 @@ const char* verdict_colour(Verdict v) {
   switch (v) {
     case Verdict::kFaster: return "#2a8a3a";
     case Verdict::kSlower: return "#c03030";
+    case Verdict::kFasterWithin:
+    case Verdict::kSlowerWithin:
     case Verdict::kNoDifference: break;
   }
   return "#707070";
@@ -228,7 +230,7 @@ std::string comparison_to_svg(const Comparison& c) {
     out += forest_mark(mid, s.ratio, s.ci_low, s.ci_high, colour, false);
     out +=
         text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval));
-    out += text_element(kVerdictX, mid + 4, verdict_name(s.verdict),
+    out += text_element(kVerdictX, mid + 4, verdict_word(s.verdict),
                         std::string(" fill=\"") + colour + "\"" +
                             (s.verdict == Verdict::kNoDifference ? "" : " font-weight=\"bold\""));
     // Both builds' runs: a short stroke per run, old above new, and a

@@ -137,6 +137,8 @@ class ExportReader {
                           : name == "compiler"   ? &c.compiler
                           : name == "flags"      ? &c.flags
                           : name == "build_type" ? &c.build_type
+                          : name == "commit"     ? &c.commit
+                          : name == "built"      ? &c.built
                           : name == "date"       ? &c.date
                           : name == "host"       ? &c.host
                           : name == "measured"   ? &c.measured
@@ -180,6 +182,14 @@ class ExportReader {
         if (!d) return false;
         if (!(*d >= 0 && *d <= 1e9))
           return refuse("\"" + name + "\" is " + json::number(*d) + ": not a load average");
+        into = *d;
+      } else if (name == "busy_start" || name == "busy_end") {
+        double& into = name == "busy_start" ? m.busy_start : m.busy_end;
+        if (null) continue;
+        std::optional<double> d = number_member(name);
+        if (!d) return false;
+        if (!(*d >= 0 && *d <= 1))
+          return refuse("\"" + name + "\" is " + json::number(*d) + ": not a share from 0 to 1");
         into = *d;
       } else if (name == "cpus_online") {
         if (null) continue;

@@ -138,6 +138,8 @@ TEST(ExportReader, ReadsTheMachineStateBack) {
   MachineState& m = report.context.machine_state;
   m.load_start = 0.5;
   m.load_end = 1.25;
+  m.busy_start = 0.125;
+  m.busy_end = 0.5;
   m.cpus_online = 8;
   m.governor = "powersave";
   m.boost = "off";
@@ -153,6 +155,8 @@ TEST(ExportReader, ReadsTheMachineStateBack) {
   const MachineState& b = back->context.machine_state;
   EXPECT_EQ(b.load_start, 0.5);
   EXPECT_EQ(b.load_end, 1.25);
+  EXPECT_EQ(b.busy_start, 0.125);
+  EXPECT_EQ(b.busy_end, 0.5);
   EXPECT_EQ(b.cpus_online, 8);
   EXPECT_EQ(b.governor, "powersave");
   EXPECT_EQ(b.boost, "off");
@@ -163,6 +167,7 @@ TEST(ExportReader, ReadsTheMachineStateBack) {
   back = report_from_json(to_json(report), error);
   ASSERT_TRUE(back) << error;
   EXPECT_TRUE(std::isnan(back->context.machine_state.load_start));
+  EXPECT_TRUE(std::isnan(back->context.machine_state.busy_end));
   EXPECT_EQ(back->context.machine_state.cpus_online, 0);
   EXPECT_EQ(back->context.machine_state.governor, "");
 }

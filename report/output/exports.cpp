@@ -47,6 +47,8 @@ std::string context_json(const Context& c, const std::string& indent) {
   out += member("compiler", json::quote(c.compiler)) + in;
   out += member("flags", json::quote(c.flags)) + in;
   out += member("build_type", json::quote(c.build_type)) + in;
+  if (!c.commit.empty()) out += member("commit", json::quote(c.commit)) + in;
+  if (!c.built.empty()) out += member("built", json::quote(c.built)) + in;
   out += member("date", json::quote(c.date)) + in;
   if (!c.host.empty()) out += member("host", json::quote(c.host)) + in;
   out += member("measured", json::quote(c.measured)) + in;
@@ -55,6 +57,8 @@ std::string context_json(const Context& c, const std::string& indent) {
   out += "\"machine_state\": {";
   out += member("load_start", json::number(m.load_start));
   out += member("load_end", json::number(m.load_end));
+  out += member("busy_start", json::number(m.busy_start));
+  out += member("busy_end", json::number(m.busy_end));
   out +=
       member("cpus_online", m.cpus_online > 0 ? std::to_string(m.cpus_online) : "null") + in + "  ";
   out += member("governor", text_or_null(m.governor));

@@ -80,6 +80,7 @@ std::string header_text(const Context& c) {
   out += wrapped_field("compiler",
                        c.compiler + (c.build_type.empty() ? "" : ", " + c.build_type + " build"));
   out += wrapped_field("flags", c.flags.empty() ? std::string("(none)") : c.flags);
+  if (const std::string b = build_identity(c); !b.empty()) out += wrapped_field("build", b);
   out += wrapped_field("date", c.date + (c.host.empty() ? "" : " on " + c.host));
   out += wrapped_field("measured", c.measured);
   out += wrapped_field("warm-up", std::to_string(c.warmup) +

@@ -8,38 +8,42 @@
 namespace zembench::report {
 namespace {
 
-// The verdicts after Holm's correction over all series, for intervals
-// beyond the noise threshold, then the
-// geometric mean: the mean of the log ratios, its interval from the
-// series' intervals taken as normal on the log scale (the series are
-// measured in separate blocks, so their errors add).
-void conclude(Comparison& c, const std::vector<double>& p_values,
-              const std::vector<Estimate>& log_estimates) {
+constexpr double kNormal95 = 1.959963984540054;  // the normal quantile for 95 %
+
+// The verdicts after Holm's correction over all series: significant ones
+// are faster or slower when the interval lies wholly beyond the threshold,
+// within the threshold otherwise.
+void decide(Comparison& c, const std::vector<double>& p_values) {
   const std::vector<double> adjusted = holm_adjusted(p_values);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     SeriesComparison& s = c.series[i];
-    const bool significant = s.has_interval && adjusted[i] < kSignificance &&
-                             (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
-    s.verdict = !significant  ? Verdict::kNoDifference
-                : s.ratio < 1 ? Verdict::kFaster
-                              : Verdict::kSlower;
+    s.p_adjusted = adjusted[i];
+    const bool significant = s.has_interval && adjusted[i] < kSignificance;
+    const bool beyond = s.ci_high < 1 - c.threshold || s.ci_low > 1 + c.threshold;
+    const bool faster = s.ratio < 1;
+    s.verdict = !significant ? Verdict::kNoDifference
+                : beyond     ? (faster ? Verdict::kFaster : Verdict::kSlower)
+                             : (faster ? Verdict::kFasterWithin : Verdict::kSlowerWithin);
   }
-  if (log_estimates.empty()) return;
-  const double z = 1.959963984540054;  // the normal quantile for 95 %
+}
+
+// The geometric mean of independent series: the mean of the log ratios,
+// its interval from the series' intervals taken as normal on the log scale,
+// their variances added.
+Geomean independent_geomean(const std::vector<Estimate>& log_estimates) {
   double sum = 0, variance = 0;
   bool every_interval = true;
   for (const Estimate& e : log_estimates) {
     sum += e.value;
     every_interval = every_interval && e.reached;
-    const double se = (e.high - e.low) / (2 * z);
+    const double se = (e.high - e.low) / (2 * kNormal95);
     variance += se * se;
   }
   const double k = static_cast<double>(log_estimates.size());
   const double mean = sum / k;
   const double se = std::sqrt(variance) / k;
-  c.geomean = every_interval
-                  ? Geomean{std::exp(mean), std::exp(mean - z * se), std::exp(mean + z * se)}
-                  : Geomean{std::exp(mean), std::exp(mean), std::exp(mean), false};
+  if (!every_interval) return Geomean{std::exp(mean), std::exp(mean), std::exp(mean), false};
+  return Geomean{std::exp(mean), std::exp(mean - kNormal95 * se), std::exp(mean + kNormal95 * se)};
 }
 
 SeriesComparison base_of(const Series& older, const Series& newer) {
@@ -56,19 +60,41 @@ void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
   s.has_interval = log_estimate.reached;
   s.ci_low = s.has_interval ? std::exp(log_estimate.low) : s.ratio;
   s.ci_high = s.has_interval ? std::exp(log_estimate.high) : s.ratio;
+  // The two medians moved apart, on the log scale alike, to the ratio.
+  const double centre = std::sqrt(s.old_median * s.new_median);
+  s.old_estimate = centre / std::sqrt(s.ratio);
+  s.new_estimate = centre * std::sqrt(s.ratio);
 }
 
 }  // namespace
 
+std::optional<Geomean> geomean_by_rounds(const std::vector<std::vector<double>>& log_ratios) {
+  if (log_ratios.empty() || log_ratios.front().empty()) return std::nullopt;
+  const std::size_t rounds = log_ratios.front().size();
+  for (const std::vector<double>& series : log_ratios) {
+    if (series.size() != rounds) return std::nullopt;
+  }
+  std::vector<double> means(rounds, 0.0);
+  for (const std::vector<double>& series : log_ratios) {
+    for (std::size_t r = 0; r < rounds; ++r) means[r] += series[r];
+  }
+  for (double& m : means) m /= static_cast<double>(log_ratios.size());
+  const Estimate e = median_interval(means);
+  if (!e.reached) return Geomean{std::exp(e.value), std::exp(e.value), std::exp(e.value), false};
+  return Geomean{std::exp(e.value), std::exp(e.low), std::exp(e.high)};
+}
+
 Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
-                         std::string method) {
+                         std::string method, double threshold) {
   Comparison c;
   c.older = std::move(older);
   c.newer = std::move(newer);
   c.one_session = true;
   c.method = std::move(method);
+  c.threshold = threshold;
   std::vector<double> p_values;
   std::vector<Estimate> estimates;
+  std::vector<std::vector<double>> rounds;
   for (const PairedBlocks& p : pairs) {
     const Series* o = c.older.find(p.benchmark, p.edition);
     const Series* n = c.newer.find(p.benchmark, p.edition);
@@ -81,16 +107,26 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
     c.series.push_back(s);
     p_values.push_back(s.p_value);
     estimates.push_back(e);
+    rounds.push_back(p.log_ratios);
   }
-  conclude(c, p_values, estimates);
+  decide(c, p_values);
+  if (estimates.empty()) return c;
+  c.geomean = geomean_by_rounds(rounds);
+  c.geomean_by_rounds = c.geomean.has_value();
+  if (!c.geomean) c.geomean = independent_geomean(estimates);
+  // Without an interval for every series there is none for their mean.
+  const bool every_interval = std::all_of(c.series.begin(), c.series.end(),
+                                          [](const SeriesComparison& s) { return s.has_interval; });
+  if (!every_interval) *c.geomean = Geomean{c.geomean->ratio, c.geomean->ratio, c.geomean->ratio, false};
   return c;
 }
 
-Comparison compare_saved(Report older, Report newer) {
+Comparison compare_saved(Report older, Report newer, double threshold) {
   Comparison c;
   c.older = std::move(older);
   c.newer = std::move(newer);
   c.method = "two saved exports, every run counted as independent";
+  c.threshold = threshold;
   std::vector<double> p_values;
   std::vector<Estimate> estimates;
   for (const Series& o : c.older.series) {
@@ -114,8 +150,17 @@ Comparison compare_saved(Report older, Report newer) {
     p_values.push_back(s.p_value);
     estimates.push_back(e);
   }
-  conclude(c, p_values, estimates);
+  decide(c, p_values);
+  if (!estimates.empty()) c.geomean = independent_geomean(estimates);
   return c;
+}
+
+std::vector<const SeriesComparison*> slower_beyond(const Comparison& c, double share) {
+  std::vector<const SeriesComparison*> out;
+  for (const SeriesComparison& s : c.series) {
+    if (s.verdict == Verdict::kSlower && s.ratio > 1 + share) out.push_back(&s);
+  }
+  return out;
 }
 
 }  // namespace zembench::report

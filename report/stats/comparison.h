@@ -13,26 +13,36 @@
 
 namespace zembench::report {
 
-enum class Verdict { kFaster, kSlower, kNoDifference };
+// Faster or slower: significant after Holm's correction, with the interval
+// wholly beyond the threshold.  Within the threshold: significant, but the
+// interval reaches inside the threshold, so the difference may be smaller
+// than the smallest one called faster or slower.
+enum class Verdict { kFaster, kSlower, kNoDifference, kFasterWithin, kSlowerWithin };
 
-// A verdict other than "no difference" needs the p-value below 5 % after
-// Holm's correction and the interval wholly beyond this share of 1: two
-// copies of one build differ by a few tenths of a percent in how their
-// processes are laid out, which is no difference a reader can act on.
-inline constexpr double kNoiseThreshold = 0.005;
+// The default threshold, as a share of 1: two copies of one build differ by
+// a few tenths of a percent in how their processes are laid out, which is
+// no difference a reader can act on.
+inline constexpr double kDefaultThreshold = 0.005;
 
 struct SeriesComparison {
   Benchmark benchmark{};
   int edition = 1;
-  double old_median = 0;  // seconds
-  double new_median = 0;  // seconds
-  double ratio = 0;       // new / old
+  // The pooled medians of each side's runs, in seconds.
+  double old_median = 0;
+  double new_median = 0;
+  // The two sides on the scale of the ratio, in seconds: their geometric
+  // mean is that of the two medians, their quotient the ratio, so that the
+  // columns of a table agree with its interval.
+  double old_estimate = 0;
+  double new_estimate = 0;
+  double ratio = 0;  // new / old
   double ci_low = 0;      // 95 % confidence interval of the ratio
   double ci_high = 0;
   // False when the runs or pairs are too few for a 95 % interval; ci_low
   // and ci_high are then the ratio, and the verdict is "no difference".
   bool has_interval = true;
-  double p_value = 1;
+  double p_value = 1;     // the test's own
+  double p_adjusted = 1;  // after Holm's correction over the series: the one that decides
   Verdict verdict = Verdict::kNoDifference;
   // The independent units behind the interval and the test: pairs of
   // blocks in one session, single runs of two saved exports.
@@ -57,6 +67,12 @@ struct Comparison {
   // do not hold.
   bool one_session = false;
   std::string method;  // how the runs were paired, for the header and the export
+  // The smallest difference called faster or slower, as a share of 1.
+  double threshold = kDefaultThreshold;
+  // The geometric mean's interval is over the rounds of the session, each
+  // round's mean over the series measured in it, so that what the series of
+  // one round share (the machine's state at that moment) is in it.
+  bool geomean_by_rounds = false;
 };
 
 // One series measured in one session: the natural logarithms of new / old
@@ -74,12 +90,24 @@ struct PairedBlocks {
 // its runs of one kernel slower by a third; the median's interval is not
 // widened by the few pairs that drew different layouts.  The reports hold
 // every run of both sides, for the medians and the exports.
+// The pairs of every series are in round order, one per round, so that the
+// geometric mean can be taken round by round.
 Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
-                         std::string method);
+                         std::string method, double threshold = kDefaultThreshold);
+// The geometric mean of a session's series round by round: per round the
+// mean of the series' log ratios, then the median of those means with its
+// binomial interval over the rounds.  Series measured in one round share
+// the machine's state of that moment, so that their errors do not simply
+// add.  Empty unless every series has the same number of rounds.
+std::optional<Geomean> geomean_by_rounds(const std::vector<std::vector<double>>& log_ratios);
 // The comparison of two saved exports: every run counts as independent;
 // the ratio is the Hodges-Lehmann shift of the log times with its rank
 // interval, the p-value that of the U test.  Series without raw times, or
 // in one report only, are left out.
-Comparison compare_saved(Report older, Report newer);
+Comparison compare_saved(Report older, Report newer, double threshold = kDefaultThreshold);
+
+// The series called slower with a ratio above 1 + share: those a gate
+// fails on.
+std::vector<const SeriesComparison*> slower_beyond(const Comparison& c, double share);
 
 }  // namespace zembench::report

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 
 namespace zembench::report {
 namespace {
@@ -164,19 +165,80 @@ RankTest mann_whitney(std::span<const double> x, std::span<const double> y) {
   return t;
 }
 
-Estimate shift_interval(std::span<const double> x, std::span<const double> y, double confidence) {
-  std::vector<double> differences;
-  differences.reserve(x.size() * y.size());
-  for (double b : y) {
-    for (double a : x) differences.push_back(b - a);
+double kth_difference(std::span<const double> x_sorted, std::span<const double> y_sorted,
+                      std::size_t k) {
+  const std::size_t m = x_sorted.size(), n = y_sorted.size();
+  // Row j holds y(j) - x(m - 1 - i) for the columns i = 0 .. m - 1, rising
+  // along the row and down each column (subtraction is monotone).  Each
+  // row keeps the columns [low, high) that may still hold the answer.
+  auto at = [&](std::size_t j, std::size_t i) { return y_sorted[j] - x_sorted[m - 1 - i]; };
+  std::vector<std::size_t> low(n, 0), high(n, m), less(n), most(n);
+  std::size_t before = 0;  // the elements left of every row's columns, all below the answer
+  std::mt19937_64 random(0x5eed);
+  for (;;) {
+    std::size_t active = 0;
+    for (std::size_t j = 0; j < n; ++j) active += high[j] - low[j];
+    // Few enough to select among directly.
+    if (active <= 2 * (m + n)) {
+      std::vector<double> left;
+      left.reserve(active);
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = low[j]; i < high[j]; ++i) left.push_back(at(j, i));
+      }
+      const std::size_t rank = k - 1 - before;
+      std::nth_element(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(rank), left.end());
+      return left[rank];
+    }
+    // A pivot drawn at random among the active elements.
+    std::size_t pick = std::uniform_int_distribution<std::size_t>(0, active - 1)(random);
+    std::size_t row = 0;
+    while (pick >= high[row] - low[row]) pick -= high[row] - low[row], ++row;
+    const double pivot = at(row, low[row] + pick);
+    // Per row the columns below the pivot and at most it: both fall from
+    // row to row, so one pass up each of them counts them all.
+    std::size_t below = 0, up_to = 0;
+    std::size_t c = m, e = m;
+    for (std::size_t j = 0; j < n; ++j) {
+      while (c > 0 && !(at(j, c - 1) < pivot)) --c;
+      while (e > 0 && at(j, e - 1) > pivot) --e;
+      less[j] = c;
+      most[j] = e;
+      below += c;
+      up_to += e;
+    }
+    if (k <= below) {
+      for (std::size_t j = 0; j < n; ++j) high[j] = std::max(low[j], std::min(high[j], less[j]));
+    } else if (k > up_to) {
+      before = 0;
+      for (std::size_t j = 0; j < n; ++j) {
+        low[j] = std::min(high[j], std::max(low[j], most[j]));
+        before += low[j];
+      }
+    } else {
+      return pivot;
+    }
   }
+}
+
+Estimate shift_interval(std::span<const double> x, std::span<const double> y, double confidence) {
+  std::vector<double> xs(x.begin(), x.end()), ys(y.begin(), y.end());
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
   const std::size_t m = x.size(), n = y.size();
   const double md = static_cast<double>(m), nd = static_cast<double>(n);
   std::vector<double> cdf;
   if (m <= kExactRankLimit && n <= kExactRankLimit) cdf = exact_u_cdf(m, n);
-  const std::size_t q = lower_bound_rank(cdf.empty() ? nullptr : &cdf, md * nd / 2,
-                                         md * nd * (md + nd + 1) / 12, confidence);
-  Estimate e = interval_from(std::move(differences), q);
+  const std::size_t all = m * n;
+  const std::size_t q = std::min(lower_bound_rank(cdf.empty() ? nullptr : &cdf, md * nd / 2,
+                                                  md * nd * (md + nd + 1) / 12, confidence),
+                                 (all + 1) / 2);
+  // The differences are never all built: each order statistic is selected
+  // from the sorted samples.
+  auto kth = [&](std::size_t k) { return kth_difference(xs, ys, k); };
+  Estimate e;
+  e.low = kth(q);
+  e.high = kth(all - q + 1);
+  e.value = all % 2 == 1 ? kth(all / 2 + 1) : (kth(all / 2) + kth(all / 2 + 1)) / 2;
   // The widest interval misses when U is 0 or m n: 2 / C(m + n, m).
   e.reached = cdf.empty() || cdf.front() <= (1 - confidence) / 2;
   return e;

@@ -38,9 +38,18 @@ struct Estimate {
 
 // The Hodges-Lehmann estimate of the shift y - x (the median of all
 // differences y_j - x_i) with the interval that the U test's critical
-// values give.
+// values give.  The m n differences are not built: their order statistics
+// are selected, so that samples of 200 000 a side need memory for the
+// samples only.
 Estimate shift_interval(std::span<const double> x, std::span<const double> y,
                         double confidence = kConfidence);
+// The k-th smallest (1-based) of the differences y_j - x_i of two sorted,
+// non-empty samples, by selection in the sorted matrix they form: a pivot
+// drawn at random among the elements still in question, counted against in
+// one pass over the rows, until few enough are left to select directly.
+// Time O((m + n) log(m n)) expected, memory O(m + n).
+double kth_difference(std::span<const double> x_sorted, std::span<const double> y_sorted,
+                      std::size_t k);
 // The sign test of paired differences: the two-sided exact binomial
 // p-value of the count of positive ones among the non-zero ones; 1 when
 // all are zero.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <cmath>
 #include <vector>
 
@@ -172,6 +175,58 @@ TEST(RankStatistics, HolmAdjustsStepDownAndKeepsTheOrder) {
   // correction, where uncorrected all twelve would be.
   const std::vector<double> twelve(12, 0.02);
   for (double a : holm_adjusted(twelve)) EXPECT_GE(a, kSignificance);
+}
+
+// The selection in the sorted matrix of differences against all of them
+// built and sorted: small random samples of several shapes, with ties
+// (values on a coarse grid) and without, every rank; and the shift's
+// estimate and interval against the brute-force order statistics.
+TEST(RankStatistics, SelectedDifferencesAreThoseOfTheSortedMatrix) {
+  std::mt19937 random(12345);
+  struct Shape {
+    std::size_t m, n;
+    bool ties;
+  };
+  for (const Shape& shape : {Shape{1, 1, false}, Shape{1, 37, false}, Shape{29, 1, true},
+                             Shape{7, 9, true}, Shape{40, 55, false}, Shape{60, 70, true},
+                             Shape{120, 90, false}}) {
+    for (int trial = 0; trial < 5; ++trial) {
+      std::uniform_real_distribution<double> value(0, 10);
+      auto draw = [&](std::size_t size, double shift) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < size; ++i) {
+          const double d = value(random) + shift;
+          v.push_back(shape.ties ? std::round(d) : d);
+        }
+        return v;
+      };
+      std::vector<double> x = draw(shape.m, 0), y = draw(shape.n, 1.5);
+      std::vector<double> all;
+      for (double b : y) {
+        for (double a : x) all.push_back(b - a);
+      }
+      std::sort(all.begin(), all.end());
+      std::vector<double> xs = x, ys = y;
+      std::sort(xs.begin(), xs.end());
+      std::sort(ys.begin(), ys.end());
+      for (std::size_t k = 1; k <= all.size(); ++k) {
+        ASSERT_EQ(kth_difference(xs, ys, k), all[k - 1])
+            << shape.m << " x " << shape.n << ", rank " << k;
+      }
+      const Estimate e = shift_interval(x, y);
+      const std::size_t n = all.size();
+      const double median = n % 2 == 1 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
+      EXPECT_EQ(e.value, median);
+      // The bounds are the q-th smallest and the q-th largest for one q
+      // (among tied values, any of their ranks).
+      const auto [first, last] = std::equal_range(all.begin(), all.end(), e.low);
+      ASSERT_NE(first, last);
+      bool one_q = false;
+      for (auto it = first; it != last; ++it)
+        one_q = one_q || all[n - 1 - static_cast<std::size_t>(it - all.begin())] == e.high;
+      EXPECT_TRUE(one_q) << shape.m << " x " << shape.n;
+    }
+  }
 }
 
 }  // namespace

@@ -87,7 +87,17 @@ std::string machine_warning(const MachineState& m) {
   const double cpus = m.cpus_online > 0 ? m.cpus_online : 1;
   const double load = std::fmax(std::isfinite(m.load_start) ? m.load_start : 0,
                                 std::isfinite(m.load_end) ? m.load_end : 0);
-  if (load > kBusyLoadPerCpu * cpus) why = "the load (" + load_text(load) + ") is high";
+  if (std::isfinite(m.busy_start) || std::isfinite(m.busy_end)) {
+    const double busy = std::fmax(std::isfinite(m.busy_start) ? m.busy_start : 0,
+                                  std::isfinite(m.busy_end) ? m.busy_end : 0);
+    if (busy > kBusyShareWarning) {
+      char text[80];
+      std::snprintf(text, sizeof text, "other work kept %.0f %% of the CPUs busy", busy * 100);
+      why = text;
+    }
+  } else if (load > kBusyLoadPerCpu * cpus) {
+    why = "the load (" + load_text(load) + ") is high";
+  }
   const bool scaling = (!m.governor.empty() && m.governor != "performance") || m.boost == "on";
   if (scaling) {
     why += why.empty() ? "" : " and ";

@@ -29,6 +29,10 @@ inline constexpr double kLongestTime_s = 86400;
 struct MachineState {
   double load_start = std::numeric_limits<double>::quiet_NaN();  // 1-minute load average
   double load_end = std::numeric_limits<double>::quiet_NaN();
+  // The share of all CPUs' time that was busy over a short sample (0 to 1),
+  // which unlike the load average does not lag behind the machine.
+  double busy_start = std::numeric_limits<double>::quiet_NaN();
+  double busy_end = std::numeric_limits<double>::quiet_NaN();
   int cpus_online = 0;
   std::string governor;  // the CPU frequency governor, e.g. "performance"
   std::string boost;     // turbo or boost state: "on", "off" or empty
@@ -43,6 +47,8 @@ struct Context {
   std::string compiler;  // identification and version
   std::string flags;     // compiler flags as built
   std::string build_type;
+  std::string commit;    // the sources' commit, "+dirty" when modified, "unknown"
+  std::string built;     // when the program was built, ISO 8601 in UTC
   std::string date;      // ISO 8601 local time with its offset
   std::string host;      // may be empty
   std::string measured;  // one sentence on what the times are
@@ -87,12 +93,16 @@ struct TimeUnit {
 TimeUnit unit_for(double seconds);
 std::string in_unit(double seconds, TimeUnit unit, int decimals = 3);
 
-// Above this 1-minute load per online CPU the machine counts as busy.
+// Above this 1-minute load per online CPU the machine counts as busy,
+// where the busy share is not known (exports that do not hold it).
 inline constexpr double kBusyLoadPerCpu = 0.5;
+// Above this share of all CPUs busy with other work the machine counts as
+// busy.
+inline constexpr double kBusyShareWarning = 0.25;
 
-// The one warning line about the machine, or empty: a load above
-// kBusyLoadPerCpu per CPU at the start or the end, or a frequency that can
-// change.
+// The one warning line about the machine, or empty: a busy share above
+// kBusyShareWarning at the start or the end (or, where it is not known, a
+// load above kBusyLoadPerCpu per CPU), or a frequency that can change.
 std::string machine_warning(const MachineState& state);
 
 }  // namespace zembench::report

@@ -307,9 +307,24 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("new        this run: "), std::string::npos) << r.out;
-  EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("I edition 1 +11\\.00 µs +[0-9.]+ (ns|µs|ms|s) +[0-9]+\\.[0-9]{1,3} \\[")))
+  // The old and new columns are the two sides on the ratio's scale: their
+  // quotient is the printed ratio, inside its interval.
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(
+      r.out, row,
+      std::regex("I edition 1 +([0-9.]+) (ns|µs|ms|s) +([0-9.]+) (ns|µs|ms|s) +([0-9]+\\.[0-9]{1,3}) "
+                 "\\[([0-9.]+), ([0-9.]+)\\]")))
       << r.out;
+  auto seconds = [](const std::string& value, const std::string& unit) {
+    const double scale = unit == "ns" ? 1e-9 : unit == "µs" ? 1e-6 : unit == "ms" ? 1e-3 : 1;
+    return std::stod(value) * scale;
+  };
+  const double quotient = seconds(row[3], row[4]) / seconds(row[1], row[2]);
+  // Each figure is rounded to its last printed decimal.
+  const double rounding = quotient * 2e-3 + 5e-4;
+  EXPECT_NEAR(quotient, std::stod(row[5]), rounding) << r.out;
+  EXPECT_GE(quotient, std::stod(row[6]) - rounding) << r.out;
+  EXPECT_LE(quotient, std::stod(row[7]) + rounding) << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
 

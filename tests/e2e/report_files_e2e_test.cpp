@@ -238,6 +238,8 @@ TEST_F(ReportFilesE2e, OutputsAreCheckedBeforeTheRuns) {
       {"an output over the input by another name",
        with({"--compare", "base.json", "--svg", (dir_ / "base.json").string()}), 2,
        "is the input 'base.json'"},
+      {"two outputs to standard output", with({"--export-json", "-", "--svg", "-"}), 2,
+       "options '--export-json' and '--svg' both write to standard output ('-')"},
       {"a symbolic link", with({"--export-json", "link.json"}), 1,
        "'link.json' is a symbolic link; it is not followed"},
       {"a directory", with({"--export-csv", "."}), 1, "'.' is a directory"},
@@ -258,6 +260,95 @@ TEST_F(ReportFilesE2e, OutputsAreCheckedBeforeTheRuns) {
   EXPECT_FALSE(fs::exists(dir_ / "a.json"));
   // Nothing but what the test made.
   EXPECT_EQ(entries(dir_).size(), 3u);
+}
+
+// Two saved exports of 40 runs per series: R alike, I a tenth slower in
+// the new one.
+std::string gate_export(double integer_factor) {
+  std::string out = R"({"schema": "zembench-report/2", "results": [)";
+  for (const auto& [kernel, factor] : {std::pair{"I", integer_factor}, std::pair{"R", 1.0}}) {
+    out += std::string(kernel == std::string("I") ? "" : ", ") + R"({"kernel": ")" + kernel +
+           R"(", "edition": 1, "times": [)";
+    for (int i = 0; i < 40; ++i) {
+      out += (i == 0 ? "" : ", ") + std::to_string((100 + (i * 17) % 40) * 1e-6 * factor);
+    }
+    out += "]}";
+  }
+  return out + "]}";
+}
+
+// --fail-if-slower ends with 1 when a series is called slower beyond its
+// percentage, after the text and the exports, 0 otherwise; a wrong value
+// is a wrong command line.
+TEST_F(ReportFilesE2e, TheGateFailsOnlyOnASeriesSlowerBeyondIt) {
+  write(dir_ / "old.json", gate_export(1.0));
+  write(dir_ / "new.json", gate_export(1.1));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // on standard error; empty for none
+  };
+  const Case cases[] = {
+      {"no gate", {"new.json"}, 0, ""},
+      {"slower beyond the gate", {"new.json", "--fail-if-slower", "5"}, 1,
+       "I edition 1 is slower: 1.100, beyond the 5 % allowed by '--fail-if-slower'"},
+      {"slower within the gate", {"new.json", "--fail-if-slower", "20"}, 0, ""},
+      {"within a wide threshold", {"new.json", "--fail-if-slower", "5", "--threshold", "15"}, 0,
+       ""},
+      {"the same export", {"old.json", "--fail-if-slower", "0"}, 0, ""},
+      {"a wrong percentage", {"new.json", "--fail-if-slower", "5x"}, 2,
+       "option '--fail-if-slower' wants a percentage from 0 to 1000, not '5x'"},
+      {"a gate without a comparison", {"--fail-if-slower", "5"}, 2,
+       "option '--fail-if-slower' needs '--against' or '--compare'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--compare", "old.json"};
+    if (c.arguments.front().rfind("--", 0) == 0) args.clear();
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    args.insert(args.end(), {"--export-csv", "gate.csv"});
+    fs::remove(dir_ / "gate.csv");
+    const RunResult r = report(args);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_status, c.status) << r.err;
+    if (*c.message != '\0') {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    // A comparison is printed and exported before the gate decides.
+    if (c.status != 2) {
+      EXPECT_NE(r.out.find("Comparison, new / old:"), std::string::npos) << r.out;
+      EXPECT_NE(file_text(dir_ / "gate.csv").find("I,1,"), std::string::npos);
+    }
+  }
+}
+
+// "-" as an export's path puts that export alone on standard output and
+// the text on standard error, for a comparison and for a plain run.
+TEST_F(ReportFilesE2e, ADashSendsAnExportToStandardOutput) {
+  write(dir_ / "old.json", gate_export(1.0));
+  write(dir_ / "new.json", gate_export(1.1));
+  RunResult r = report({"--compare", "old.json", "new.json", "--export-json", "-",
+                        "--fail-if-slower", "5"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  EXPECT_EQ(r.out.rfind("{\n  \"schema\": \"zembench-report/", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\"comparisons\""), std::string::npos);
+  EXPECT_EQ(r.out.find("Comparison, new / old:"), std::string::npos);
+  EXPECT_NE(r.err.find("Comparison, new / old:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("I edition 1 is slower"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+
+  r = report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--edition", "1", "--export-csv",
+              "-"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out.find("I edition 1"), r.out.find('\n') + 1) << r.out;
+  EXPECT_NE(r.err.find("I  integer arithmetic"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("integer arithmetic"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
 }
 
 TEST_F(ReportFilesE2e, AnExistingExportIsReplacedWithItsPermissions) {
