@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -44,8 +45,8 @@ double seconds_since_local_midnight() {
 
 }  // namespace
 
-NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
-    : files_(dir_fd, check_time), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+NullConsoleDos::NullConsoleDos(int dir_fd)
+    : files_(dir_fd), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
   if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
   console_.reserve(kConsoleReserve_bytes);
 }
@@ -96,12 +97,23 @@ void NullConsoleDos::reset_observations() {
   files_.reset_observations();
 }
 
-RunDirectoryFiles::RunDirectoryFiles(int dir_fd, CheckTime& check_time)
-    : HostFiles(dir_fd), dir_fd_(dir_fd), check_time_(check_time) {}
+RunDirectoryFiles::RunDirectoryFiles(int dir_fd)
+    : HostFiles(dir_fd), dir_fd_(dir_fd), content_(kFileBytesKept) {}
 
 RunDirectoryFiles::~RunDirectoryFiles() {
   remove_own_file();
   close_all();
+}
+
+// The bytes a write stored, put where the file pointer stood, as the file
+// now holds them.
+void RunDirectoryFiles::keep_written(std::span<const std::uint8_t> stored) {
+  if (position_ < content_.size()) {
+    const std::size_t room = content_.size() - static_cast<std::size_t>(position_);
+    std::memcpy(content_.data() + position_, stored.data(), std::min(room, stored.size()));
+  }
+  position_ += stored.size();
+  length_ = std::max(length_, position_);
 }
 
 // A short count is how DOS says the disk is full.
@@ -109,18 +121,24 @@ DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
                                                   std::span<const std::uint8_t> bytes) {
   DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
   if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
+  if (r.ok() && created_handle_ == handle) keep_written(bytes.first(r.value));
+  return r;
+}
+
+DosResult<std::uint32_t> RunDirectoryFiles::seek(DosHandle handle, SeekOrigin origin,
+                                                 std::int32_t offset) {
+  DosResult<std::uint32_t> r = HostFiles::seek(handle, origin, offset);
+  if (r.ok() && created_handle_ == handle) position_ = r.value;
   return r;
 }
 
 DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint16_t attributes) {
   DosResult<DosHandle> r = HostFiles::create(name, attributes);
   if (r.ok()) {
+    ++file_.creates_seen;
     created_name_ = name;
-    struct stat st {};
-    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      created_device_ = st.st_dev;
-      created_inode_ = st.st_ino;
-    }
+    created_handle_ = r.value;
+    position_ = length_ = 0;
   } else if (r.error == dos_error::kFileExists) {
     name_taken_ = name;
   } else {
@@ -132,41 +150,38 @@ DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint1
 DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
   DosResult<std::uint16_t> r = HostFiles::close(handle);
   if (!r.ok()) file_refused_ = true;
+  if (created_handle_ == handle) created_handle_.reset();
   return r;
 }
 
+// The size and content at the delete request are what the writes left:
+// nothing needs to be asked of the directory.
 DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
   if (!created_name_.empty() && same_name(name, created_name_)) {
-    const SteadyClock::time_point begin = SteadyClock::now();
-    struct stat st {};
     ++file_.deletes_seen;
-    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      file_.size_before_delete = static_cast<std::uint64_t>(st.st_size);
-    }
-    check_time_.spent += SteadyClock::now() - begin;
+    file_.size_before_delete = length_;
+    file_.content = std::string_view(reinterpret_cast<const char*>(content_.data()),
+                                     std::min<std::uint64_t>(length_, content_.size()));
   }
   return HostFiles::remove(name);
 }
 
 void RunDirectoryFiles::reset_observations() {
   created_name_.clear();
-  created_device_ = 0;
-  created_inode_ = 0;
+  created_handle_.reset();
+  position_ = length_ = 0;
   file_refused_ = false;
   name_taken_.clear();
   file_ = FileObservation{};
 }
 
-bool RunDirectoryFiles::own_file_present() {
-  struct stat st {};
-  return !created_name_.empty() &&
-         fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_dev == created_device_ && st.st_ino == created_inode_;
+bool RunDirectoryFiles::created_file_left() {
+  return file_.creates_seen != 0 && created_file_present();
 }
 
 std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
   // A kernel that finds the name taken may not even try to create its file.
-  if (name_taken_.empty() && file_present(test_file) && !own_file_present())
+  if (name_taken_.empty() && file_present(test_file) && !created_file_present())
     name_taken_ = test_file;
   if (!name_taken_.empty())
     return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
@@ -221,10 +236,11 @@ std::string describe(const RunDirectoryFault& fault, const std::string& director
 }
 
 void RunDirectoryFiles::remove_own_file() {
-  if (created_name_.empty()) return;
+  if (file_.creates_seen == 0) return;
   close_all();
-  if (own_file_present()) unlinkat(dir_fd_, created_name_.c_str(), 0);
+  remove_own_files();
   created_name_.clear();
+  created_handle_.reset();
 }
 
 bool RunDirectoryFiles::file_present(std::string_view name) { return get_attributes(name).ok(); }
@@ -241,18 +257,29 @@ std::uint32_t RecordingBiosClock::read_tick_count() {
   return static_cast<std::uint32_t>(seconds * kTicksPerSecond) % kTicksPerDay;
 }
 
-CheckingPresenter::CheckingPresenter(DisplayMemory& display, CheckTime& check_time)
-    : display_(display), check_time_(check_time) {
+CheckingPresenter::CheckingPresenter(VideoAdapter& video)
+    : video_(video), picture_(kColourVideoBytes, 0) {
   columns_.reserve(kLineColumnsKept);
 }
 
+// Leaving mode 6, the picture is taken as it stands and the adapter goes on
+// with the buffer kept from the picture before: an exchange of two
+// pointers, where a copy would put work into the measured interval that
+// the program does not do.
 void CheckingPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t) {
   if (!adapter.graphics()) return;
-  const SteadyClock::time_point begin = SteadyClock::now();
-  ++pixels_.mode6_exits;
-  std::span<std::uint8_t> buffer = display_.segment(kVideoSegment);
-  pixels_.last = count_square_pixels(buffer.first(std::min(buffer.size(), kMode6_bytes)));
-  check_time_.spent += SteadyClock::now() - begin;
+  ++mode6_exits_;
+  video_.exchange_colour_memory(picture_);
+}
+
+PixelObservation CheckingPresenter::pixels() const {
+  PixelObservation seen;
+  seen.mode6_exits = mode6_exits_;
+  if (mode6_exits_ > 0) {
+    seen.last = count_square_pixels(
+        std::span<const std::uint8_t>(picture_).first(std::min(picture_.size(), kMode6_bytes)));
+  }
+  return seen;
 }
 
 // Keeping the column costs a store; the vector never grows here.
@@ -265,34 +292,36 @@ void CheckingPresenter::line_advance(int, int column) {
 }
 
 void CheckingPresenter::reset() {
-  pixels_ = PixelObservation{};
+  mode6_exits_ = 0;
   columns_.clear();
   overflowed_ = false;
 }
 
 ReportMachine::ReportMachine(int dir_fd)
-    : dos(dir_fd, check_time),
+    : dos(dir_fd),
       video(AdapterAnswers::vga(), video_mode::kText80, retrace),
-      presenter(video, check_time),
+      presenter(video),
       pc_{dos, clock, keyboard, video, video, presenter} {
   video.set_presenter(&presenter);
 }
 
 void ReportMachine::reset_observations() {
-  check_time.spent = {};
   dos.reset_observations();
   clock.reset();
   presenter.reset();
 }
 
+// Read straight from the page's cells, two bytes each, the character first.
 std::vector<std::string> ReportMachine::screen_rows() const {
-  std::vector<std::string> rows;
-  const int columns = video.graphics() ? 0 : video.columns();
-  for (int r = 0; r < kTextRows; ++r) {
-    std::string row;
-    for (int c = 0; c < columns; ++c) row += static_cast<char>(video.char_at(r, c));
-    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
-    rows.push_back(std::move(row));
+  std::vector<std::string> rows(kTextRows);
+  const std::span<const std::uint8_t> page = video.text_page();
+  const std::size_t columns = page.size() / kTextRows / 2;
+  for (std::size_t r = 0; r < rows.size() && columns > 0; ++r) {
+    const std::uint8_t* cells = page.data() + r * columns * 2;
+    std::size_t used = columns;
+    while (used > 0 && (cells[(used - 1) * 2] == ' ' || cells[(used - 1) * 2] == '\0')) --used;
+    rows[r].resize(used);
+    for (std::size_t c = 0; c < used; ++c) rows[r][c] = static_cast<char>(cells[c * 2]);
   }
   return rows;
 }

@@ -34,8 +34,7 @@ class ReportMachineTest : public ::testing::Test {
 };
 
 TEST_F(ReportMachineTest, ConsoleIsACharacterDeviceThatKeepsStandardOutput) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+  NullConsoleDos dos(dir_fd_);
   for (DosHandle h : {kStdIn, kStdOut, kStdErr}) {
     DosResult<std::uint16_t> info = dos.device_info(h);
     ASSERT_TRUE(info.ok());
@@ -56,29 +55,50 @@ TEST_F(ReportMachineTest, ConsoleIsACharacterDeviceThatKeepsStandardOutput) {
   EXPECT_EQ(dos.console(), "");
 }
 
-TEST_F(ReportMachineTest, TestFileSizeIsTakenJustBeforeTheDelete) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+TEST_F(ReportMachineTest, TestFileContentIsKeptAsItsWritesStoredIt) {
+  NullConsoleDos dos(dir_fd_);
   DosResult<DosHandle> h = dos.create("TEST.$$$", 0);
   ASSERT_TRUE(h.ok()) << h.error;
+  EXPECT_EQ(dos.file().creates_seen, 1);
   EXPECT_FALSE(is_character_device(dos.device_info(h.value).value));
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(dos.write(h.value, bytes("1234567890qwertyuiop")).value, 20);
     ASSERT_EQ(dos.write(h.value, bytes("\r\n")).value, 2);
   }
+  // A write after a move of the file pointer lands where the pointer is.
+  ASSERT_TRUE(dos.seek(h.value, SeekOrigin::kStart, 1).ok());
+  ASSERT_EQ(dos.write(h.value, bytes("X")).value, 1);
+  ASSERT_TRUE(dos.seek(h.value, SeekOrigin::kEnd, 0).ok());
   ASSERT_TRUE(dos.close(h.value).ok());
   EXPECT_TRUE(dos.file_present("test.$$$"));
+  EXPECT_TRUE(dos.created_file_left());
   EXPECT_EQ(dos.console(), "");              // file bytes are not console bytes
   ASSERT_TRUE(dos.remove("test.$$$").ok());  // another case, the same file
   EXPECT_EQ(dos.file().deletes_seen, 1);
   EXPECT_EQ(dos.file().size_before_delete, std::optional<std::uint64_t>(66));
+  EXPECT_EQ(dos.file().content,
+            "1X34567890qwertyuiop\r\n1234567890qwertyuiop\r\n1234567890qwertyuiop\r\n");
   EXPECT_FALSE(dos.file_present("TEST.$$$"));
-  EXPECT_GT(t.spent.count(), 0);
+  EXPECT_FALSE(dos.created_file_left());
+}
+
+// A file larger than the bytes kept is still measured in full; only its
+// first bytes can be compared.
+TEST_F(ReportMachineTest, ALargerFileIsCountedBeyondTheBytesKept) {
+  NullConsoleDos dos(dir_fd_);
+  DosResult<DosHandle> h = dos.create("Test", 0);
+  ASSERT_TRUE(h.ok()) << h.error;
+  const std::string chunk(4096, 'z');
+  const std::size_t chunks = RunDirectoryFiles::kFileBytesKept / chunk.size() + 2;
+  for (std::size_t i = 0; i < chunks; ++i) ASSERT_EQ(dos.write(h.value, bytes(chunk)).value, 4096);
+  ASSERT_TRUE(dos.close(h.value).ok());
+  ASSERT_TRUE(dos.remove("Test").ok());
+  EXPECT_EQ(dos.file().size_before_delete, chunks * chunk.size());
+  EXPECT_EQ(dos.file().content.size(), RunDirectoryFiles::kFileBytesKept);
 }
 
 TEST_F(ReportMachineTest, AFileTheRunDidNotCreateIsNotTakenForTheTestFile) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+  NullConsoleDos dos(dir_fd_);
   DosResult<DosHandle> theirs = dos.create("Test", 0);
   ASSERT_TRUE(theirs.ok());
   ASSERT_TRUE(dos.close(theirs.value).ok());
@@ -148,6 +168,9 @@ TEST_F(ReportMachineTest, PresenterCountsThePictureWhenModeSixIsLeft) {
     EXPECT_EQ(m.presenter.pixels().mode6_exits, 1) << c.what;
     EXPECT_EQ(m.presenter.pixels().last.set_pixels, c.set) << c.what;
     EXPECT_EQ(m.presenter.pixels().last.missing_in_square, c.missing) << c.what;
+    // The adapter went on with a cleared text screen all the same.
+    EXPECT_EQ(m.screen_rows(), std::vector<std::string>(25, "")) << c.what;
+    EXPECT_FALSE(m.video.pixel(1, 1)) << c.what;
     set_mode(m.video, video_mode::kText80);
     EXPECT_EQ(m.presenter.pixels().mode6_exits, 1) << c.what;  // text to text is no exit
     m.reset_observations();
