@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -312,13 +313,28 @@ void ReportMachine::reset_observations() {
 }
 
 // Read straight from the page's cells, two bytes each, the character first.
+// Blanks in the normal attribute, which most of every row is, are passed
+// over eight cells at a time.
 std::vector<std::string> ReportMachine::screen_rows() const {
+  static constexpr std::array<std::uint8_t, 2 * 80> kBlankRow = [] {
+    std::array<std::uint8_t, 2 * 80> row{};
+    for (std::size_t i = 0; i < row.size(); i += 2) {
+      row[i] = ' ';
+      row[i + 1] = kNormalAttribute;
+    }
+    return row;
+  }();
   std::vector<std::string> rows(kTextRows);
   const std::span<const std::uint8_t> page = video.text_page();
-  const std::size_t columns = page.size() / kTextRows / 2;
+  const std::size_t columns = std::min<std::size_t>(page.size() / kTextRows / 2, 80);
   for (std::size_t r = 0; r < rows.size() && columns > 0; ++r) {
     const std::uint8_t* cells = page.data() + r * columns * 2;
+    if (std::memcmp(cells, kBlankRow.data(), columns * 2) == 0) continue;
     std::size_t used = columns;
+    constexpr std::size_t kCellsAtOnce = 8;
+    while (used >= kCellsAtOnce &&
+           std::memcmp(cells + (used - kCellsAtOnce) * 2, kBlankRow.data(), kCellsAtOnce * 2) == 0)
+      used -= kCellsAtOnce;
     while (used > 0 && (cells[(used - 1) * 2] == ' ' || cells[(used - 1) * 2] == '\0')) --used;
     rows[r].resize(used);
     for (std::size_t c = 0; c < used; ++c) rows[r][c] = static_cast<char>(cells[c * 2]);

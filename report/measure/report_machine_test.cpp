@@ -207,10 +207,18 @@ TEST_F(ReportMachineTest, ScreenRowsAreTheTextPageTrimmed) {
   const std::size_t row = 22;
   for (std::size_t i = 0; i < text.size(); ++i)
     cells[(row * 80 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+  // Blanks in another attribute and NUL characters count as blank too; a
+  // character in the last column is kept.
+  for (std::size_t i = 40; i < 80; ++i) cells[(3 * 80 + i) * 2 + 1] = 0x70;
+  cells[(3 * 80 + 30) * 2] = 'x';
+  cells[(3 * 80 + 79) * 2] = 0;
+  cells[(4 * 80 + 79) * 2] = 'y';
   const std::vector<std::string> rows = m.screen_rows();
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[22], "Finish 20000");
   EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[3], std::string(30, ' ') + "x");
+  EXPECT_EQ(rows[4], std::string(79, ' ') + "y");
 }
 
 }  // namespace
