@@ -19,7 +19,6 @@ namespace {
 // The device information word of the null device: a character device
 // (bit 7) that is the NUL device (bit 2).
 constexpr std::uint16_t kNullDeviceInfo = kDeviceInfoCharDevice | 0x0004;
-constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
 // The mode-6 picture: two banks of 8 KiB.
 constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
 // The larger of the two test files, edition 1's.
@@ -47,9 +46,10 @@ double seconds_since_local_midnight() {
 }  // namespace
 
 NullConsoleDos::NullConsoleDos(int dir_fd)
-    : files_(dir_fd), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+    : files_(dir_fd),
+      null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)),
+      console_(kConsoleBytesKept) {
   if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
-  console_.reserve(kConsoleReserve_bytes);
 }
 
 NullConsoleDos::~NullConsoleDos() { ::close(null_fd_); }
@@ -73,7 +73,7 @@ DosResult<std::uint16_t> NullConsoleDos::console_read(DosHandle, std::span<std::
 
 DosResult<std::uint16_t> NullConsoleDos::console_write(DosHandle handle,
                                                        std::span<const std::uint8_t> bytes) {
-  if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (handle == kStdOut) console_.append(bytes);
   for (;;) {
     const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::kNone};
@@ -106,23 +106,17 @@ RunDirectoryFiles::~RunDirectoryFiles() {
   close_all();
 }
 
-// The bytes a write stored, put where the file pointer stood, as the file
-// now holds them.
-void RunDirectoryFiles::keep_written(std::span<const std::uint8_t> stored) {
-  if (position_ < content_.size()) {
-    const std::size_t room = content_.size() - static_cast<std::size_t>(position_);
-    std::memcpy(content_.data() + position_, stored.data(), std::min(room, stored.size()));
-  }
-  position_ += stored.size();
-  length_ = std::max(length_, position_);
-}
-
 // A short count is how DOS says the disk is full.
 DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
                                                   std::span<const std::uint8_t> bytes) {
   DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
   if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
-  if (r.ok() && created_handle_ == handle) keep_written(bytes.first(r.value));
+  // The bytes stored go where the file pointer stood, as the file now
+  // holds them.
+  if (r.ok() && created_handle_ == handle) {
+    content_.put(position_, bytes.first(r.value));
+    position_ += r.value;
+  }
   return r;
 }
 
@@ -139,7 +133,8 @@ DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint1
     ++file_.creates_seen;
     created_name_ = name;
     created_handle_ = r.value;
-    position_ = length_ = 0;
+    position_ = 0;
+    content_.clear();
   } else if (r.error == dos_error::kFileExists) {
     name_taken_ = name;
   } else {
@@ -160,9 +155,8 @@ DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
 DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
   if (!created_name_.empty() && same_name(name, created_name_)) {
     ++file_.deletes_seen;
-    file_.size_before_delete = length_;
-    file_.content = std::string_view(reinterpret_cast<const char*>(content_.data()),
-                                     std::min<std::uint64_t>(length_, content_.size()));
+    file_.size_before_delete = content_.length();
+    file_.content = content_.kept();
   }
   return HostFiles::remove(name);
 }
@@ -170,7 +164,8 @@ DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
 void RunDirectoryFiles::reset_observations() {
   created_name_.clear();
   created_handle_.reset();
-  position_ = length_ = 0;
+  position_ = 0;
+  content_.clear();
   file_refused_ = false;
   name_taken_.clear();
   file_ = FileObservation{};

@@ -9,8 +9,10 @@
 // the checks look at them after the run.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,46 @@
 namespace zembench::report {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Bytes kept for the checks after a run, in a buffer sized once: what
+// falls beyond its end is only counted, so that keeping them never
+// allocates and costs a store or a copy.
+class KeptBytes {
+ public:
+  explicit KeptBytes(std::size_t capacity) : bytes_(capacity) {}
+  // The bytes at a position, as a write at a file pointer puts them.
+  void put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    // A file written past its end reads as zeros in the gap.
+    if (at > length_ && length_ < bytes_.size()) {
+      std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
+                bytes_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(at, bytes_.size())),
+                std::uint8_t{0});
+    }
+    if (at < bytes_.size()) {
+      const std::size_t room = bytes_.size() - static_cast<std::size_t>(at);
+      if (bytes.size() == 1) {
+        bytes_[static_cast<std::size_t>(at)] = bytes[0];
+      } else {
+        std::memcpy(bytes_.data() + at, bytes.data(), std::min(room, bytes.size()));
+      }
+    }
+    length_ = std::max<std::uint64_t>(length_, at + bytes.size());
+  }
+  void append(std::span<const std::uint8_t> bytes) { put(length_, bytes); }
+  void clear() { length_ = 0; }
+  // Everything put, kept or not.
+  std::uint64_t length() const { return length_; }
+  // The bytes kept: all of them, or the first capacity() of more.
+  std::string_view kept() const {
+    return {reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::size_t>(std::min<std::uint64_t>(length_, bytes_.size()))};
+  }
+  std::size_t capacity() const { return bytes_.size(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t length_ = 0;
+};
 
 // The DOS files of a run: HostFiles on the run directory, watching the test
 // file.  It notes the name of the file a create made, a name that was
@@ -68,16 +110,13 @@ class RunDirectoryFiles final : public HostFiles {
   void remove_own_file();
 
  private:
-  void keep_written(std::span<const std::uint8_t> stored);
-
   int dir_fd_;
   std::string created_name_;
   std::optional<DosHandle> created_handle_;
   bool file_refused_ = false;
   std::string name_taken_;
-  std::vector<std::uint8_t> content_;
+  KeptBytes content_;
   std::uint64_t position_ = 0;  // the test file's pointer
-  std::uint64_t length_ = 0;    // its length, as its writes made it
   FileObservation file_{};
 };
 
@@ -97,7 +136,10 @@ class NullConsoleDos final : public Dos {
 
   // Observations since the last reset.
   void reset_observations();
-  const std::string& console() const { return console_; }
+  // What standard output was given: all of it, or the first
+  // kConsoleBytesKept bytes of more.
+  std::string_view console() const { return console_.kept(); }
+  static constexpr std::size_t kConsoleBytesKept = 64 * 1024;
   const FileObservation& file() const { return files_.file(); }
   bool file_present(std::string_view name) { return files_.file_present(name); }
   bool created_file_left() { return files_.created_file_left(); }
@@ -126,7 +168,7 @@ class NullConsoleDos final : public Dos {
   RunDirectoryFiles files_;
   DosFiles* front_ = &files_;
   int null_fd_;
-  std::string console_;
+  KeptBytes console_;
 };
 
 // What a kernel that ends the program would have done: the report has no

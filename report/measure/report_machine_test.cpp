@@ -110,6 +110,33 @@ TEST_F(ReportMachineTest, AFileTheRunDidNotCreateIsNotTakenForTheTestFile) {
   EXPECT_FALSE(dos.file().size_before_delete);
 }
 
+struct KeptCase {
+  const char* what;
+  std::vector<std::pair<std::uint64_t, std::string>> puts;  // position, bytes
+  std::string kept;
+  std::uint64_t length;
+};
+
+// Bytes are kept where they are put, a gap reads as zeros, and what falls
+// beyond the buffer is counted but not kept.
+TEST(KeptBytes, KeepsWhatIsPutWithinItsCapacity) {
+  const KeptCase cases[] = {
+      {"appended", {{0, "ab"}, {2, "c"}, {3, "de"}}, "abcde", 5},
+      {"overwritten", {{0, "abcd"}, {1, "X"}}, "aXcd", 4},
+      {"past the end", {{0, "a"}, {3, "b"}}, std::string("a\0\0b", 4), 4},
+      {"beyond the buffer", {{0, "abcdef"}, {6, "gh"}, {20, "z"}}, "abcdefgh", 21},
+      {"nothing", {}, "", 0},
+  };
+  for (const KeptCase& c : cases) {
+    KeptBytes kept(8);
+    kept.put(0, bytes("stale!!!"));
+    kept.clear();
+    for (const auto& [at, text] : c.puts) kept.put(at, bytes(text));
+    EXPECT_EQ(kept.kept(), c.kept) << c.what;
+    EXPECT_EQ(kept.length(), c.length) << c.what;
+  }
+}
+
 TEST(RecordingBiosClock, NotesTheFirstAndLastReading) {
   RecordingBiosClock clock;
   EXPECT_EQ(clock.reads(), 0);
