@@ -208,7 +208,7 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
   std::snprintf(budget, sizeof budget, "%g s", plan.budget_seconds);
   return (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
                         : std::to_string(least) + " to " + std::to_string(most) + " runs") +
-         " a block, to fit " + budget + " per series and build";
+         " a block, sized for " + budget + " per series and build";
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(AgainstBlocks, AFixedCountIsSplitExactly) {
     std::vector<int> sizes;
     for (int round = 0; round < c.blocks; ++round)
       sizes.push_back(runs_in_block(c.runs, c.blocks, round));
-    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), 0LL), c.runs) << c.runs << "/" << c.blocks;
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), 0LL), c.runs)
+        << c.runs << "/" << c.blocks;
     const auto [least, most] = std::minmax_element(sizes.begin(), sizes.end());
     EXPECT_GE(*least, 1) << c.runs << "/" << c.blocks;
     EXPECT_LE(*most - *least, 1) << c.runs << "/" << c.blocks;

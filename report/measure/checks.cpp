@@ -81,8 +81,8 @@ void check_file(std::vector<std::string>& problems, const FileObservation& seen,
              seen.content.size() != content.size() ||
              std::memcmp(seen.content.data(), content.data(), content.size()) != 0) {
     problems.push_back(seen.content.size() != content.size()
-                           ? "only " + std::to_string(seen.content.size()) + " of the test file's " +
-                                 std::to_string(want) + " bytes were seen"
+                           ? "only " + std::to_string(seen.content.size()) +
+                                 " of the test file's " + std::to_string(want) + " bytes were seen"
                            : content_difference(seen.content, content, edition));
   }
   if (seen.left_behind) problems.push_back("the test file is left behind after the run");

@@ -159,7 +159,10 @@ TEST(Checks, WrongEdition1ResultsAreReported) {
        [](auto& s) { s.file.size_before_delete = 21978; },
        "held 21978 bytes before its deletion, expected 22000"},
       {"file never deleted", Benchmark::kFileWriting,
-       [](auto& s) { s.file = FileObservation{1, 0, std::nullopt, {}, false}; }, "deleted 0 times"},
+       [](auto& s) {
+         s.file = FileObservation{1, 0, std::nullopt, {}, false};
+       },
+       "deleted 0 times"},
       {"file left behind", Benchmark::kFileWriting, [](auto& s) { s.file.left_behind = true; },
        "left behind"},
       {"one bit flipped in record 562", Benchmark::kFileWriting,

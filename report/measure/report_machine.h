@@ -37,9 +37,10 @@ class KeptBytes {
   void put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
     // A file written past its end reads as zeros in the gap.
     if (at > length_ && length_ < bytes_.size()) {
-      std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
-                bytes_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(at, bytes_.size())),
-                std::uint8_t{0});
+      std::fill(
+          bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
+          bytes_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(at, bytes_.size())),
+          std::uint8_t{0});
     }
     if (at < bytes_.size()) {
       const std::size_t room = bytes_.size() - static_cast<std::size_t>(at);

@@ -427,19 +427,23 @@ TEST_F(ReportE2e, AgainstRunsExactlyTheRunsAskedFor) {
     const char* method;
   };
   const Case cases[] = {
-      {{"--runs", "10"}, 10,
+      {{"--runs", "10"},
+       10,
        "10 pairs of blocks per series, fresh processes each; 10 runs per series and build, 1 a "
        "block (40 blocks asked for, but a block needs a run)"},
-      {{"--runs", "13", "--blocks", "6"}, 13,
+      {{"--runs", "13", "--blocks", "6"},
+       13,
        "6 pairs of blocks per series, fresh processes each; 13 runs per series and build, 2 or 3 "
        "a block"},
-      {{"--runs", "50", "--blocks", "40", "--duet"}, 50, "50 runs per series and build, 1 or 2 a "
+      {{"--runs", "50", "--blocks", "40", "--duet"},
+       50,
+       "50 runs per series and build, 1 or 2 a "
        "block"},
   };
   const fs::path json = scratch_.path() / "runs.json";
   for (const Case& c : cases) {
-    std::vector<std::string> args{"--against", program_,      "--kernels", "I",
-                                  "--edition", "1",           "--warmup",  "0",
+    std::vector<std::string> args{"--against",     program_,     "--kernels", "I",
+                                  "--edition",     "1",          "--warmup",  "0",
                                   "--export-json", json.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = report(args);
