@@ -3,8 +3,8 @@
 // no screen behind it, a DOS whose console goes to the null device and
 // whose files go to one directory, a BIOS clock that remembers when it was
 // read.  It watches what the kernels leave behind so that every run can be
-// checked.  While a kernel runs the watching makes no system call and
-// computes nothing: it keeps the bytes the test file and standard output
+// checked.  While a kernel runs the watching adds no system call and no
+// computation: it only keeps the bytes the test file and standard output
 // were given, the columns of the printed lines and the last picture, and
 // the checks look at them after the run.
 #include <sys/types.h>
