@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -26,7 +27,7 @@ constexpr std::size_t kMostPadding_bytes = 4096;
 struct SeriesWork {
   Benchmark benchmark{};
   int edition = 1;
-  int runs_per_block = 0;
+  int runs_per_block = 0;  // from the budget; 0 with a fixed count
   Series older, newer;
   PairedBlocks pairs;
 };
@@ -68,13 +69,13 @@ std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int war
 
 // One block of each build, one after the other in the order drawn: the log
 // of the ratio of their medians.
-bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first,
-                      std::string& error) {
+bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int runs,
+                      bool new_first, std::string& error) {
   std::optional<std::vector<double>> first, second;
   Worker& a = new_first ? w.newer : w.older;
   Worker& b = new_first ? w.older : w.newer;
-  if (!(first = block(a, s, plan.warmup, s.runs_per_block, error))) return false;
-  if (!(second = block(b, s, plan.warmup, s.runs_per_block, error))) return false;
+  if (!(first = block(a, s, plan.warmup, runs, error))) return false;
+  if (!(second = block(b, s, plan.warmup, runs, error))) return false;
   const std::vector<double>& n = new_first ? *first : *second;
   const std::vector<double>& o = new_first ? *second : *first;
   const double mn = median_of(n), mo = median_of(o);
@@ -92,7 +93,7 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, b
 // ratios.
 // The build asked first starts its run a moment earlier; which one that is
 // alternates from run to run.
-bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first,
+bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int runs, bool new_first,
                 std::string& error) {
   auto both = [&](int warmup,
                   int runs) -> std::optional<std::pair<std::vector<double>, std::vector<double>>> {
@@ -109,7 +110,7 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool ne
   };
   if (plan.warmup > 0 && !both(plan.warmup, 0)) return false;
   std::vector<double> logs;
-  for (int r = 0; r < s.runs_per_block; ++r) {
+  for (int r = 0; r < runs; ++r) {
     auto pair = both(0, 1);
     if (!pair) return false;
     const double n = pair->first.front(), o = pair->second.front();
@@ -173,7 +174,47 @@ class SameLengthNames {
   std::vector<std::string> links_;
 };
 
+// What was run, for the method line: the blocks and the runs in them, and
+// why there are fewer blocks than asked for when that is so.
+std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
+  if (plan.runs) {
+    const int least = *plan.runs / blocks;
+    const int most = least + (*plan.runs % blocks != 0 ? 1 : 0);
+    std::string text = std::to_string(*plan.runs) + (*plan.runs == 1 ? " run" : " runs") +
+                       " per series and build, " +
+                       (least == most ? std::to_string(least)
+                                      : std::to_string(least) + " or " + std::to_string(most)) +
+                       " a block";
+    if (blocks < plan.blocks) {
+      text += " (" + std::to_string(plan.blocks) + " blocks asked for, but a block needs a run)";
+    }
+    return text;
+  }
+  int least = kMostRunsPerBlock, most = kFewestRunsPerBlock;
+  for (const SeriesWork& s : work) {
+    least = std::min(least, s.runs_per_block);
+    most = std::max(most, s.runs_per_block);
+  }
+  char budget[32];
+  std::snprintf(budget, sizeof budget, "%g s", plan.budget_seconds);
+  return (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
+                        : std::to_string(least) + " to " + std::to_string(most) + " runs") +
+         " a block, sized for " + budget + " per series and build";
+}
+
 }  // namespace
+
+int runs_in_block(int runs, int blocks, int round) {
+  const auto total = static_cast<long long>(runs);
+  return static_cast<int>(total * (round + 1) / blocks - total * round / blocks);
+}
+
+int runs_per_block_for_budget(double budget_seconds, int blocks, double seconds_per_run) {
+  if (!(seconds_per_run > 0)) return kMostRunsPerBlock;
+  const double fit = std::floor(budget_seconds / blocks / seconds_per_run);
+  return static_cast<int>(std::clamp(fit, static_cast<double>(kFewestRunsPerBlock),
+                                     static_cast<double>(kMostRunsPerBlock)));
+}
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
@@ -193,11 +234,10 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
       work.push_back(std::move(s));
     }
   }
-  int blocks = plan.blocks;
-  if (plan.runs) {
-    blocks = std::min(blocks, *plan.runs);
-    for (SeriesWork& s : work) s.runs_per_block = (*plan.runs + blocks - 1) / blocks;
-  }
+  // A fixed count is split over the blocks exactly; a block needs a run, so
+  // fewer runs than blocks make as many blocks as runs, which the method
+  // line says.
+  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
 
   MachineState state = read_machine_state();
   const std::string before = read_proc_stat();
@@ -250,20 +290,20 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
       new_context = w.newer.context();
       old_context = w.older.context();
       // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget, judged from one run of each build after
-      // the warm-up: the slower build sets the count.
+      // its share of the budget, judged from the median of a few runs of
+      // each build after the warm-up (one slow run decides nothing): the
+      // slower build sets the count.  Rounded down, so that the series
+      // stays within its budget down to one run a block.
       for (SeriesWork& s : work) {
-        if (s.runs_per_block != 0) continue;
+        if (plan.runs) continue;
         double slower = 0;
         for (Worker* side : {&w.newer, &w.older}) {
-          std::optional<std::vector<double>> probe = block(*side, s, plan.warmup, 1, error);
+          std::optional<std::vector<double>> probe =
+              block(*side, s, plan.warmup, kCalibrationRuns, error);
           if (!probe) return std::nullopt;
-          slower = std::max(slower, probe->front());
+          slower = std::max(slower, median_of(std::move(*probe)));
         }
-        const double per_block = plan.budget_seconds / blocks;
-        const double fit = slower > 0 ? std::ceil(per_block / slower) : kMostRunsPerBlock;
-        s.runs_per_block = static_cast<int>(std::clamp(
-            fit, static_cast<double>(kFewestRunsPerBlock), static_cast<double>(kMostRunsPerBlock)));
+        s.runs_per_block = runs_per_block_for_budget(plan.budget_seconds, blocks, slower);
       }
     }
     std::shuffle(order.begin(), order.end(), random);
@@ -273,8 +313,9 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         return std::nullopt;
       }
       SeriesWork& s = work[i];
-      const bool ok = plan.duet ? duet_block(plan, w, s, coin(random), error)
-                                : alternated_block(plan, w, s, coin(random), error);
+      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+      const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
+                                : alternated_block(plan, w, s, runs, coin(random), error);
       if (!ok) return std::nullopt;
       progress.update(s.benchmark, s.edition, ++done, total);
     }
@@ -309,7 +350,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
                            ? "duet: both builds at once, each on its own CPU, runs paired"
                            : "alternated: the two builds' blocks adjacent, in random order, both "
                              "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
+  method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each; " +
+            runs_text(plan, blocks, work);
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
                        plan.threshold);
 }

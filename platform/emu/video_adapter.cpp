@@ -213,6 +213,10 @@ std::uint8_t VideoAdapter::char_at(int row, int column) const {
   return page[static_cast<std::size_t>(row * columns() + column) * kBytesPerCell];
 }
 
+void VideoAdapter::exchange_colour_memory(std::vector<std::uint8_t>& other) {
+  if (other.size() == colour_memory_.size()) colour_memory_.swap(other);
+}
+
 bool VideoAdapter::pixel(int x, int y) const {
   if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight) return false;
   return (colour_memory_[pixel_offset(x, y)] & pixel_mask(x)) != 0;

@@ -87,6 +87,14 @@ class VideoAdapter final : public Video, public DisplayMemory {
   std::uint8_t char_at(int row, int column) const;
   bool pixel(int x, int y) const;
 
+  // Takes the colour display memory away, in exchange for `other`, which
+  // must be as large (kColourVideoBytes) and becomes the display memory:
+  // a presenter that keeps the picture just before a mode set clears it
+  // does so without a copy.  Spans of the old memory now refer to `other`'s
+  // old bytes, so only code that asks for its spans after the mode set may
+  // go on.
+  void exchange_colour_memory(std::vector<std::uint8_t>& other);
+
  private:
   void set_mode(std::uint8_t mode_byte);
   void write_pixel(const Regs& regs);

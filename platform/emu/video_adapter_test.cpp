@@ -468,5 +468,25 @@ TEST(VideoAdapter, GraphicsModeHasNoTextPage) {
   EXPECT_EQ(a.video.char_at(0, 0), 0);
 }
 
+// The colour memory goes to the caller whole, and the buffer given takes
+// its place; one of another size is refused and the memory stays.
+TEST(VideoAdapter, ColourMemoryIsExchangedForABufferOfItsSize) {
+  Adapter a;
+  a.set_mode(6);
+  a.call(request(0x0C, 1, 0, 5, 7));  // the pixel (5, 7)
+  std::vector<std::uint8_t> other(kColourVideoBytes, 0);
+  other[pixel_offset(9, 9)] = pixel_mask(9);
+  a.video.exchange_colour_memory(other);
+  EXPECT_EQ(other[pixel_offset(5, 7)], pixel_mask(5));
+  EXPECT_TRUE(a.video.pixel(9, 9));
+  EXPECT_FALSE(a.video.pixel(5, 7));
+  EXPECT_EQ(a.video.segment(kVideoSegment).size(), kColourVideoBytes);
+
+  std::vector<std::uint8_t> small(16, 0xFF);
+  a.video.exchange_colour_memory(small);
+  EXPECT_EQ(small, std::vector<std::uint8_t>(16, 0xFF));
+  EXPECT_TRUE(a.video.pixel(9, 9));
+}
+
 }  // namespace
 }  // namespace zembench

@@ -457,6 +457,17 @@ HostFiles::CreatedFile* HostFiles::created_under(std::string_view name) {
   return nullptr;
 }
 
+bool HostFiles::created_file_present() const {
+  for (const CreatedFile& made : created_) {
+    if (!made.live) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd_, made.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(made, st)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void HostFiles::remove_own_files() const {
   for (const CreatedFile& made : created_) {
     if (!made.live) continue;

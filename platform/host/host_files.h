@@ -70,6 +70,10 @@ class HostFiles : public DosFiles {
   // its place by somebody else stays.  Only system calls on data kept
   // ready, so that a signal handler may call it.
   void remove_own_files() const;
+  // Is a file that this object created and has not removed still under
+  // its name (the same device and inode)?  One stat for each such file, so
+  // none at all once every file made has been deleted again.
+  bool created_file_present() const;
 
   const FileServiceCounts& counts() const { return counts_; }
 

@@ -647,5 +647,25 @@ TEST_F(HostFilesTest, RemovingTheOwnFilesLeavesFilesThatReplacedThem) {
   expect_file(dir_ / "other", "stranger");
 }
 
+// A file made here counts as present while it is there under its name as
+// the same file; deleted, or replaced by another, it does not.
+TEST_F(HostFilesTest, ACreatedFileIsPresentUntilDeletedOrReplaced) {
+  EXPECT_FALSE(files().created_file_present());
+  auto made = files().create("TEST.$$$", 0);
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE(files().close(made.value).ok());
+  EXPECT_TRUE(files().created_file_present());
+  ASSERT_TRUE(files().remove("test.$$$").ok());
+  EXPECT_FALSE(files().created_file_present());
+
+  made = files().create("Test", 0);
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE(files().close(made.value).ok());
+  spit(dir_ / "new", "stranger");
+  fs::rename(dir_ / "new", dir_ / "Test");
+  EXPECT_FALSE(files().created_file_present());
+  expect_file(dir_ / "Test", "stranger");
+}
+
 }  // namespace
 }  // namespace zembench

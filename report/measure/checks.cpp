@@ -1,8 +1,10 @@
 #include "report/measure/checks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/display.h"
 
@@ -15,6 +17,8 @@ constexpr std::string_view kEdition1Text = "1234567890qwertyuiop";
 constexpr std::string_view kEdition2Text = "1234567890qwertzuiop";
 constexpr std::uint8_t kEdition1TextModeAfterGraphics = 2;
 constexpr std::uint8_t kEdition2TextModeAfterGraphics = 3;
+constexpr int kFileRecords = 1000;
+constexpr std::string_view kLineEnd = "\r\n";
 
 std::string row_or_empty(const std::vector<std::string>& screen, int row) {
   if (row < 0 || row >= static_cast<int>(screen.size())) return {};
@@ -43,16 +47,54 @@ void check_pixels(std::vector<std::string>& problems, const PixelObservation& se
   }
 }
 
+// The first byte in which the test file differs, with the record it lies
+// in (edition 1's records end in CR LF; edition 2's texts are 20 bytes).
+std::string content_difference(std::string_view got, const std::string& want, int edition) {
+  const auto diff = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
+  const auto at = static_cast<std::size_t>(diff.first - want.begin());
+  const std::size_t record =
+      edition == 1 ? kEdition1Text.size() + kLineEnd.size() : kEdition2Text.size();
+  const std::size_t first = at / record * record;
+  auto part = [&](std::string_view s) { return first < s.size() ? s.substr(first, record) : ""; };
+  char bytes[48];
+  std::snprintf(bytes, sizeof bytes, "byte %zu (%02Xh, expected %02Xh)", at,
+                static_cast<unsigned>(static_cast<unsigned char>(got[at])),
+                static_cast<unsigned>(static_cast<unsigned char>(want[at])));
+  return "the test file differs from its expected content at " + std::string(bytes) +
+         ", in record " + std::to_string(first / record + 1) + ": " + quoted(part(got)) +
+         ", expected " + quoted(part(want));
+}
+
 void check_file(std::vector<std::string>& problems, const FileObservation& seen, int edition) {
   const std::uint64_t want = expected_file_size(edition);
+  if (seen.creates_seen != 1) {
+    problems.push_back("the kernel created " + std::to_string(seen.creates_seen) +
+                       " files, expected one test file");
+  }
   if (seen.deletes_seen != 1 || !seen.size_before_delete) {
     problems.push_back("the test file was deleted " + std::to_string(seen.deletes_seen) +
                        " times with a size seen, expected once");
   } else if (*seen.size_before_delete != want) {
     problems.push_back("the test file held " + std::to_string(*seen.size_before_delete) +
                        " bytes before its deletion, expected " + std::to_string(want));
+  } else if (const std::string& content = expected_file_content(edition);
+             seen.content.size() != content.size() ||
+             std::memcmp(seen.content.data(), content.data(), content.size()) != 0) {
+    problems.push_back(seen.content.size() != content.size()
+                           ? "only " + std::to_string(seen.content.size()) +
+                                 " of the test file's " + std::to_string(want) + " bytes were seen"
+                           : content_difference(seen.content, content, edition));
   }
   if (seen.left_behind) problems.push_back("the test file is left behind after the run");
+}
+
+// A kernel other than the file benchmark makes no file at all.
+void check_no_file(std::vector<std::string>& problems, const FileObservation& seen) {
+  if (seen.creates_seen != 0) {
+    problems.push_back("the kernel created " + std::to_string(seen.creates_seen) +
+                       (seen.creates_seen == 1 ? " file" : " files") + ", expected none" +
+                       (seen.left_behind ? ", and left it behind" : ""));
+  }
 }
 
 void check_mode(std::vector<std::string>& problems, std::uint8_t got, std::uint8_t want) {
@@ -60,6 +102,44 @@ void check_mode(std::vector<std::string>& problems, std::uint8_t got, std::uint8
     problems.push_back("the video mode after the run is " + std::to_string(got) + ", expected " +
                        std::to_string(want));
   }
+}
+
+// The set bits of a buffer, eight bytes at a time.
+template <typename Word>
+int set_bits(std::span<const std::uint8_t> bytes) {
+  int count = 0;
+  std::size_t i = 0;
+  for (; i + sizeof(Word) <= bytes.size(); i += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    count += std::popcount(word);
+  }
+  for (; i < bytes.size(); ++i) count += std::popcount(bytes[i]);
+  return count;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The processor's own population count instruction, where it has one: a
+// build for the baseline x86-64 would otherwise count bits in software.
+[[gnu::target("popcnt")]] int set_bits_by_instruction(std::span<const std::uint8_t> bytes) {
+  return set_bits<std::uint64_t>(bytes);
+}
+
+int count_set_bits(std::span<const std::uint8_t> bytes) {
+  static const bool has_instruction = __builtin_cpu_supports("popcnt");
+  return has_instruction ? set_bits_by_instruction(bytes) : set_bits<std::uint64_t>(bytes);
+}
+#else
+int count_set_bits(std::span<const std::uint8_t> bytes) { return set_bits<std::uint64_t>(bytes); }
+#endif
+
+// The pixels x = 1 to 100 of one row: the masks of the row's bytes 0 to 12.
+constexpr std::size_t kSquareRowBytes = kSquareLast / 8 + 1;
+constexpr std::array<std::uint8_t, kSquareRowBytes> square_row_masks() {
+  std::array<std::uint8_t, kSquareRowBytes> masks{};
+  for (int x = kSquareFirst; x <= kSquareLast; ++x)
+    masks[static_cast<std::size_t>(x / 8)] |= pixel_mask(x);
+  return masks;
 }
 
 }  // namespace
@@ -87,14 +167,14 @@ std::string quoted(std::string_view bytes) {
 }
 
 PixelCount count_square_pixels(std::span<const std::uint8_t> buffer) {
+  static constexpr std::array<std::uint8_t, kSquareRowBytes> kMasks = square_row_masks();
   PixelCount count;
-  for (std::uint8_t byte : buffer) count.set_pixels += std::popcount(byte);
+  count.set_pixels = count_set_bits(buffer);
   for (int y = kSquareFirst; y <= kSquareLast; ++y) {
-    for (int x = kSquareFirst; x <= kSquareLast; ++x) {
-      const std::size_t offset = pixel_offset(x, y);
-      if (offset >= buffer.size() || (buffer[offset] & pixel_mask(x)) == 0) {
-        ++count.missing_in_square;
-      }
+    const std::size_t row = pixel_offset(0, y);
+    for (std::size_t i = 0; i < kMasks.size(); ++i) {
+      const std::uint8_t held = row + i < buffer.size() ? buffer[row + i] : 0;
+      count.missing_in_square += std::popcount(static_cast<std::uint8_t>(kMasks[i] & ~held));
     }
   }
   return count;
@@ -152,6 +232,18 @@ std::string expected_edition2_console(Benchmark b) {
 
 std::uint64_t expected_file_size(int edition) { return edition == 1 ? 22000 : 20000; }
 
+const std::string& expected_file_content(int edition) {
+  static const std::array<std::string, 2> kContent = [] {
+    std::array<std::string, 2> content;
+    for (int n = 0; n < kFileRecords; ++n) {
+      content[0] += std::string(kEdition1Text) + std::string(kLineEnd);
+      content[1] += kEdition2Text;
+    }
+    return content;
+  }();
+  return kContent[edition == 1 ? 0 : 1];
+}
+
 std::vector<std::string> check_edition1(Benchmark b, const Edition1Observation& seen) {
   std::vector<std::string> problems;
   if (seen.clock_reads != 2) {
@@ -185,7 +277,11 @@ std::vector<std::string> check_edition1(Benchmark b, const Edition1Observation& 
     check_pixels(problems, seen.pixels);
     check_mode(problems, seen.video_mode, kEdition1TextModeAfterGraphics);
   }
-  if (b == Benchmark::kFileWriting) check_file(problems, seen.file, 1);
+  if (b == Benchmark::kFileWriting) {
+    check_file(problems, seen.file, 1);
+  } else {
+    check_no_file(problems, seen.file);
+  }
   return problems;
 }
 
@@ -216,7 +312,11 @@ std::vector<std::string> check_edition2(Benchmark b, const Edition2Observation& 
     check_pixels(problems, seen.pixels);
     check_mode(problems, seen.video_mode, kEdition2TextModeAfterGraphics);
   }
-  if (b == Benchmark::kFileWriting) check_file(problems, seen.file, 2);
+  if (b == Benchmark::kFileWriting) {
+    check_file(problems, seen.file, 2);
+  } else {
+    check_no_file(problems, seen.file);
+  }
   return problems;
 }
 

@@ -28,11 +28,15 @@ struct PixelObservation {
   PixelCount last{};
 };
 
-// What the report's DOS saw of the test file: its size on disk just before
-// the delete request, and whether a file of its name is left afterwards.
+// What the report's DOS saw of the test file: how many files the run
+// created, its size and content when its delete was asked for (what its
+// writes stored, where its file pointer stood), and whether a file the run
+// created is left afterwards.
 struct FileObservation {
+  int creates_seen = 0;
   int deletes_seen = 0;
   std::optional<std::uint64_t> size_before_delete;
+  std::string_view content;  // at most the kept bytes of size_before_delete
   bool left_behind = false;
 };
 
@@ -64,6 +68,9 @@ std::string expected_edition1_text_line(int n);     // line n of the text benchm
 std::vector<int> expected_edition1_line_columns(Benchmark b);
 std::string expected_edition2_console(Benchmark b);
 std::uint64_t expected_file_size(int edition);
+// The test file's bytes: edition 1's 1000 records of the text and CR LF,
+// edition 2's 1000 texts back to back.
+const std::string& expected_file_content(int edition);
 inline constexpr int kSquarePixels = 100 * 100;
 
 // The problems found, empty for a correct run.

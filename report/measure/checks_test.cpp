@@ -38,8 +38,10 @@ Edition1Observation correct_edition1(Benchmark b) {
     seen.screen[21] = "start";
   }
   if (b == Benchmark::kFileWriting) {
+    seen.file.creates_seen = 1;
     seen.file.deletes_seen = 1;
     seen.file.size_before_delete = 22000;
+    seen.file.content = expected_file_content(1);
   }
   return seen;
 }
@@ -52,8 +54,10 @@ Edition2Observation correct_edition2(Benchmark b) {
     seen.pixels.last = PixelCount{kSquarePixels, 0};
   }
   if (b == Benchmark::kFileWriting) {
+    seen.file.creates_seen = 1;
     seen.file.deletes_seen = 1;
     seen.file.size_before_delete = 20000;
+    seen.file.content = expected_file_content(2);
   }
   return seen;
 }
@@ -100,7 +104,27 @@ struct Fault {
   const char* message_part;
 };
 
+// The expected content with one bit of one byte flipped, kept for the
+// observation that refers to it.
+std::string_view flipped(std::string& storage, int edition, std::size_t byte, std::uint8_t bit) {
+  storage = expected_file_content(edition);
+  storage[byte] = static_cast<char>(storage[byte] ^ bit);
+  return storage;
+}
+
+TEST(Checks, ExpectedFileContent) {
+  const std::string& one = expected_file_content(1);
+  ASSERT_EQ(one.size(), expected_file_size(1));
+  EXPECT_EQ(one.substr(0, 22), "1234567890qwertyuiop\r\n");
+  EXPECT_EQ(one.substr(21978), "1234567890qwertyuiop\r\n");
+  const std::string& two = expected_file_content(2);
+  ASSERT_EQ(two.size(), expected_file_size(2));
+  EXPECT_EQ(two.substr(19980), "1234567890qwertzuiop");
+  EXPECT_EQ(two.find('\n'), std::string::npos);
+}
+
 TEST(Checks, WrongEdition1ResultsAreReported) {
+  std::string storage;
   const Fault faults[] = {
       {"finish value", Benchmark::kInteger, [](auto& s) { s.screen[22] = "Finish 19998"; },
        "\"Finish 19998\", expected \"Finish 20000\""},
@@ -134,10 +158,31 @@ TEST(Checks, WrongEdition1ResultsAreReported) {
       {"file one record short", Benchmark::kFileWriting,
        [](auto& s) { s.file.size_before_delete = 21978; },
        "held 21978 bytes before its deletion, expected 22000"},
-      {"file never deleted", Benchmark::kFileWriting, [](auto& s) { s.file = FileObservation{}; },
+      {"file never deleted", Benchmark::kFileWriting,
+       [](auto& s) {
+         s.file = FileObservation{1, 0, std::nullopt, {}, false};
+       },
        "deleted 0 times"},
       {"file left behind", Benchmark::kFileWriting, [](auto& s) { s.file.left_behind = true; },
        "left behind"},
+      {"one bit flipped in record 562", Benchmark::kFileWriting,
+       [&](auto& s) { s.file.content = flipped(storage, 1, 561 * 22 + 13, 0x02); },
+       "the test file differs from its expected content at byte 12355 (70h, expected 72h), in "
+       "record 562: \"1234567890qweptyuiop\\r\\n\", expected \"1234567890qwertyuiop\\r\\n\""},
+      {"a line end flipped in the last record", Benchmark::kFileWriting,
+       [&](auto& s) { s.file.content = flipped(storage, 1, 21999, 0x01); },
+       "at byte 21999 (0Bh, expected 0Ah), in record 1000"},
+      {"content seen only in part", Benchmark::kFileWriting,
+       [](auto& s) { s.file.content = s.file.content.substr(0, 100); },
+       "only 100 of the test file's 22000 bytes were seen"},
+      {"two files created", Benchmark::kFileWriting, [](auto& s) { s.file.creates_seen = 2; },
+       "created 2 files, expected one test file"},
+      {"a file made by another kernel", Benchmark::kInteger,
+       [](auto& s) {
+         s.file.creates_seen = 1;
+         s.file.left_behind = true;
+       },
+       "the kernel created 1 file, expected none, and left it behind"},
   };
   for (const Fault& f : faults) {
     Edition1Observation seen = correct_edition1(f.benchmark);
@@ -157,6 +202,7 @@ struct Fault2 {
 };
 
 TEST(Checks, WrongEdition2ResultsAreReported) {
+  std::string storage;
   const Fault2 faults[] = {
       {"finish value", Benchmark::kReal,
        [](auto& s) { s.console = "Start\r\nFinish 88999.999992"; }, "\"Finish 88999.999992\""},
@@ -180,6 +226,19 @@ TEST(Checks, WrongEdition2ResultsAreReported) {
        "held 22000 bytes before its deletion, expected 20000"},
       {"buffered tail lost", Benchmark::kFileWriting,
        [](auto& s) { s.file.size_before_delete = 19968; }, "held 19968 bytes"},
+      {"one bit flipped in the first text", Benchmark::kFileWriting,
+       [&](auto& s) { s.file.content = flipped(storage, 2, 0, 0x80); },
+       "at byte 0 (B1h, expected 31h), in record 1: \"\\xB1234567890qwertzuiop\", expected "
+       "\"1234567890qwertzuiop\""},
+      {"a staged piece out of place", Benchmark::kFileWriting,
+       [&](auto& s) {
+         storage = expected_file_content(2);
+         std::swap(storage[127], storage[128]);
+         s.file.content = storage;
+       },
+       "at byte 127 (39h, expected 38h), in record 7: \"1234567980qwertzuiop\""},
+      {"a file made by the text benchmark", Benchmark::kTextOutput,
+       [](auto& s) { s.file.creates_seen = 3; }, "the kernel created 3 files, expected none"},
   };
   for (const Fault2& f : faults) {
     Edition2Observation seen = correct_edition2(f.benchmark);

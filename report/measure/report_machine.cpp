@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -17,7 +19,6 @@ namespace {
 // The device information word of the null device: a character device
 // (bit 7) that is the NUL device (bit 2).
 constexpr std::uint16_t kNullDeviceInfo = kDeviceInfoCharDevice | 0x0004;
-constexpr std::size_t kConsoleReserve_bytes = 64 * 1024;
 // The mode-6 picture: two banks of 8 KiB.
 constexpr std::size_t kMode6_bytes = 2 * kHalfBankOffset;
 // The larger of the two test files, edition 1's.
@@ -44,10 +45,11 @@ double seconds_since_local_midnight() {
 
 }  // namespace
 
-NullConsoleDos::NullConsoleDos(int dir_fd, CheckTime& check_time)
-    : files_(dir_fd, check_time), null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)) {
+NullConsoleDos::NullConsoleDos(int dir_fd)
+    : files_(dir_fd),
+      null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)),
+      console_(kConsoleBytesKept) {
   if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
-  console_.reserve(kConsoleReserve_bytes);
 }
 
 NullConsoleDos::~NullConsoleDos() { ::close(null_fd_); }
@@ -71,7 +73,7 @@ DosResult<std::uint16_t> NullConsoleDos::console_read(DosHandle, std::span<std::
 
 DosResult<std::uint16_t> NullConsoleDos::console_write(DosHandle handle,
                                                        std::span<const std::uint8_t> bytes) {
-  if (handle == kStdOut) console_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (handle == kStdOut) console_.append(bytes);
   for (;;) {
     const ssize_t n = ::write(null_fd_, bytes.data(), bytes.size());
     if (n >= 0) return {static_cast<std::uint16_t>(n), dos_error::kNone};
@@ -96,8 +98,8 @@ void NullConsoleDos::reset_observations() {
   files_.reset_observations();
 }
 
-RunDirectoryFiles::RunDirectoryFiles(int dir_fd, CheckTime& check_time)
-    : HostFiles(dir_fd), dir_fd_(dir_fd), check_time_(check_time) {}
+RunDirectoryFiles::RunDirectoryFiles(int dir_fd)
+    : HostFiles(dir_fd), dir_fd_(dir_fd), content_(kFileBytesKept) {}
 
 RunDirectoryFiles::~RunDirectoryFiles() {
   remove_own_file();
@@ -109,18 +111,30 @@ DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
                                                   std::span<const std::uint8_t> bytes) {
   DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
   if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
+  // The bytes stored go where the file pointer stood, as the file now
+  // holds them.
+  if (r.ok() && created_handle_ == handle) {
+    content_.put(position_, bytes.first(r.value));
+    position_ += r.value;
+  }
+  return r;
+}
+
+DosResult<std::uint32_t> RunDirectoryFiles::seek(DosHandle handle, SeekOrigin origin,
+                                                 std::int32_t offset) {
+  DosResult<std::uint32_t> r = HostFiles::seek(handle, origin, offset);
+  if (r.ok() && created_handle_ == handle) position_ = r.value;
   return r;
 }
 
 DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint16_t attributes) {
   DosResult<DosHandle> r = HostFiles::create(name, attributes);
   if (r.ok()) {
+    ++file_.creates_seen;
     created_name_ = name;
-    struct stat st {};
-    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      created_device_ = st.st_dev;
-      created_inode_ = st.st_ino;
-    }
+    created_handle_ = r.value;
+    position_ = 0;
+    content_.clear();
   } else if (r.error == dos_error::kFileExists) {
     name_taken_ = name;
   } else {
@@ -132,41 +146,38 @@ DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint1
 DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
   DosResult<std::uint16_t> r = HostFiles::close(handle);
   if (!r.ok()) file_refused_ = true;
+  if (created_handle_ == handle) created_handle_.reset();
   return r;
 }
 
+// The size and content at the delete request are what the writes left:
+// nothing needs to be asked of the directory.
 DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
   if (!created_name_.empty() && same_name(name, created_name_)) {
-    const SteadyClock::time_point begin = SteadyClock::now();
-    struct stat st {};
     ++file_.deletes_seen;
-    if (fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      file_.size_before_delete = static_cast<std::uint64_t>(st.st_size);
-    }
-    check_time_.spent += SteadyClock::now() - begin;
+    file_.size_before_delete = content_.length();
+    file_.content = content_.kept();
   }
   return HostFiles::remove(name);
 }
 
 void RunDirectoryFiles::reset_observations() {
   created_name_.clear();
-  created_device_ = 0;
-  created_inode_ = 0;
+  created_handle_.reset();
+  position_ = 0;
+  content_.clear();
   file_refused_ = false;
   name_taken_.clear();
   file_ = FileObservation{};
 }
 
-bool RunDirectoryFiles::own_file_present() {
-  struct stat st {};
-  return !created_name_.empty() &&
-         fstatat(dir_fd_, created_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_dev == created_device_ && st.st_ino == created_inode_;
+bool RunDirectoryFiles::created_file_left() {
+  return file_.creates_seen != 0 && created_file_present();
 }
 
 std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
   // A kernel that finds the name taken may not even try to create its file.
-  if (name_taken_.empty() && file_present(test_file) && !own_file_present())
+  if (name_taken_.empty() && file_present(test_file) && !created_file_present())
     name_taken_ = test_file;
   if (!name_taken_.empty())
     return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
@@ -221,10 +232,11 @@ std::string describe(const RunDirectoryFault& fault, const std::string& director
 }
 
 void RunDirectoryFiles::remove_own_file() {
-  if (created_name_.empty()) return;
+  if (file_.creates_seen == 0) return;
   close_all();
-  if (own_file_present()) unlinkat(dir_fd_, created_name_.c_str(), 0);
+  remove_own_files();
   created_name_.clear();
+  created_handle_.reset();
 }
 
 bool RunDirectoryFiles::file_present(std::string_view name) { return get_attributes(name).ok(); }
@@ -241,18 +253,29 @@ std::uint32_t RecordingBiosClock::read_tick_count() {
   return static_cast<std::uint32_t>(seconds * kTicksPerSecond) % kTicksPerDay;
 }
 
-CheckingPresenter::CheckingPresenter(DisplayMemory& display, CheckTime& check_time)
-    : display_(display), check_time_(check_time) {
+CheckingPresenter::CheckingPresenter(VideoAdapter& video)
+    : video_(video), picture_(kColourVideoBytes, 0) {
   columns_.reserve(kLineColumnsKept);
 }
 
+// Leaving mode 6, the picture is taken as it stands and the adapter goes on
+// with the buffer kept from the picture before: an exchange of two
+// pointers, where a copy would put work into the measured interval that
+// the program does not do.
 void CheckingPresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t) {
   if (!adapter.graphics()) return;
-  const SteadyClock::time_point begin = SteadyClock::now();
-  ++pixels_.mode6_exits;
-  std::span<std::uint8_t> buffer = display_.segment(kVideoSegment);
-  pixels_.last = count_square_pixels(buffer.first(std::min(buffer.size(), kMode6_bytes)));
-  check_time_.spent += SteadyClock::now() - begin;
+  ++mode6_exits_;
+  video_.exchange_colour_memory(picture_);
+}
+
+PixelObservation CheckingPresenter::pixels() const {
+  PixelObservation seen;
+  seen.mode6_exits = mode6_exits_;
+  if (mode6_exits_ > 0) {
+    seen.last = count_square_pixels(
+        std::span<const std::uint8_t>(picture_).first(std::min(picture_.size(), kMode6_bytes)));
+  }
+  return seen;
 }
 
 // Keeping the column costs a store; the vector never grows here.
@@ -265,34 +288,51 @@ void CheckingPresenter::line_advance(int, int column) {
 }
 
 void CheckingPresenter::reset() {
-  pixels_ = PixelObservation{};
+  mode6_exits_ = 0;
   columns_.clear();
   overflowed_ = false;
 }
 
 ReportMachine::ReportMachine(int dir_fd)
-    : dos(dir_fd, check_time),
+    : dos(dir_fd),
       video(AdapterAnswers::vga(), video_mode::kText80, retrace),
-      presenter(video, check_time),
+      presenter(video),
       pc_{dos, clock, keyboard, video, video, presenter} {
   video.set_presenter(&presenter);
 }
 
 void ReportMachine::reset_observations() {
-  check_time.spent = {};
   dos.reset_observations();
   clock.reset();
   presenter.reset();
 }
 
+// Read straight from the page's cells, two bytes each, the character first.
+// Blanks in the normal attribute, which most of every row is, are passed
+// over eight cells at a time.
 std::vector<std::string> ReportMachine::screen_rows() const {
-  std::vector<std::string> rows;
-  const int columns = video.graphics() ? 0 : video.columns();
-  for (int r = 0; r < kTextRows; ++r) {
-    std::string row;
-    for (int c = 0; c < columns; ++c) row += static_cast<char>(video.char_at(r, c));
-    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
-    rows.push_back(std::move(row));
+  static constexpr std::array<std::uint8_t, 2 * 80> kBlankRow = [] {
+    std::array<std::uint8_t, 2 * 80> row{};
+    for (std::size_t i = 0; i < row.size(); i += 2) {
+      row[i] = ' ';
+      row[i + 1] = kNormalAttribute;
+    }
+    return row;
+  }();
+  std::vector<std::string> rows(kTextRows);
+  const std::span<const std::uint8_t> page = video.text_page();
+  const std::size_t columns = std::min<std::size_t>(page.size() / kTextRows / 2, 80);
+  for (std::size_t r = 0; r < rows.size() && columns > 0; ++r) {
+    const std::uint8_t* cells = page.data() + r * columns * 2;
+    if (std::memcmp(cells, kBlankRow.data(), columns * 2) == 0) continue;
+    std::size_t used = columns;
+    constexpr std::size_t kCellsAtOnce = 8;
+    while (used >= kCellsAtOnce &&
+           std::memcmp(cells + (used - kCellsAtOnce) * 2, kBlankRow.data(), kCellsAtOnce * 2) == 0)
+      used -= kCellsAtOnce;
+    while (used > 0 && (cells[(used - 1) * 2] == ' ' || cells[(used - 1) * 2] == '\0')) --used;
+    rows[r].resize(used);
+    for (std::size_t c = 0; c < used; ++c) rows[r][c] = static_cast<char>(cells[c * 2]);
   }
   return rows;
 }

@@ -3,13 +3,21 @@
 // no screen behind it, a DOS whose console goes to the null device and
 // whose files go to one directory, a BIOS clock that remembers when it was
 // read.  It watches what the kernels leave behind so that every run can be
-// checked, and times its own watching so that the runner can take it off.
+// checked.  While a kernel runs the watching adds no system call and no
+// computation: it only keeps the bytes the test file and standard output
+// were given, the columns of the printed lines and the last picture, and
+// the checks look at them after the run.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
@@ -22,30 +30,78 @@ namespace zembench::report {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Time the report spends on its own checks inside a measured interval.
-struct CheckTime {
-  SteadyClock::duration spent{};
+// Bytes kept for the checks after a run, in a buffer sized once: what
+// falls beyond its end is only counted, so that keeping them never
+// allocates and costs a store or a copy.
+class KeptBytes {
+ public:
+  explicit KeptBytes(std::size_t capacity) : bytes_(capacity) {}
+  // The bytes at a position, as a write at a file pointer puts them.
+  void put(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    // A file written past its end reads as zeros in the gap.
+    if (at > length_ && length_ < bytes_.size()) {
+      std::fill(
+          bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
+          bytes_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(at, bytes_.size())),
+          std::uint8_t{0});
+    }
+    if (at < bytes_.size()) {
+      const std::size_t room = bytes_.size() - static_cast<std::size_t>(at);
+      if (bytes.size() == 1) {
+        bytes_[static_cast<std::size_t>(at)] = bytes[0];
+      } else {
+        std::memcpy(bytes_.data() + at, bytes.data(), std::min(room, bytes.size()));
+      }
+    }
+    length_ = std::max<std::uint64_t>(length_, at + bytes.size());
+  }
+  void append(std::span<const std::uint8_t> bytes) { put(length_, bytes); }
+  void clear() { length_ = 0; }
+  // Everything put, kept or not.
+  std::uint64_t length() const { return length_; }
+  // The bytes kept: all of them, or the first capacity() of more.
+  std::string_view kept() const {
+    return {reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::size_t>(std::min<std::uint64_t>(length_, bytes_.size()))};
+  }
+  std::size_t capacity() const { return bytes_.size(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t length_ = 0;
 };
 
 // The DOS files of a run: HostFiles on the run directory, watching the test
-// file.  It notes the name and identity of the file a create made, a name
-// that was taken, and every write, close or create that the directory
-// refused; just before the test file is deleted its size on disk is taken.
+// file.  It notes the name of the file a create made, a name that was
+// taken, and every write, close or create that the directory refused.  The
+// bytes each write to the test file stored are kept where the file pointer
+// stood (a copy in memory, no system call), so that after the run the
+// file's content as it was at its delete can be checked byte for byte.
 class RunDirectoryFiles final : public HostFiles {
  public:
-  RunDirectoryFiles(int dir_fd, CheckTime& check_time);
+  explicit RunDirectoryFiles(int dir_fd);
   ~RunDirectoryFiles() override;
   RunDirectoryFiles(const RunDirectoryFiles&) = delete;
   RunDirectoryFiles& operator=(const RunDirectoryFiles&) = delete;
 
   DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
   DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
+  DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
   DosResult<std::uint16_t> close(DosHandle handle) override;
   DosResult<std::uint16_t> remove(std::string_view name) override;
 
-  // Observations since the last reset.
+  // The test file's bytes kept; a larger file is wrong and its excess is
+  // only counted, so that no write of a run allocates.
+  static constexpr std::size_t kFileBytesKept = 64 * 1024;
+
+  // Observations since the last reset; file().content refers to bytes kept
+  // here until the next reset.
   void reset_observations();
   const FileObservation& file() const { return file_; }
+  // Did the run create a file, and is one it created still there?  None
+  // after a run that created no file or deleted what it created; otherwise
+  // one stat.
+  bool created_file_left();
   // Is a file of this name (in any case) in the run directory?
   bool file_present(std::string_view name);
   // A file operation of this run that the run directory refused, told
@@ -58,15 +114,13 @@ class RunDirectoryFiles final : public HostFiles {
   void remove_own_file();
 
  private:
-  bool own_file_present();
-
   int dir_fd_;
-  CheckTime& check_time_;
   std::string created_name_;
-  dev_t created_device_ = 0;
-  ino_t created_inode_ = 0;
+  std::optional<DosHandle> created_handle_;
   bool file_refused_ = false;
   std::string name_taken_;
+  KeptBytes content_;
+  std::uint64_t position_ = 0;  // the test file's pointer
   FileObservation file_{};
 };
 
@@ -75,7 +129,7 @@ class RunDirectoryFiles final : public HostFiles {
 // is kept for the check.  File handles and names go to RunDirectoryFiles.
 class NullConsoleDos final : public Dos {
  public:
-  NullConsoleDos(int dir_fd, CheckTime& check_time);
+  explicit NullConsoleDos(int dir_fd);
   ~NullConsoleDos() override;
   NullConsoleDos(const NullConsoleDos&) = delete;
   NullConsoleDos& operator=(const NullConsoleDos&) = delete;
@@ -86,14 +140,24 @@ class NullConsoleDos final : public Dos {
 
   // Observations since the last reset.
   void reset_observations();
-  const std::string& console() const { return console_; }
+  // What standard output was given: all of it, or the first
+  // kConsoleBytesKept bytes of more.
+  std::string_view console() const { return console_.kept(); }
+  static constexpr std::size_t kConsoleBytesKept = 64 * 1024;
   const FileObservation& file() const { return files_.file(); }
   bool file_present(std::string_view name) { return files_.file_present(name); }
+  bool created_file_left() { return files_.created_file_left(); }
   void close_all_files() { files_.close_all(); }
   std::optional<RunDirectoryFault> directory_fault(std::string_view test_file) {
     return files_.directory_fault(test_file);
   }
   void remove_own_file() { files_.remove_own_file(); }
+  // The run directory's files, for a layer put in front of them.
+  RunDirectoryFiles& run_directory_files() { return files_; }
+  // Puts a layer of files between the programs and the run directory
+  // (which the layer passes on to, as a test's planted fault does); null
+  // takes it away again.  The layer stays the caller's.
+  void put_in_front(DosFiles* front) { front_ = front != nullptr ? front : &files_; }
 
  private:
   DosResult<std::uint16_t> console_read(DosHandle handle, std::span<std::uint8_t> buffer) override;
@@ -103,11 +167,12 @@ class NullConsoleDos final : public Dos {
   DosResult<std::uint16_t> console_close(DosHandle handle) override;
   DosResult<std::uint32_t> console_seek(DosHandle handle, SeekOrigin origin,
                                         std::int32_t offset) override;
-  DosFiles& files() override { return files_; }
+  DosFiles& files() override { return *front_; }
 
   RunDirectoryFiles files_;
+  DosFiles* front_ = &files_;
   int null_fd_;
-  std::string console_;
+  KeptBytes console_;
 };
 
 // What a kernel that ends the program would have done: the report has no
@@ -148,15 +213,19 @@ class AlwaysRetrace final : public RetraceSource {
 
 // Shows nothing.  It takes the machine's printed lines and notes the column
 // of every line advance of the printer, the first kLineColumnsKept of them,
-// and, each time the adapter leaves mode 6, counts the pixels of the picture.
+// and each time the adapter leaves mode 6 it keeps the picture: it takes
+// the display memory and gives the adapter a buffer of its own in
+// exchange, which the mode set then clears as it would have cleared the
+// picture.  The pixels are counted only when asked for, after the run.
 class CheckingPresenter final : public VideoPresenter, public PrintedLines {
  public:
-  CheckingPresenter(DisplayMemory& display, CheckTime& check_time);
+  explicit CheckingPresenter(VideoAdapter& video);
   void before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) override;
   void line_advance(int row, int column) override;
 
   void reset();
-  const PixelObservation& pixels() const { return pixels_; }
+  // How often mode 6 was left, and the pixels of the last picture kept.
+  PixelObservation pixels() const;
   // Edition 1's text benchmark advances 1002 lines; room for more shows a
   // kernel that prints too many.
   static constexpr std::size_t kLineColumnsKept = 4096;
@@ -165,9 +234,9 @@ class CheckingPresenter final : public VideoPresenter, public PrintedLines {
   bool columns_overflowed() const { return overflowed_; }
 
  private:
-  DisplayMemory& display_;
-  CheckTime& check_time_;
-  PixelObservation pixels_{};
+  VideoAdapter& video_;
+  std::vector<std::uint8_t> picture_;
+  int mode6_exits_ = 0;
   std::vector<int> columns_;
   bool overflowed_ = false;
 };
@@ -183,7 +252,6 @@ class ReportMachine {
   // The 25 rows of the visible text page, trailing blanks removed.
   std::vector<std::string> screen_rows() const;
 
-  CheckTime check_time;
   NullConsoleDos dos;
   RecordingBiosClock clock;
   NoKeyboard keyboard;

@@ -34,8 +34,7 @@ class ReportMachineTest : public ::testing::Test {
 };
 
 TEST_F(ReportMachineTest, ConsoleIsACharacterDeviceThatKeepsStandardOutput) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+  NullConsoleDos dos(dir_fd_);
   for (DosHandle h : {kStdIn, kStdOut, kStdErr}) {
     DosResult<std::uint16_t> info = dos.device_info(h);
     ASSERT_TRUE(info.ok());
@@ -56,29 +55,50 @@ TEST_F(ReportMachineTest, ConsoleIsACharacterDeviceThatKeepsStandardOutput) {
   EXPECT_EQ(dos.console(), "");
 }
 
-TEST_F(ReportMachineTest, TestFileSizeIsTakenJustBeforeTheDelete) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+TEST_F(ReportMachineTest, TestFileContentIsKeptAsItsWritesStoredIt) {
+  NullConsoleDos dos(dir_fd_);
   DosResult<DosHandle> h = dos.create("TEST.$$$", 0);
   ASSERT_TRUE(h.ok()) << h.error;
+  EXPECT_EQ(dos.file().creates_seen, 1);
   EXPECT_FALSE(is_character_device(dos.device_info(h.value).value));
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(dos.write(h.value, bytes("1234567890qwertyuiop")).value, 20);
     ASSERT_EQ(dos.write(h.value, bytes("\r\n")).value, 2);
   }
+  // A write after a move of the file pointer lands where the pointer is.
+  ASSERT_TRUE(dos.seek(h.value, SeekOrigin::kStart, 1).ok());
+  ASSERT_EQ(dos.write(h.value, bytes("X")).value, 1);
+  ASSERT_TRUE(dos.seek(h.value, SeekOrigin::kEnd, 0).ok());
   ASSERT_TRUE(dos.close(h.value).ok());
   EXPECT_TRUE(dos.file_present("test.$$$"));
+  EXPECT_TRUE(dos.created_file_left());
   EXPECT_EQ(dos.console(), "");              // file bytes are not console bytes
   ASSERT_TRUE(dos.remove("test.$$$").ok());  // another case, the same file
   EXPECT_EQ(dos.file().deletes_seen, 1);
   EXPECT_EQ(dos.file().size_before_delete, std::optional<std::uint64_t>(66));
+  EXPECT_EQ(dos.file().content,
+            "1X34567890qwertyuiop\r\n1234567890qwertyuiop\r\n1234567890qwertyuiop\r\n");
   EXPECT_FALSE(dos.file_present("TEST.$$$"));
-  EXPECT_GT(t.spent.count(), 0);
+  EXPECT_FALSE(dos.created_file_left());
+}
+
+// A file larger than the bytes kept is still measured in full; only its
+// first bytes can be compared.
+TEST_F(ReportMachineTest, ALargerFileIsCountedBeyondTheBytesKept) {
+  NullConsoleDos dos(dir_fd_);
+  DosResult<DosHandle> h = dos.create("Test", 0);
+  ASSERT_TRUE(h.ok()) << h.error;
+  const std::string chunk(4096, 'z');
+  const std::size_t chunks = RunDirectoryFiles::kFileBytesKept / chunk.size() + 2;
+  for (std::size_t i = 0; i < chunks; ++i) ASSERT_EQ(dos.write(h.value, bytes(chunk)).value, 4096);
+  ASSERT_TRUE(dos.close(h.value).ok());
+  ASSERT_TRUE(dos.remove("Test").ok());
+  EXPECT_EQ(dos.file().size_before_delete, chunks * chunk.size());
+  EXPECT_EQ(dos.file().content.size(), RunDirectoryFiles::kFileBytesKept);
 }
 
 TEST_F(ReportMachineTest, AFileTheRunDidNotCreateIsNotTakenForTheTestFile) {
-  CheckTime t;
-  NullConsoleDos dos(dir_fd_, t);
+  NullConsoleDos dos(dir_fd_);
   DosResult<DosHandle> theirs = dos.create("Test", 0);
   ASSERT_TRUE(theirs.ok());
   ASSERT_TRUE(dos.close(theirs.value).ok());
@@ -88,6 +108,33 @@ TEST_F(ReportMachineTest, AFileTheRunDidNotCreateIsNotTakenForTheTestFile) {
   EXPECT_TRUE(dos.remove("Test").ok());
   EXPECT_EQ(dos.file().deletes_seen, 0);
   EXPECT_FALSE(dos.file().size_before_delete);
+}
+
+struct KeptCase {
+  const char* what;
+  std::vector<std::pair<std::uint64_t, std::string>> puts;  // position, bytes
+  std::string kept;
+  std::uint64_t length;
+};
+
+// Bytes are kept where they are put, a gap reads as zeros, and what falls
+// beyond the buffer is counted but not kept.
+TEST(KeptBytes, KeepsWhatIsPutWithinItsCapacity) {
+  const KeptCase cases[] = {
+      {"appended", {{0, "ab"}, {2, "c"}, {3, "de"}}, "abcde", 5},
+      {"overwritten", {{0, "abcd"}, {1, "X"}}, "aXcd", 4},
+      {"past the end", {{0, "a"}, {3, "b"}}, std::string("a\0\0b", 4), 4},
+      {"beyond the buffer", {{0, "abcdef"}, {6, "gh"}, {20, "z"}}, "abcdefgh", 21},
+      {"nothing", {}, "", 0},
+  };
+  for (const KeptCase& c : cases) {
+    KeptBytes kept(8);
+    kept.put(0, bytes("stale!!!"));
+    kept.clear();
+    for (const auto& [at, text] : c.puts) kept.put(at, bytes(text));
+    EXPECT_EQ(kept.kept(), c.kept) << c.what;
+    EXPECT_EQ(kept.length(), c.length) << c.what;
+  }
 }
 
 TEST(RecordingBiosClock, NotesTheFirstAndLastReading) {
@@ -148,6 +195,9 @@ TEST_F(ReportMachineTest, PresenterCountsThePictureWhenModeSixIsLeft) {
     EXPECT_EQ(m.presenter.pixels().mode6_exits, 1) << c.what;
     EXPECT_EQ(m.presenter.pixels().last.set_pixels, c.set) << c.what;
     EXPECT_EQ(m.presenter.pixels().last.missing_in_square, c.missing) << c.what;
+    // The adapter went on with a cleared text screen all the same.
+    EXPECT_EQ(m.screen_rows(), std::vector<std::string>(25, "")) << c.what;
+    EXPECT_FALSE(m.video.pixel(1, 1)) << c.what;
     set_mode(m.video, video_mode::kText80);
     EXPECT_EQ(m.presenter.pixels().mode6_exits, 1) << c.what;  // text to text is no exit
     m.reset_observations();
@@ -184,10 +234,18 @@ TEST_F(ReportMachineTest, ScreenRowsAreTheTextPageTrimmed) {
   const std::size_t row = 22;
   for (std::size_t i = 0; i < text.size(); ++i)
     cells[(row * 80 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+  // Blanks in another attribute and NUL characters count as blank too; a
+  // character in the last column is kept.
+  for (std::size_t i = 40; i < 80; ++i) cells[(3 * 80 + i) * 2 + 1] = 0x70;
+  cells[(3 * 80 + 30) * 2] = 'x';
+  cells[(3 * 80 + 79) * 2] = 0;
+  cells[(4 * 80 + 79) * 2] = 'y';
   const std::vector<std::string> rows = m.screen_rows();
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[22], "Finish 20000");
   EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[3], std::string(30, ' ') + "x");
+  EXPECT_EQ(rows[4], std::string(79, ' ') + "y");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/stats/stats.h"
+
 namespace zembench::report {
 namespace {
 
@@ -11,7 +13,7 @@ struct SeriesState {
   Series series;
   int target = 0;  // 0 until known
   int warmups_done = 0;
-  double last_warmup_seconds = 0;
+  std::vector<double> calibration;  // the latest runs, until the target is known
 };
 
 }  // namespace
@@ -30,7 +32,7 @@ std::optional<std::vector<Series>> run_plan(const RunPlan& plan,
   for (Benchmark b : plan.benchmarks) {
     std::vector<SeriesState> states;
     for (Session* s : sessions) {
-      SeriesState st{s, Series{}, plan.runs.value_or(0), 0, 0};
+      SeriesState st{s, Series{}, plan.runs.value_or(0), 0, {}};
       st.series.benchmark = b;
       st.series.edition = s->edition();
       states.push_back(std::move(st));
@@ -63,13 +65,18 @@ std::optional<std::vector<Series>> run_plan(const RunPlan& plan,
       }
       if (st.warmups_done < plan.warmup) {
         ++st.warmups_done;
-        st.last_warmup_seconds = r.seconds;
-        if (st.warmups_done == plan.warmup && st.target == 0) {
-          st.target = runs_for_budget(plan, r.seconds);
-        }
       } else {
         st.series.times.push_back(r.seconds);
-        if (st.target == 0) st.target = runs_for_budget(plan, r.seconds);
+      }
+      if (st.target == 0) {
+        st.calibration.push_back(r.seconds);
+        if (st.calibration.size() > static_cast<std::size_t>(kCalibrationRuns))
+          st.calibration.erase(st.calibration.begin());
+        if (st.warmups_done == plan.warmup &&
+            st.calibration.size() == static_cast<std::size_t>(kCalibrationRuns)) {
+          st.target = std::max(runs_for_budget(plan, median(st.calibration)),
+                               static_cast<int>(st.series.times.size()));
+        }
       }
       progress.update(b, st.series.edition, ++done, total());
       return true;

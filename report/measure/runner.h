@@ -2,7 +2,9 @@
 // The order of the runs: warm-up runs, then the measured ones, per
 // benchmark; each edition's series one after the other or alternating.
 // Without a fixed count, each series gets as many runs as fit in a time
-// budget, judged from the warm-up.
+// budget, judged from the median of its first few runs (the last warm-up
+// runs, and measured ones where there are fewer warm-ups), so that one
+// slow run, such as a cold first one, does not decide the count.
 #include <csignal>
 #include <cstddef>
 #include <optional>
@@ -25,6 +27,9 @@ struct RunPlan {
   // Set (by a signal handler) to stop before the next run.
   const volatile std::sig_atomic_t* stop = nullptr;
 };
+
+// The runs whose median sets the count of a series without a fixed count.
+inline constexpr int kCalibrationRuns = 5;
 
 // The run count for a series whose runs take about this long.
 int runs_for_budget(const RunPlan& plan, double seconds_per_run);

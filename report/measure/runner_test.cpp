@@ -96,26 +96,59 @@ TEST(Runner, InterleavedRunsAlternate) {
   EXPECT_EQ(log, (std::vector<std::string>{"R1", "R2", "R1", "R2", "R1", "R2", "R1", "R2"}));
 }
 
-TEST(Runner, BudgetJudgedFromTheLastWarmupOrTheFirstRun) {
-  std::vector<std::string> log;
-  ScriptedSession slow(1, log, 0.1), fast(2, log, 0.01);
-  RunPlan plan;
-  plan.benchmarks = {Benchmark::kTextOutput};
-  plan.warmup = 2;
-  NoProgress progress;
-  std::string error;
-  auto series = run_plan(plan, {&slow, &fast}, progress, error);
-  ASSERT_TRUE(series) << error;
-  EXPECT_EQ((*series)[0].times.size(), 5u);   // 0.3 s / 0.1 s is below the least count
-  EXPECT_EQ((*series)[1].times.size(), 30u);  // 0.3 s / 0.01 s
+// The count comes from the median of five runs: the last warm-up runs and,
+// where there are fewer, the first measured ones, which stay measured.
+struct CalibrationCase {
+  const char* what;
+  int warmup;
+  std::deque<double> times;  // the first runs; the rest take 0.01 s
+  std::size_t runs;
+};
 
-  log.clear();
-  ScriptedSession first(1, log, 0.05);
-  plan.warmup = 0;
-  plan.interleave = true;
-  series = run_plan(plan, {&first}, progress, error);
-  ASSERT_TRUE(series) << error;
-  EXPECT_EQ((*series)[0].times.size(), 6u);
+TEST(Runner, RunCountFromTheMedianOfTheFirstRuns) {
+  const CalibrationCase cases[] = {
+      {"one slow warm-up", 1, {0.5}, 30},
+      {"a slow warm-up and a slow measured run", 1, {0.5, 0.5}, 30},
+      {"three slow runs of five", 1, {0.1, 0.1, 0.1}, 5},
+      {"no warm-up, a slow first run", 0, {0.2}, 30},
+      {"slow warm-ups before the last five", 7, {9.0, 9.0}, 30},
+      {"slower last warm-ups", 6, {0.01, 0.05, 0.05, 0.05}, 6},
+      {"runs too short to count", 1, {0.0, 0.0, 0.0, 0.0, 0.0}, 1000},
+  };
+  for (const CalibrationCase& c : cases) {
+    std::vector<std::string> log;
+    ScriptedSession session(1, log, 0.01);
+    session.script(c.times);
+    RunPlan plan;  // 0.3 s, 5 to 1000 runs
+    plan.benchmarks = {Benchmark::kFileWriting};
+    plan.warmup = c.warmup;
+    NoProgress progress;
+    std::string error;
+    auto series = run_plan(plan, {&session}, progress, error);
+    ASSERT_TRUE(series) << c.what << ": " << error;
+    EXPECT_EQ((*series)[0].times.size(), c.runs) << c.what;
+    EXPECT_EQ(log.size(), static_cast<std::size_t>(c.warmup) + c.runs) << c.what;
+  }
+}
+
+// The same kernel gets the same count whichever of its first runs was slow,
+// and each edition's series its own count, interleaved or not.
+TEST(Runner, EachSeriesIsCalibratedOnItsOwnRuns) {
+  for (bool interleave : {false, true}) {
+    std::vector<std::string> log;
+    ScriptedSession slow(1, log, 0.1), fast(2, log, 0.01);
+    fast.script({0.01, 0.01, 0.3});
+    RunPlan plan;
+    plan.benchmarks = {Benchmark::kTextOutput};
+    plan.warmup = 2;
+    plan.interleave = interleave;
+    NoProgress progress;
+    std::string error;
+    auto series = run_plan(plan, {&slow, &fast}, progress, error);
+    ASSERT_TRUE(series) << error;
+    EXPECT_EQ((*series)[0].times.size(), 5u) << interleave;   // 0.3 s / 0.1 s: the least count
+    EXPECT_EQ((*series)[1].times.size(), 30u) << interleave;  // 0.3 s / 0.01 s
+  }
 }
 
 TEST(Runner, AWrongResultStopsEverything) {

@@ -16,9 +16,24 @@ namespace {
 
 double seconds_of(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Blanks the last row of the print window, where the menu's line end
+// leaves the print position: the rows a kernel's output scrolls up into
+// view all pass through it, so the checks see only what the kernel printed.
+// What stands above it plays no part in the kernel's work.
+void blank_last_window_row(VideoAdapter& video) {
+  const std::span<std::uint8_t> cells = video.segment(kVideoSegment);
+  constexpr std::size_t kRowBytes = 80 * 2;
+  const std::size_t first = static_cast<std::size_t>(basic::kPrintWindowRows - 1) * kRowBytes;
+  for (std::size_t i = first; i + 1 < cells.size() && i < first + kRowBytes; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = kNormalAttribute;
+  }
+}
+
 // After each run, outside its measured interval: a failed run whose run
 // directory refused the test file is the directory's fault, not a wrong
-// result; and whatever happened, the test file the run made is gone.
+// result; and whatever happened, the test file the run made is gone.  A
+// run that created no file needs nothing of the directory.
 void settle_files(ReportMachine& m, const RunResult& result, const char* test_file) {
   if (!result.problems.empty()) {
     if (std::optional<RunDirectoryFault> fault = m.dos.directory_fault(test_file)) {
@@ -29,14 +44,26 @@ void settle_files(ReportMachine& m, const RunResult& result, const char* test_fi
   m.dos.remove_own_file();
 }
 
+// Puts the layer, if any, in front of the machine's run directory files;
+// the answer keeps it.
+std::unique_ptr<DosFiles> put_layer(ReportMachine& m, const FilesLayer& layer) {
+  if (!layer) return nullptr;
+  std::unique_ptr<DosFiles> front = layer(m.dos.run_directory_files());
+  m.dos.put_in_front(front.get());
+  return front;
+}
+
 // Edition 1 as its program leaves it after start-up: the display asked
 // once, the printer on the 80-column page, the critical-error handler in
-// place.  Before each run the screen is blank and the print position on
-// the last row of the window, where the menu's prompt leaves it.
+// place.  Before each run the last row of the print window is blank and
+// the print position at its start, where the menu's prompt leaves it.
 class Edition1Session final : public Session {
  public:
-  explicit Edition1Session(int dir_fd)
-      : machine_(dir_fd), printer_(machine_.pc()), basic_{machine_.pc(), printer_} {
+  Edition1Session(int dir_fd, const FilesLayer& layer)
+      : machine_(dir_fd),
+        layer_(put_layer(machine_, layer)),
+        printer_(machine_.pc()),
+        basic_{machine_.pc(), printer_} {
     int10::set_mode(machine_.video, video_mode::kText80);
     // The report's screen goes nowhere: the retrace wait is off.
     basic_.startup = basic::identify_display(machine_.video, basic::SnowSetting::kOff);
@@ -53,7 +80,7 @@ class Edition1Session final : public Session {
   int edition() const override { return 1; }
 
   RunResult run(Benchmark b) override {
-    printer_.clear_screen();
+    blank_last_window_row(machine_.video);
     printer_.set_position(basic::kPrintWindowRows - 1, 0);
     machine_.reset_observations();
     RunResult result;
@@ -75,7 +102,7 @@ class Edition1Session final : public Session {
       settle_files(machine_, result, kEdition1TestFile);
       return result;
     }
-    result.seconds = seconds_of(machine_.clock.first_to_last() - machine_.check_time.spent);
+    result.seconds = seconds_of(machine_.clock.first_to_last());
 
     Edition1Observation seen;
     seen.screen = machine_.screen_rows();
@@ -85,7 +112,7 @@ class Edition1Session final : public Session {
     seen.clock_reads = machine_.clock.reads();
     seen.pixels = machine_.presenter.pixels();
     seen.file = machine_.dos.file();
-    seen.file.left_behind = machine_.dos.file_present(kEdition1TestFile);
+    seen.file.left_behind = machine_.dos.created_file_left();
     result.problems = check_edition1(b, seen);
     if (machine_.presenter.columns_overflowed()) {
       result.problems.push_back("the kernel printed more than " +
@@ -97,6 +124,7 @@ class Edition1Session final : public Session {
 
  private:
   ReportMachine machine_;
+  std::unique_ptr<DosFiles> layer_;
   basic::StatementPrinter printer_;
   basic::Basic basic_;
   CriticalErrorHandler previous_handler_;
@@ -105,7 +133,8 @@ class Edition1Session final : public Session {
 // Edition 2 with its two streams, kept from run to run as in its program.
 class Edition2Session final : public Session {
  public:
-  explicit Edition2Session(int dir_fd) : machine_(dir_fd), runtime_(machine_.pc()) {
+  Edition2Session(int dir_fd, const FilesLayer& layer)
+      : machine_(dir_fd), layer_(put_layer(machine_, layer)), runtime_(machine_.pc()) {
     int10::set_mode(machine_.video, video_mode::kText80);
   }
 
@@ -126,14 +155,14 @@ class Edition2Session final : public Session {
       settle_files(machine_, result, kEdition2TestFile);
       return result;
     }
-    result.seconds = seconds_of(end - begin - machine_.check_time.spent);
+    result.seconds = seconds_of(end - begin);
 
     Edition2Observation seen;
     seen.console = machine_.dos.console();
     seen.video_mode = machine_.video.mode();
     seen.pixels = machine_.presenter.pixels();
     seen.file = machine_.dos.file();
-    seen.file.left_behind = machine_.dos.file_present(kEdition2TestFile);
+    seen.file.left_behind = machine_.dos.created_file_left();
     result.problems = check_edition2(b, seen);
     settle_files(machine_, result, kEdition2TestFile);
     return result;
@@ -141,17 +170,18 @@ class Edition2Session final : public Session {
 
  private:
   ReportMachine machine_;
+  std::unique_ptr<DosFiles> layer_;
   crt::CRuntime runtime_;
 };
 
 }  // namespace
 
-std::unique_ptr<Session> make_edition1_session(int dir_fd) {
-  return std::make_unique<Edition1Session>(dir_fd);
+std::unique_ptr<Session> make_edition1_session(int dir_fd, const FilesLayer& layer) {
+  return std::make_unique<Edition1Session>(dir_fd, layer);
 }
 
-std::unique_ptr<Session> make_edition2_session(int dir_fd) {
-  return std::make_unique<Edition2Session>(dir_fd);
+std::unique_ptr<Session> make_edition2_session(int dir_fd, const FilesLayer& layer) {
+  return std::make_unique<Edition2Session>(dir_fd, layer);
 }
 
 }  // namespace zembench::report

@@ -90,5 +90,85 @@ TEST_F(SessionTest, SomebodysTestFileMakesTheFileRunFailAndSurvives) {
   }
 }
 
+// Passes every call on to the run directory's files, but flips one bit of
+// one byte in the n-th write: the file on disk is then wrong in that bit.
+class BitFlippingFiles final : public DosFiles {
+ public:
+  BitFlippingFiles(DosFiles& next, int write_number, std::size_t byte, std::uint8_t bit)
+      : next_(next), write_number_(write_number), byte_(byte), bit_(bit) {}
+  DosResult<std::uint16_t> read(DosHandle h, std::span<std::uint8_t> buffer) override {
+    return next_.read(h, buffer);
+  }
+  DosResult<std::uint16_t> write(DosHandle h, std::span<const std::uint8_t> bytes) override {
+    if (++writes_ != write_number_ || byte_ >= bytes.size()) return next_.write(h, bytes);
+    std::vector<std::uint8_t> spoilt(bytes.begin(), bytes.end());
+    spoilt[byte_] ^= bit_;
+    return next_.write(h, spoilt);
+  }
+  DosResult<std::uint16_t> device_info(DosHandle h) override { return next_.device_info(h); }
+  DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override {
+    return next_.create(name, attributes);
+  }
+  DosResult<std::uint16_t> close(DosHandle h) override { return next_.close(h); }
+  DosResult<std::uint16_t> remove(std::string_view name) override { return next_.remove(name); }
+  DosResult<std::uint32_t> seek(DosHandle h, SeekOrigin origin, std::int32_t offset) override {
+    return next_.seek(h, origin, offset);
+  }
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override {
+    return next_.get_attributes(name);
+  }
+  void set_transfer_address(DiskTransferArea* dta) override { next_.set_transfer_address(dta); }
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override {
+    return next_.find_first(pattern, attributes);
+  }
+  DosResult<std::uint16_t> find_next() override { return next_.find_next(); }
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override {
+    return next_.set_critical_error_handler(std::move(handler));
+  }
+
+ private:
+  DosFiles& next_;
+  int write_number_;
+  std::size_t byte_;
+  std::uint8_t bit_;
+  int writes_ = 0;
+};
+
+// One flipped bit in one write of the test file fails the run with a
+// message that names the byte; the run before it, and the same kernel
+// without the fault, pass.  Nothing stays in the run directory.
+TEST_F(SessionTest, AFlippedBitInOneWriteOfTheTestFileFailsTheRun) {
+  struct Case {
+    int edition;
+    int write_number;  // counted from the first write of the session
+    std::size_t byte;
+    std::uint8_t bit;
+    const char* message;
+  };
+  // Edition 1 writes 2000 pieces a run (20 bytes, then CR LF), edition 2
+  // 157 (156 of 128 bytes, then 32).  The fault falls in the second run.
+  const Case cases[] = {
+      {1, 2000 + 1, 0, 0x01, "at byte 0 (30h, expected 31h), in record 1"},
+      {1, 2000 + 2 * 500, 1, 0x08, "at byte 10999 (02h, expected 0Ah), in record 500"},
+      {2, 157 + 100, 127, 0x20, "at byte 12799 (50h, expected 70h), in record 640"},
+      {2, 157 + 157, 31, 0x40, "at byte 19999 (30h, expected 70h), in record 1000"},
+  };
+  for (const Case& c : cases) {
+    const FilesLayer layer = [&c](DosFiles& next) {
+      return std::make_unique<BitFlippingFiles>(next, c.write_number, c.byte, c.bit);
+    };
+    std::unique_ptr<Session> s = c.edition == 1 ? make_edition1_session(dir_fd_, layer)
+                                                : make_edition2_session(dir_fd_, layer);
+    const RunResult clean = s->run(Benchmark::kFileWriting);
+    EXPECT_TRUE(clean.problems.empty()) << c.message << ": " << joined(clean.problems);
+    const RunResult spoilt = s->run(Benchmark::kFileWriting);
+    ASSERT_EQ(spoilt.problems.size(), 1u) << c.message << ": " << joined(spoilt.problems);
+    EXPECT_NE(spoilt.problems.front().find(c.message), std::string::npos)
+        << spoilt.problems.front();
+    EXPECT_TRUE(s->run(Benchmark::kFileWriting).problems.empty()) << c.message;
+    EXPECT_TRUE(fs::is_empty(path_)) << c.message;
+  }
+}
+
 }  // namespace
 }  // namespace zembench::report

@@ -432,6 +432,52 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
   }
 }
 
+// "--runs N" is what each build runs per series, over all its blocks; with
+// fewer runs than blocks there are as many blocks as runs, and the method
+// line says so.
+TEST_F(ReportE2e, AgainstRunsExactlyTheRunsAskedFor) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t runs;
+    const char* method;
+  };
+  const Case cases[] = {
+      {{"--runs", "10"},
+       10,
+       "10 pairs of blocks per series, fresh processes each; 10 runs per series and build, 1 a "
+       "block (40 blocks asked for, but a block needs a run)"},
+      {{"--runs", "13", "--blocks", "6"},
+       13,
+       "6 pairs of blocks per series, fresh processes each; 13 runs per series and build, 2 or 3 "
+       "a block"},
+      {{"--runs", "50", "--blocks", "40", "--duet"},
+       50,
+       "50 runs per series and build, 1 or 2 a "
+       "block"},
+  };
+  const fs::path json = scratch_.path() / "runs.json";
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--against",     program_,     "--kernels", "I",
+                                  "--edition",     "1",          "--warmup",  "0",
+                                  "--export-json", json.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = report(args);
+    ASSERT_TRUE(r.exited) << c.method;
+    ASSERT_EQ(r.exit_status, 0) << c.method << "\n" << r.err;
+    EXPECT_NE(unwrapped(r.out).find(c.method), std::string::npos) << r.out;
+    const std::string j = read(json);
+    const std::regex times("\"times\": \\[([^\\]]*)\\]");
+    std::size_t series = 0;
+    for (auto it = std::sregex_iterator(j.begin(), j.end(), times); it != std::sregex_iterator();
+         ++it, ++series) {
+      const std::string list = (*it)[1];
+      EXPECT_EQ(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1, c.runs)
+          << c.method;
+    }
+    EXPECT_EQ(series, 2u) << j;
+  }
+}
+
 struct FalseWorker {
   const char* what;
   const char* script;  // the body of a shell script that plays the other build
