@@ -135,6 +135,24 @@ TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
   type_at_the_prompt_and_quit(terminal, 23);
 }
 
+// Ctrl+J sends LF, which the line editor ignores like the other control
+// codes: only Enter completes the line.  Had it ended the line, the "r"
+// typed after it would stand alone on the next prompt row.
+TEST_F(Terminals, CtrlJDoesNotCompleteTheLine) {
+  TmuxTerminal terminal(command(shell_quote(zembench1()), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("q");
+  terminal.send_keys({"C-j"});
+  terminal.type("r");
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPrompt + "qr"); }))
+      << terminal.dump();
+  EXPECT_FALSE(shows(terminal.screen(), "start")) << terminal.dump();
+  terminal.send_keys({"BSpace", "BSpace"});
+  quit(terminal);
+}
+
 // A terminal type without a description here, or none: the program names
 // the type it uses instead on standard error, once, and runs full-screen.
 TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
