@@ -62,7 +62,13 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
       glyphs_(std::move(glyphs)),
       now_(options.now != nullptr ? options.now : monotonic_ns),
       sleep_(options.sleep != nullptr ? options.sleep : sleep_unless_resized_ns),
-      picture_hold_ns_(options.picture_hold_ns) {}
+      picture_hold_ns_(options.picture_hold_ns) {
+  const PictureGlyphs picture = PictureGlyphs::for_current_locale();
+  for (int dots = 0; dots < 256; ++dots) {
+    const wchar_t glyph[2] = {picture.glyph(static_cast<std::uint8_t>(dots)), 0};
+    ::setcchar(&picture_cells_[static_cast<std::size_t>(dots)], glyph, A_NORMAL, 0, nullptr);
+  }
+}
 
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
     : CursesPresenter(screen, adapter, TerminalGlyphs::for_current_locale(),
@@ -207,10 +213,16 @@ void CursesPresenter::draw_text() {
   if (visible) ::wmove(stdscr, cursor_row, cursor.column);
 }
 
+// The cells go in as whole rows of ready characters; curses then sends
+// only what differs from the terminal's last frame.
 void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
-  const std::vector<std::string> rows = braille_picture(buffer, screen_.columns(), screen_.lines());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());
+  const PictureCells cells = picture_cells(buffer, screen_.columns(), screen_.lines());
+  row_cells_.resize(static_cast<std::size_t>(cells.columns) + 1);
+  for (int r = 0; r < cells.rows; ++r) {
+    for (int c = 0; c < cells.columns; ++c) {
+      row_cells_[static_cast<std::size_t>(c)] = picture_cells_[cells.at(r, c)];
+    }
+    ::mvwadd_wchnstr(stdscr, r, 0, row_cells_.data(), cells.columns);
   }
   set_cursor_visibility(0);
 }
