@@ -440,6 +440,28 @@ TEST_F(Terminals, ThePictureShowsInEveryLocaleWithTheCursorHidden) {
   }
 }
 
+// A typed character that code page 437 lacks is a character to edition 2
+// all the same: it runs nothing and the time of the empty cycle follows,
+// with the menu again.
+TEST_F(Terminals, Edition2AnswersACharacterCodePage437LacksWithAnEmptyCycle) {
+  const std::string zembench2 = program_from_environment("ZEMBENCH2");
+  if (zembench2.empty()) GTEST_SKIP() << "ZEMBENCH2 names the program under test";
+  TmuxTerminal terminal(command(shell_quote(zembench2), dir_.path() / "stty"), 80, 40);
+  ASSERT_TRUE(terminal.started());
+  const std::string prompt = " Kennbuchstaben des Benchmarks eingeben:";
+  ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return row_is(r, 11, prompt); }))
+      << terminal.dump();
+  terminal.type("\u20ac");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+    for (std::size_t i = 12; i + 1 < r.size(); ++i) {
+      if (row_matches(r[i], R"( -?[0-9]+\.[0-9]{2} Sekunden)")) return shows(Rows(r.begin() + i, r.end()), "eingeben:");
+    }
+    return false;
+  })) << terminal.dump();
+  quit(terminal);
+}
+
 // A dumb terminal cannot be cleared or have its cursor placed: edition 2
 // sends it its console bytes alone, as to a pipe, and no control sequence
 // of the picture or of the mode sets.
