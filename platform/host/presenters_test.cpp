@@ -89,6 +89,48 @@ TEST(TranscriptPresenter, NothingGoesOutAfterTheEnd) {
   EXPECT_EQ(take_available(t.out.r()), "Error 5 \n");
 }
 
+// A row left full waits for the end of its printed line, because the line
+// editor's erase can go back into it: each finished row then goes out once,
+// as it stands.  At the last row of the window the printer scrolls, and the
+// waiting row moves up with it.
+TEST(TranscriptPresenter, AFullRowGoesOutOnceWhenItsLineEnds) {
+  const std::string full(80, 'a');
+  {
+    SCOPED_TRACE("a line longer than a row");
+    TranscriptFixture t;
+    store_text(t.adapter, 0, 0, full);
+    t.presenter.line_advance(0, 80);
+    EXPECT_EQ(take_available(t.out.r()), "");
+    store_text(t.adapter, 1, 0, "bb");
+    t.presenter.line_advance(1, 2);
+    EXPECT_EQ(take_available(t.out.r()), full + "\nbb\n");
+  }
+  {
+    SCOPED_TRACE("erased back into the full row and typed again");
+    TranscriptFixture t;
+    store_text(t.adapter, 0, 0, full);
+    t.presenter.line_advance(0, 80);
+    store_text(t.adapter, 0, 79, "z");
+    t.presenter.line_advance(0, 80);
+    store_text(t.adapter, 1, 0, "c");
+    t.presenter.line_advance(1, 1);
+    EXPECT_EQ(take_available(t.out.r()), full.substr(0, 79) + "z\nc\n");
+  }
+  {
+    SCOPED_TRACE("at the window's last row");
+    TranscriptFixture t;
+    store_text(t.adapter, 23, 0, full);
+    t.presenter.line_advance(23, 80);
+    // The window has scrolled: the full row is row 22 now; the erase goes
+    // back into it.
+    store_text(t.adapter, 22, 0, full.substr(0, 79) + "y");
+    t.presenter.line_advance(22, 80);
+    store_text(t.adapter, 23, 0, "d");
+    t.presenter.line_advance(23, 1);
+    EXPECT_EQ(take_available(t.out.r()), full.substr(0, 79) + "y\nd\n");
+  }
+}
+
 TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
   TranscriptFixture t;
   set_mode(t.adapter, video_mode::kGraphics640);
