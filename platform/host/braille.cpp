@@ -174,6 +174,34 @@ std::vector<std::string> picture_rows(const PictureCells& cells, const PictureGl
   return rows;
 }
 
+void place_cursor_ansi(std::string& out, int row, int column) {
+  out += "\x1b[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
+std::string picture_update(const PictureCells& shown, const PictureCells& next,
+                           const PictureGlyphs& glyphs, const PlaceCursor& place) {
+  const bool cleared = shown.columns != next.columns || shown.rows != next.rows;
+  std::string out;
+  for (int r = 0; r < next.rows; ++r) {
+    // The column the terminal's cursor stands in after the last cell
+    // written in this row; -1 before the first.
+    int cursor_column = -1;
+    for (int c = 0; c < next.columns; ++c) {
+      const std::uint8_t dots = next.at(r, c);
+      const std::uint8_t before = cleared ? 0 : shown.at(r, c);
+      if (dots == before) continue;
+      if (cursor_column != c) place(out, r, c);
+      out += glyphs.bytes(dots);
+      cursor_column = c + 1;
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buffer, int columns,
                                          int rows) {
   return picture_rows(picture_cells(mode6_buffer, columns, rows), PictureGlyphs::braille());

@@ -63,6 +63,19 @@ class PictureGlyphs {
 // The rows of text that show the buffer with these glyphs.
 std::vector<std::string> picture_rows(const PictureCells& cells, const PictureGlyphs& glyphs);
 
+// Appends the terminal's sequence that puts the cursor at a row and column
+// (from 0).
+using PlaceCursor = std::function<void(std::string& out, int row, int column)>;
+// The ANSI sequence, CSI row;column H.
+void place_cursor_ansi(std::string& out, int row, int column);
+
+// The terminal text that turns the picture `shown` into `next`: each run of
+// changed cells written after a cursor placement.  A `shown` of another
+// size than `next` is taken as a cleared terminal.
+std::string picture_update(const PictureCells& shown, const PictureCells& next,
+                           const PictureGlyphs& glyphs,
+                           const PlaceCursor& place = place_cursor_ansi);
+
 // The picture in braille as rows of UTF-8 text, as picture_cells sizes it.
 std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buffer, int columns,
                                          int rows);

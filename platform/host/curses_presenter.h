@@ -77,7 +77,7 @@ class CursesPresenter final : public VideoPresenter {
   void changed();
   void draw();
   void draw_text();
-  void draw_picture(std::span<const std::uint8_t> buffer);
+  void draw_picture(std::span<const std::uint8_t> buffer, bool cleared);
   void end_hold();
 
   CursesScreen& screen_;
@@ -86,11 +86,18 @@ class CursesPresenter final : public VideoPresenter {
   // The cell for each pattern of a picture's dots, made once.
   std::array<cchar_t, 256> picture_cells_{};
   std::vector<cchar_t> row_cells_;
+  PictureGlyphs picture_glyphs_ = PictureGlyphs::for_current_locale();
+  // The picture goes to the terminal around curses, one write of the cells
+  // that changed per frame (curses would pass each row on by itself); the
+  // window holds it too.  What both hold of it since the last clear; no
+  // cells while they hold text.
+  PictureCells shown_picture_;
   NowFunction now_;
   SleepFunction sleep_;
   std::int64_t picture_hold_ns_;
   FrameThrottle throttle_;
   bool clear_first_ = true;
+  bool erase_first_ = false;
   long frames_ = 0;
   std::int64_t last_frame_ns_ = 0;
   bool last_frame_was_picture_ = false;

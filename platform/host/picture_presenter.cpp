@@ -14,42 +14,15 @@ namespace zembench {
 namespace {
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultLines = 25;
-
-void place_cursor(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row + 1);
-  out += ';';
-  out += std::to_string(column + 1);
-  out += 'H';
-}
 }  // namespace
-
-std::string picture_update(const PictureCells& shown, const PictureCells& next,
-                           const PictureGlyphs& glyphs) {
-  const bool cleared = shown.columns != next.columns || shown.rows != next.rows;
-  std::string out;
-  for (int r = 0; r < next.rows; ++r) {
-    // The column the terminal's cursor stands in after the last cell
-    // written in this row; -1 before the first.
-    int cursor_column = -1;
-    for (int c = 0; c < next.columns; ++c) {
-      const std::uint8_t dots = next.at(r, c);
-      const std::uint8_t before = cleared ? 0 : shown.at(r, c);
-      if (dots == before) continue;
-      if (cursor_column != c) place_cursor(out, r, c);
-      out += glyphs.bytes(dots);
-      cursor_column = c + 1;
-    }
-  }
-  return out;
-}
 
 PicturePresenter::PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now,
                                    PictureGlyphs glyphs)
     : fd_(fd),
       adapter_(adapter),
       now_(now != nullptr ? now : monotonic_ns),
-      glyphs_(std::move(glyphs)) {}
+      glyphs_(std::move(glyphs)),
+      throttle_(kFrameInterval_ns, now != nullptr ? 1 : kChangesPerClockRead) {}
 
 void PicturePresenter::write(const std::string& text) {
   if (!failed_ && !text.empty()) failed_ = !write_fully(fd_, text);
@@ -97,7 +70,7 @@ void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
 
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
   signal_safe_point();
-  if (adapter.graphics() && throttle_.change(now_())) present();
+  if (adapter.graphics() && throttle_.change_on(now_)) present();
 }
 
 PictureCells PicturePresenter::cells(std::span<const std::uint8_t> buffer) const {

@@ -27,12 +27,6 @@ inline constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 
-// The terminal text that turns the picture `shown` into `next`: each run of
-// changed cells written after a cursor placement.  A `shown` of another
-// size than `next` is taken as a cleared terminal.
-std::string picture_update(const PictureCells& shown, const PictureCells& next,
-                           const PictureGlyphs& glyphs);
-
 class PicturePresenter final : public VideoPresenter {
  public:
   PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now = nullptr,
