@@ -101,8 +101,8 @@ PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int colum
   std::vector<std::uint8_t> dot_row_bytes(kGraphicsBytesPerRow);
 
   for (int out_row = 0; out_row < out_rows; ++out_row) {
-    std::uint8_t* const cells =
-        picture.dots.data() + static_cast<std::size_t>(out_row) * static_cast<std::size_t>(out_columns);
+    std::uint8_t* const cells = picture.dots.data() + static_cast<std::size_t>(out_row) *
+                                                          static_cast<std::size_t>(out_columns);
     for (int sub_row = 0; sub_row < kDotsDown; ++sub_row) {
       // The pixel rows of this dot row ORed together, 8 pixels a byte as in
       // the buffer; a pixel row beyond the end of a short buffer is clear.
@@ -151,7 +151,10 @@ PictureGlyphs PictureGlyphs::plain(const CanShow& can_show, const Encode& encode
     const bool lower = (d & kLowerDots) != 0;
     char32_t shown = U' ';
     if (blocks) {
-      shown = upper && lower ? kFullBlock : upper ? kUpperHalfBlock : lower ? kLowerHalfBlock : U' ';
+      shown = upper && lower ? kFullBlock
+              : upper        ? kUpperHalfBlock
+              : lower        ? kLowerHalfBlock
+                             : U' ';
     } else if (d != 0) {
       shown = U'#';
     }

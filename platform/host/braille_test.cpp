@@ -176,10 +176,10 @@ TEST(PictureGlyphs, PlainCharactersStandForTheDots) {
     wchar_t ascii, blocks;
   };
   const Case cases[] = {
-      {0x00, L' ', L' '},          {0x01, L'#', L'\u2580'},  // dot 1: upper half
-      {0x40, L'#', L'\u2584'},     // dot 7: lower half
-      {0x09, L'#', L'\u2580'},     {0x24, L'#', L'\u2584'},  // the upper, the lower pair
-      {0x41, L'#', L'\u2588'},     {0xFF, L'#', L'\u2588'},
+      {0x00, L' ', L' '},      {0x01, L'#', L'\u2580'},  // dot 1: upper half
+      {0x40, L'#', L'\u2584'},                           // dot 7: lower half
+      {0x09, L'#', L'\u2580'}, {0x24, L'#', L'\u2584'},  // the upper, the lower pair
+      {0x41, L'#', L'\u2588'}, {0xFF, L'#', L'\u2588'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.dots));

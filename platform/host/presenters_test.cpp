@@ -270,8 +270,8 @@ TEST(PicturePresenter, PixelsShowAtTheFrameRateAndOnceMoreBeforeTheModeIsLeft) {
   EXPECT_EQ(p.presenter.frames(), 3);  // the pixel at (320, 100) was not shown yet
   // The last frame with that cell alone, then the cursor shown again and
   // the clear that puts the next text on the top row.
-  EXPECT_EQ(take_available(p.out.r()), "\x1b[13;34H\xe2\xa0\xa0" + std::string(kShowCursor) +
-                                           std::string(kClearTerminal));
+  EXPECT_EQ(take_available(p.out.r()),
+            "\x1b[13;34H\xe2\xa0\xa0" + std::string(kShowCursor) + std::string(kClearTerminal));
 }
 
 TEST(PicturePresenter, LeavingAPictureThatWasShownAddsNoFrame) {

@@ -58,8 +58,7 @@ bool locale_can_show(char32_t code_point) {
   const auto wide = static_cast<wchar_t>(code_point);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
-  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) &&
-         ::wcwidth(wide) == 1;
+  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) && ::wcwidth(wide) == 1;
 }
 
 std::string locale_bytes(char32_t code_point) {

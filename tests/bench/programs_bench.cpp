@@ -665,7 +665,8 @@ double bytes_cost_ms(PresenterTerminal& terminal, std::size_t bytes, long writes
       const std::size_t n = w + 1 == writes ? left : std::min(left, chunk.size());
       std::size_t done = 0;
       while (done < n) {
-        const ssize_t k = ::write(terminal.slave_fd(), chunk.data(), std::min(n - done, chunk.size()));
+        const ssize_t k =
+            ::write(terminal.slave_fd(), chunk.data(), std::min(n - done, chunk.size()));
         if (k <= 0) return 0;
         done += static_cast<std::size_t>(k);
       }

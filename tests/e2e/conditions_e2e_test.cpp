@@ -102,8 +102,8 @@ TEST_F(ConditionsE2e, AnEntryErasedAcrossItsRowGivesEachRowOnce) {
   const RunResult r = run_program(options);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0);
-  const std::string entry = "Kennbuchstaben des Benchmarks eingeben: " + std::string(35, 'q') +
-                            "abcde\nfghij\n";
+  const std::string entry =
+      "Kennbuchstaben des Benchmarks eingeben: " + std::string(35, 'q') + "abcde\nfghij\n";
   EXPECT_EQ(occurrences(r.out, entry), 1u) << r.out;
   EXPECT_EQ(occurrences(r.out, "eingeben: q"), 1u) << r.out;
 }

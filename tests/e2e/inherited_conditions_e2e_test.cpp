@@ -3,6 +3,7 @@
 // (ulimit -f).  A small starter sets them and execs the program.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@ namespace zembench::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A bash script in the directory; it ends with a line "status N".
+RunResult run_script(const std::string& script, const fs::path& cwd,
+                     std::chrono::milliseconds timeout) {
+  RunOptions options;
+  options.argv = {"bash", "-c", script};
+  options.cwd = cwd;
+  options.timeout = timeout;
+  return run_program(options);
+}
 
 class InheritedConditionsE2e : public ::testing::Test {
  protected:
@@ -82,11 +93,7 @@ TEST_F(InheritedConditionsE2e, InheritedDispositionsAndMasksDoNotDecideTheEnd) {
                                  " < in > out 2> err & pid=$!; exec 3> in; "
                                  "until grep -q pipe_read /proc/$pid/wchan; do sleep 0.05; done; " +
                                  kills + "exec 3>&-; wait $pid; echo \"status $?\"";
-      RunOptions options;
-      options.argv = {"bash", "-c", script};
-      options.cwd = dir.path();
-      options.timeout = 60s;
-      const RunResult r = run_program(options);
+      const RunResult r = run_script(script, dir.path(), 60s);
       ASSERT_TRUE(r.exited) << r.err;
       EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n") << r.err;
       EXPECT_EQ(file_text(dir.path() / "err"), "");
@@ -102,8 +109,8 @@ TEST_F(InheritedConditionsE2e, AFileSizeLimitIsAFullDisk) {
   struct Case {
     int edition;
     int status;
-    const char* out;  // a text on standard output
-    const char* err;  // a text on standard error
+    const char* out;   // a text on standard output
+    const char* err;   // a text on standard error
     const char* left;  // the file left behind, or empty
   };
   const Case cases[] = {
@@ -145,9 +152,9 @@ TEST_F(InheritedConditionsE2e, TheReportComparesAndStopsWhateverItInherits) {
     SCOPED_TRACE("SIGCHLD ignored");
     TempDir tmp;
     RunOptions options;
-    options.argv = {start_with_, "ignore=CHLD",  "--",       report_, "--against", report_,
-                    "--kernels", "I",            "--edition", "1",    "--blocks",  "1",
-                    "--runs",    "2"};
+    options.argv = {start_with_, "ignore=CHLD", "--",     report_,     "--against",
+                    report_,     "--kernels",   "I",      "--edition", "1",
+                    "--blocks",  "1",           "--runs", "2"};
     options.env["TMPDIR"] = tmp.path().string();
     options.timeout = 120s;
     const RunResult r = run_program(options);
@@ -164,14 +171,11 @@ TEST_F(InheritedConditionsE2e, TheReportComparesAndStopsWhateverItInherits) {
     const std::string script = "set -m; TMPDIR=" + shell_quote(tmp.path().string()) + " " +
                                started({"block=INT", blocked}, report_) +
                                " --kernels X --edition 2 --runs 100000 > /dev/null 2> err & "
-                               "pid=$!; until [ -n \"$(ls -A " + shell_quote(tmp.path().string()) +
+                               "pid=$!; until [ -n \"$(ls -A " +
+                               shell_quote(tmp.path().string()) +
                                ")\" ]; do sleep 0.05; done; kill -TERM $pid; wait $pid; "
                                "echo \"status $?\"";
-    RunOptions options;
-    options.argv = {"bash", "-c", script};
-    options.cwd = cwd.path();
-    options.timeout = 120s;
-    const RunResult r = run_program(options);
+    const RunResult r = run_script(script, cwd.path(), 120s);
     ASSERT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGTERM) + "\n")
         << file_text(cwd.path() / "err");

@@ -44,14 +44,15 @@ int main(int argc, char** argv) {
     const std::string_view setting = argv[i];
     const std::size_t equals = setting.find('=');
     const std::string_view key = setting.substr(0, equals);
-    const std::string_view value = equals == std::string_view::npos ? "" : setting.substr(equals + 1);
+    const std::string_view value =
+        equals == std::string_view::npos ? "" : setting.substr(equals + 1);
     if (key == "ignore") {
       std::signal(signal_named(value), SIG_IGN);
     } else if (key == "block") {
       sigaddset(&blocked, signal_named(value));
     } else if (key == "fsize") {
       const rlim_t bytes = std::strtoull(std::string(value).c_str(), nullptr, 10);
-      const struct rlimit limit {bytes, bytes};
+      const struct rlimit limit { bytes, bytes };
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         std::perror("start_with: setrlimit");
         return 125;

@@ -389,8 +389,7 @@ TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
     terminal.resize(100, 30);
     EXPECT_TRUE(terminal.wait_for_screen(
         [](const Rows& r) {
-          return r.size() == 30 &&
-                 shows_only_the_square(r, 13, 16, "\u28f6", "\u28ff", "\u2809");
+          return r.size() == 30 && shows_only_the_square(r, 13, 16, "\u28f6", "\u28ff", "\u2809");
         },
         3s))
         << terminal.dump();
@@ -420,9 +419,9 @@ TEST_F(Terminals, ThePictureShowsInEveryLocaleWithTheCursorHidden) {
     SCOPED_TRACE(std::string(c.variable) + " " + c.locale);
     const std::string program = program_from_environment(c.variable);
     ASSERT_FALSE(program.empty()) << c.variable;
-    TmuxTerminal terminal(command(std::string(c.locale) + "ZEMBENCH_PICTURE_MS=4000 " +
-                                      shell_quote(program),
-                                  dir_.path() / "stty"));
+    TmuxTerminal terminal(
+        command(std::string(c.locale) + "ZEMBENCH_PICTURE_MS=4000 " + shell_quote(program),
+                dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
         << terminal.dump();
@@ -455,7 +454,8 @@ TEST_F(Terminals, Edition2AnswersACharacterCodePage437LacksWithAnEmptyCycle) {
   terminal.send_keys({"Enter"});
   EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
     for (std::size_t i = 12; i + 1 < r.size(); ++i) {
-      if (row_matches(r[i], R"( -?[0-9]+\.[0-9]{2} Sekunden)")) return shows(Rows(r.begin() + i, r.end()), "eingeben:");
+      if (row_matches(r[i], R"( -?[0-9]+\.[0-9]{2} Sekunden)"))
+        return shows(Rows(r.begin() + i, r.end()), "eingeben:");
     }
     return false;
   })) << terminal.dump();

@@ -196,7 +196,8 @@ void check_terminal_input(std::string_view bytes, std::uint8_t how) {
     }
   }
   require(plain_out == plain_in);
-  require(marks_out <= static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) + letters);
+  require(marks_out <=
+          static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) + letters);
   require(once.size() <= 2 * bytes.size());
 }
 

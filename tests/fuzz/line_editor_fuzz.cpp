@@ -51,7 +51,8 @@ void check_screen(const zembench::FakePc& fake, const zembench::basic::Statement
   const std::span<const std::uint8_t> page = fake.video.text_page();
   constexpr std::size_t kBytesPerCell = 2;
   require(page.size() >= static_cast<std::size_t>(kColumns * zembench::kTextRows) * kBytesPerCell);
-  for (std::size_t cell = 0; cell < static_cast<std::size_t>(kColumns * zembench::kTextRows); ++cell) {
+  for (std::size_t cell = 0; cell < static_cast<std::size_t>(kColumns * zembench::kTextRows);
+       ++cell) {
     const char shown = static_cast<char>(page[cell * kBytesPerCell]);
     require(shown == (cell < expected.size() ? expected[cell] : ' '));
   }
