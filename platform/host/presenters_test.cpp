@@ -194,6 +194,23 @@ TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
   EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
 }
 
+// On its own terminal a typed row that fills its row is completed in place
+// at once, as the terminal shows it, and the typing goes on below.
+TEST(TranscriptPresenter, OnItsOwnTerminalAFullTypedRowIsCompletedAtOnce) {
+  TranscriptFixture t;
+  t.presenter.show_typed_row_on(t.out.w());
+  const std::string prompt = "Kennbuchstaben des Benchmarks eingeben: ";
+  store_text(t.adapter, 0, 0, prompt + std::string(39, 'q'));
+  set_cursor(t.adapter, 0, 79);
+  t.presenter.before_key_wait();
+  store_text(t.adapter, 0, 79, "q");
+  t.presenter.line_advance(0, 80);
+  store_text(t.adapter, 1, 0, "r");
+  set_cursor(t.adapter, 1, 1);
+  t.presenter.before_key_wait();
+  EXPECT_EQ(take_available(t.out.r()), prompt + std::string(40, 'q') + "\nr");
+}
+
 // On a terminal whose locale lacks a glyph, the lines and the typed row
 // show its stand-in, one column for one cell.
 TEST(TranscriptPresenter, OnATerminalTheGlyphsFollowItsLocale) {

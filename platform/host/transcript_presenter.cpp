@@ -69,7 +69,9 @@ void TranscriptPresenter::line_advance(int row, int column) {
   signal_safe_point();
   if (failed_ || finished_ || adapter_.graphics()) return;
   while (!waiting_rows_.empty() && waiting_rows_.back().row >= row) waiting_rows_.pop_back();
-  if (column < adapter_.columns()) {
+  // On its own terminal the transcript is what the terminal shows, and the
+  // row being typed stands there already: it is completed at once.
+  if (column < adapter_.columns() || typed_row_shared()) {
     put_line(row, column);
     return;
   }
@@ -111,8 +113,6 @@ void TranscriptPresenter::before_key_wait() {
     typed_row_ = cursor.row;
     typed_shown_.clear();
   }
-  // On its own terminal the rows of the line show before the typed row.
-  if (typed_row_shared()) put_waiting_rows();
   if (!typed_row_shared() && written_since_shown_) let_pipe_reader_catch_up(fd_);
   written_since_shown_ = false;
   const std::string cells = row_cells(adapter_, cursor.row, cursor.column);

@@ -8,6 +8,8 @@
 // - A row that the printer leaves because it is full (a line longer than
 //   the screen is wide) waits until the printed line ends, because the
 //   line editor's erase can go back into it; it then goes out as it stands.
+//   On the transcript's own terminal, which shows the row being typed, it
+//   goes out at once.
 // - After an ending signal only what was finished before it has gone out:
 //   the line being printed is not finished, and is not written.
 //
