@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "platform/host/host_pc.h"
+#include "platform/host/inherited_signals.h"
 #include "shell/program_arguments.h"
 
 namespace zembench {
 
 template <class Run>
 int edition_main(int argc, char** argv, const ProgramTexts& texts, DisplayPolicy display, Run run) {
+  reset_inherited_signals();
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ArgumentDecision decision = decide_arguments(arguments, texts);
   switch (decision.action) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/inherited_signals.h"
 #include "report/app.h"
 #include "report/standard_output.h"
 
 int main(int argc, char** argv) {
+  zembench::reset_inherited_signals();
   zembench::report::occupy_standard_descriptors();
   // A reader of standard output that has gone shows as EPIPE, so that the
   // report can remove its temporary files before it ends as SIGPIPE would

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/display.h"
+#include "platform/host/terminal_glyphs.h"
 
 namespace zembench {
 
@@ -24,13 +25,20 @@ constexpr std::array<std::array<std::uint8_t, kDotsDown>, kDotsAcross> kDotBits 
     {0x08, 0x10, 0x20, 0x80},
 }};
 
+constexpr char32_t kBrailleBlank = 0x2800;
 // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the low six.
-constexpr std::size_t kBrailleBytes = 3;
-void put_braille(char* out, std::uint8_t dots) {
-  out[0] = static_cast<char>(0xE2);
-  out[1] = static_cast<char>(0xA0 | (dots >> 6));
-  out[2] = static_cast<char>(0x80 | (dots & 0x3F));
+std::string braille_utf8(std::uint8_t dots) {
+  return {static_cast<char>(0xE2), static_cast<char>(0xA0 | (dots >> 6)),
+          static_cast<char>(0x80 | (dots & 0x3F))};
 }
+
+// The dots of a cell's upper two rows (dots 1, 2, 4, 5) and of its lower
+// two (3, 6, 7, 8).
+constexpr std::uint8_t kUpperDots = 0x1B;
+constexpr std::uint8_t kLowerDots = 0xE4;
+constexpr char32_t kUpperHalfBlock = 0x2580;
+constexpr char32_t kLowerHalfBlock = 0x2584;
+constexpr char32_t kFullBlock = 0x2588;
 
 // The pixels [first, last) that dot number `dot` of `dots` covers along an
 // axis of `pixels`; at least one pixel, so that a picture larger than the
@@ -70,8 +78,7 @@ bool any_pixel(const std::vector<std::uint8_t>& row, const ByteSpan& b) {
 
 }  // namespace
 
-std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buffer, int columns,
-                                         int rows) {
+PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int columns, int rows) {
   if (columns <= 0 || rows <= 0) return {};
   int out_rows = rows;
   int out_columns = (out_rows * kAspectColumns + kAspectRows / 2) / kAspectRows;
@@ -88,12 +95,14 @@ std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buf
     x_spans[static_cast<std::size_t>(dx)] = byte_span(covered(dx, dots_across, kGraphicsWidth));
   }
 
-  std::vector<std::string> picture(static_cast<std::size_t>(out_rows));
+  PictureCells picture{out_columns, out_rows,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(out_columns) *
+                                                 static_cast<std::size_t>(out_rows))};
   std::vector<std::uint8_t> dot_row_bytes(kGraphicsBytesPerRow);
-  std::vector<std::uint8_t> cells(static_cast<std::size_t>(out_columns));
 
   for (int out_row = 0; out_row < out_rows; ++out_row) {
-    std::fill(cells.begin(), cells.end(), 0);
+    std::uint8_t* const cells = picture.dots.data() + static_cast<std::size_t>(out_row) *
+                                                          static_cast<std::size_t>(out_columns);
     for (int sub_row = 0; sub_row < kDotsDown; ++sub_row) {
       // The pixel rows of this dot row ORed together, 8 pixels a byte as in
       // the buffer; a pixel row beyond the end of a short buffer is clear.
@@ -118,11 +127,87 @@ std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buf
         }
       }
     }
-    std::string& line = picture[static_cast<std::size_t>(out_row)];
-    line.resize(cells.size() * kBrailleBytes);
-    for (std::size_t i = 0; i < cells.size(); ++i) put_braille(&line[i * kBrailleBytes], cells[i]);
   }
   return picture;
+}
+
+PictureGlyphs PictureGlyphs::braille() {
+  PictureGlyphs g;
+  for (int dots = 0; dots < 256; ++dots) {
+    const auto d = static_cast<std::uint8_t>(dots);
+    g.glyphs_[d] = d == 0 ? L' ' : static_cast<wchar_t>(kBrailleBlank + d);
+    g.bytes_[d] = d == 0 ? std::string(" ") : braille_utf8(d);
+  }
+  return g;
+}
+
+PictureGlyphs PictureGlyphs::plain(const CanShow& can_show, const Encode& encode) {
+  const bool blocks =
+      can_show(kUpperHalfBlock) && can_show(kLowerHalfBlock) && can_show(kFullBlock);
+  PictureGlyphs g;
+  for (int dots = 0; dots < 256; ++dots) {
+    const auto d = static_cast<std::uint8_t>(dots);
+    const bool upper = (d & kUpperDots) != 0;
+    const bool lower = (d & kLowerDots) != 0;
+    char32_t shown = U' ';
+    if (blocks) {
+      shown = upper && lower ? kFullBlock
+              : upper        ? kUpperHalfBlock
+              : lower        ? kLowerHalfBlock
+                             : U' ';
+    } else if (d != 0) {
+      shown = U'#';
+    }
+    g.glyphs_[d] = static_cast<wchar_t>(shown);
+    g.bytes_[d] = shown < 0x80 ? std::string(1, static_cast<char>(shown)) : encode(shown);
+  }
+  return g;
+}
+
+PictureGlyphs PictureGlyphs::for_current_locale() {
+  return locale_is_utf8() ? braille() : plain(locale_can_show, locale_bytes);
+}
+
+std::vector<std::string> picture_rows(const PictureCells& cells, const PictureGlyphs& glyphs) {
+  std::vector<std::string> rows(static_cast<std::size_t>(cells.rows));
+  for (int r = 0; r < cells.rows; ++r) {
+    std::string& row = rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < cells.columns; ++c) row += glyphs.bytes(cells.at(r, c));
+  }
+  return rows;
+}
+
+void place_cursor_ansi(std::string& out, int row, int column) {
+  out += "\x1b[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
+std::string picture_update(const PictureCells& shown, const PictureCells& next,
+                           const PictureGlyphs& glyphs, const PlaceCursor& place) {
+  const bool cleared = shown.columns != next.columns || shown.rows != next.rows;
+  std::string out;
+  for (int r = 0; r < next.rows; ++r) {
+    // The column the terminal's cursor stands in after the last cell
+    // written in this row; -1 before the first.
+    int cursor_column = -1;
+    for (int c = 0; c < next.columns; ++c) {
+      const std::uint8_t dots = next.at(r, c);
+      const std::uint8_t before = cleared ? 0 : shown.at(r, c);
+      if (dots == before) continue;
+      if (cursor_column != c) place(out, r, c);
+      out += glyphs.bytes(dots);
+      cursor_column = c + 1;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buffer, int columns,
+                                         int rows) {
+  return picture_rows(picture_cells(mode6_buffer, columns, rows), PictureGlyphs::braille());
 }
 
 }  // namespace zembench

@@ -1,17 +1,82 @@
 #pragma once
-// The 640 x 200 mode-6 picture in a terminal: Unicode braille patterns, two
-// dots across and four down per character cell, scaled so that the picture
-// keeps roughly the 4:3 shape the monitor gave it.
+// The 640 x 200 mode-6 picture in a terminal: two dots across and four down
+// per character cell, scaled so that the picture keeps roughly the 4:3
+// shape the monitor gave it.  Where the terminal's character set has the
+// Unicode braille patterns each cell shows its dots; elsewhere each cell
+// shows a plain character for the dots it has.  A cell without a dot is a
+// blank, so that copied text holds no invisible characters and a font
+// without braille shows an empty picture as empty.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace zembench {
 
-// The rows of UTF-8 text that show the mode-6 buffer (B800h layout) in a
-// terminal of the given size: at most `rows` rows of at most `columns`
-// braille characters.  A dot is set when any pixel it covers is set.
+// The dots of each character cell, row by row; bit n is dot n + 1 of the
+// braille pattern U+2800 + dots.
+struct PictureCells {
+  int columns = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> dots;
+
+  std::uint8_t at(int row, int column) const {
+    return dots[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                static_cast<std::size_t>(column)];
+  }
+  friend bool operator==(const PictureCells&, const PictureCells&) = default;
+};
+
+// The cells that show the mode-6 buffer (B800h layout) in a terminal of the
+// given size: at most `rows` rows of at most `columns` cells.  A dot is set
+// when any pixel it covers is set.  No room gives no cells.
+PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int columns, int rows);
+
+// What a cell shows for each pattern of dots, as a wide character and in
+// the terminal's encoding.
+class PictureGlyphs {
+ public:
+  // Whether the terminal's character set holds a code point as one column;
+  // and its bytes in that character set.
+  using CanShow = std::function<bool(char32_t)>;
+  using Encode = std::function<std::string(char32_t)>;
+
+  // Every pattern as its braille character in UTF-8, no dot as a blank.
+  static PictureGlyphs braille();
+  // A character set without braille: the upper half block, the lower half
+  // block or the full block for the dots of a cell's upper half, lower half
+  // or both, where the set has those three; otherwise "#" for any dot.
+  static PictureGlyphs plain(const CanShow& can_show, const Encode& encode);
+  // For the locale in effect (LC_CTYPE): braille in UTF-8, plain otherwise.
+  static PictureGlyphs for_current_locale();
+
+  wchar_t glyph(std::uint8_t dots) const { return glyphs_[dots]; }
+  const std::string& bytes(std::uint8_t dots) const { return bytes_[dots]; }
+
+ private:
+  std::array<wchar_t, 256> glyphs_{};
+  std::array<std::string, 256> bytes_{};
+};
+
+// The rows of text that show the buffer with these glyphs.
+std::vector<std::string> picture_rows(const PictureCells& cells, const PictureGlyphs& glyphs);
+
+// Appends the terminal's sequence that puts the cursor at a row and column
+// (from 0).
+using PlaceCursor = std::function<void(std::string& out, int row, int column)>;
+// The ANSI sequence, CSI row;column H.
+void place_cursor_ansi(std::string& out, int row, int column);
+
+// The terminal text that turns the picture `shown` into `next`: each run of
+// changed cells written after a cursor placement.  A `shown` of another
+// size than `next` is taken as a cleared terminal.
+std::string picture_update(const PictureCells& shown, const PictureCells& next,
+                           const PictureGlyphs& glyphs,
+                           const PlaceCursor& place = place_cursor_ansi);
+
+// The picture in braille as rows of UTF-8 text, as picture_cells sizes it.
 std::vector<std::string> braille_picture(std::span<const std::uint8_t> mode6_buffer, int columns,
                                          int rows);
 

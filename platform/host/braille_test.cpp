@@ -10,7 +10,8 @@
 namespace zembench {
 namespace {
 
-const std::string kBlank = "\u2800";
+// A cell without a dot is a blank, not the empty braille pattern.
+const std::string kBlank = " ";
 const std::string kFull = "\u28ff";
 
 std::string repeat(const std::string& glyph, int count) {
@@ -32,7 +33,7 @@ struct SizeCase {
 
 class BrailleSize : public ::testing::TestWithParam<SizeCase> {};
 
-// An empty screen gives rows of blank braille, sized to keep the 4:3 shape:
+// An empty screen gives rows of blanks, sized to keep the 4:3 shape:
 // a dot is about square, so 8 cells across for every 3 down, limited by the
 // terminal's width when it is narrow.
 TEST_P(BrailleSize, EmptyBufferGivesBlankRowsOfTheShapeOfTheScreen) {
@@ -160,6 +161,43 @@ INSTANTIATE_TEST_SUITE_P(
                       // Pixel 359 is the last of dot 8; row 100 starts dot row 6
                       // (6 * 200 / 12 = 100), the third of character row 1.
                       PixelCase{359, 100, 10, 25, 8, 3, 1, 4, "\u2804"}));
+
+// Where the character set lacks braille each cell shows one plain
+// character: the half and full blocks for the dots of its upper half, its
+// lower half or both where the set has all three, else "#" for any dot;
+// a cell without a dot is a blank either way.
+TEST(PictureGlyphs, PlainCharactersStandForTheDots) {
+  const auto encode = [](char32_t code_point) { return "<" + std::to_string(code_point) + ">"; };
+  const PictureGlyphs ascii = PictureGlyphs::plain([](char32_t) { return false; }, encode);
+  const PictureGlyphs blocks = PictureGlyphs::plain(
+      [](char32_t c) { return c == 0x2580 || c == 0x2584 || c == 0x2588; }, encode);
+  struct Case {
+    std::uint8_t dots;
+    wchar_t ascii, blocks;
+  };
+  const Case cases[] = {
+      {0x00, L' ', L' '},      {0x01, L'#', L'\u2580'},  // dot 1: upper half
+      {0x40, L'#', L'\u2584'},                           // dot 7: lower half
+      {0x09, L'#', L'\u2580'}, {0x24, L'#', L'\u2584'},  // the upper, the lower pair
+      {0x41, L'#', L'\u2588'}, {0xFF, L'#', L'\u2588'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dots));
+    EXPECT_EQ(ascii.glyph(c.dots), c.ascii);
+    EXPECT_EQ(blocks.glyph(c.dots), c.blocks);
+    EXPECT_EQ(ascii.bytes(c.dots), std::string(1, static_cast<char>(c.ascii)));
+  }
+  EXPECT_EQ(blocks.bytes(0xFF), "<9608>") << "in the character set's encoding";
+  EXPECT_EQ(blocks.bytes(0x00), " ");
+}
+
+TEST(PictureGlyphs, BrailleShowsEachPatternAndABlankForNone) {
+  const PictureGlyphs braille = PictureGlyphs::braille();
+  EXPECT_EQ(braille.glyph(0), L' ');
+  EXPECT_EQ(braille.bytes(0), " ");
+  EXPECT_EQ(braille.glyph(0x41), L'\u2841');
+  EXPECT_EQ(braille.bytes(0xFF), kFull);
+}
 
 }  // namespace
 }  // namespace zembench

@@ -47,6 +47,8 @@ void Utf8ToCp437::feed(std::uint8_t byte, std::string& out) {
       if (have_ == need_) {
         if (const std::optional<std::uint8_t> cp437 = cp437_from_typed_unicode(code_point_)) {
           out.push_back(static_cast<char>(*cp437));
+        } else if (stand_in_) {
+          out.push_back(*stand_in_);
         }
         have_ = 0;
         need_ = 0;

@@ -3,6 +3,7 @@
 // Typed letters arrive as UTF-8 and become the code page 437 byte of their
 // glyph; bytes for the screen go out as the UTF-8 of their glyph.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ namespace zembench {
 // still arrives as it was.  ASCII bytes pass unchanged.
 class Utf8ToCp437 {
  public:
+  Utf8ToCp437() = default;
+  // A complete sequence without a usable glyph gives this byte instead of
+  // nothing.
+  explicit Utf8ToCp437(char stand_in) : stand_in_(stand_in) {}
+
   void feed(std::uint8_t byte, std::string& out);
   // Passes an unfinished sequence on as its bytes.
   void finish(std::string& out);
@@ -30,12 +36,15 @@ class Utf8ToCp437 {
   int have_ = 0;
   int need_ = 0;
   char32_t code_point_ = 0;
+  std::optional<char> stand_in_;
 };
 
 // What a console read from a terminal delivers for the bytes the terminal
 // gave: letters in code page 437, and each LF as CR LF, as the PC console
-// ends a typed line.  A sequence cut at the end of one read continues with
-// the next.
+// ends a typed line.  A typed character that code page 437 lacks ("€"), or
+// shows on a control position, arrives as "?": a character still, which
+// the program takes as one, never a control.  A sequence cut at the end of
+// one read continues with the next.
 class TerminalInput {
  public:
   std::string convert(std::string_view raw);
@@ -43,7 +52,7 @@ class TerminalInput {
   std::string finish();
 
  private:
-  Utf8ToCp437 decoder_;
+  Utf8ToCp437 decoder_{'?'};
 };
 
 // Bytes written to the console as a terminal shows them: each code page 437

@@ -22,10 +22,11 @@ const InputCase kInputCases[] = {
     {"a byte that is not UTF-8 stays", {"\x94\n"}, "\x94\r\n"},
     {"a broken sequence before the line end keeps its byte", {"\xc3\n"}, "\xc3\r\n"},
     {"an unfinished sequence at the end", {"\xe2\x96"}, "\xe2\x96"},
-    {"a letter without a glyph is dropped",
+    {"a letter without a glyph is a question mark",
      {"\xe2\x82\xac"
       "x\n"},
-     "x\r\n"},
+     "?x\r\n"},
+    {"the euro sign alone on its line", {"\xe2\x82\xac\n"}, "?\r\n"},
     {"an overlong form is not a letter", {"\xc0\xaf"}, "\xc0\xaf"},
     {"a three-byte overlong form is not a letter", {"\xe0\x80\xaf"}, "\xe0\x80\xaf"},
     {"a surrogate is not a letter", {"\xed\xa0\x80"}, "\xed\xa0\x80"},
@@ -33,9 +34,11 @@ const InputCase kInputCases[] = {
     {"a four-byte letter without a glyph",
      {"\xf0\x9f\x98\x80"
       "a"},
-     "a"},
+     "?a"},
     {"CR from the terminal stays", {"a\r"}, "a\r"},
-    {"glyphs on control positions give nothing", {"i\u25D8\u25D9\u266A\u2190\u2302\n"}, "i\r\n"},
+    {"glyphs on control positions are no controls",
+     {"i\u25D8\u25D9\u266A\u2190\u2302\n"},
+     "i?????\r\n"},
 };
 
 TEST(TerminalInput, TypedTextArrivesAsThePcConsoleDeliversIt) {

@@ -215,7 +215,7 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
   int10(0x0C, 1, 0, 0);
   presenter_->present();
   EXPECT_EQ(cell(0, 0), L'\u2801');  // the top-left dot only
-  EXPECT_EQ(cell(0, 1), L'\u2800');
+  EXPECT_EQ(cell(0, 1), L' ');
 }
 
 // The whole stay in mode 6 falls inside one frame interval, as a fast
@@ -231,7 +231,7 @@ TEST_F(CursesHost, AStayInModeSixShorterThanAFrameIsStillShown) {
   int10(0x00, video_mode::kText80Mono);
   EXPECT_EQ(presenter_->frames(), first + 1);
   EXPECT_EQ(cell(0, 0), L'\u2847') << "the left column of dots of the first cell";
-  EXPECT_EQ(cell(0, 1), L'\u2800');
+  EXPECT_EQ(cell(0, 1), L' ');
 
   g_now_ns += kPictureHold_ns;
   store_text(0, 0, "Finish");

@@ -9,7 +9,6 @@ namespace zembench {
 namespace {
 
 constexpr std::uint32_t kCarriageReturn = 0x0D;
-constexpr std::uint32_t kLineFeed = 0x0A;
 constexpr std::uint32_t kBackspace = 0x08;
 constexpr std::uint32_t kDelete = 0x7F;
 constexpr std::uint32_t kEscape = 0x1B;
@@ -96,8 +95,10 @@ constexpr int kCtrlBit = 4;
 std::optional<Key> key_for_curses(bool function_key, std::uint32_t code) {
   if (function_key) return function_key_for(code);
   switch (code) {
-    case kCarriageReturn:
-    case kLineFeed: return kEnterKey;
+    // The terminal's Enter key sends CR (the screen runs without the line
+    // feed translation).  LF is Ctrl+J, a control code like the others,
+    // which the line editor ignores.
+    case kCarriageReturn: return kEnterKey;
     case kBackspace:
     case kDelete: return kBackspaceKey;
     case kEscape: return kEscKey;

@@ -18,11 +18,11 @@ inline constexpr int kScanKeyBase = 0x2000;
 // The PC key for what get_wch answered: a character (function_key false)
 // or a curses key code (function_key true, get_wch's KEY_CODE_YES).
 // Backspace as 7Fh, 08h or the backspace key -> 08h with scan 0Eh; Enter
-// (CR, LF or the keypad's Enter) -> 0Dh with scan 1Ch; a lone Esc -> 1Bh;
-// arrows, function keys and the cursor block -> extended keys (character 0
-// and the key's scan code); a letter -> its code page 437 character.
-// Nothing for what the PC keyboard cannot type (a character without a glyph
-// in code page 437, a mouse event, a terminal resize).
+// (CR or the keypad's Enter) -> 0Dh with scan 1Ch; LF -> Ctrl+J (0Ah with
+// scan 24h), no Enter; a lone Esc -> 1Bh; arrows, function keys and the cursor block -> extended
+// keys (character 0 and the key's scan code); a letter -> its code page 437 character. Nothing for
+// what the PC keyboard cannot type (a character without a glyph in code page 437, a mouse event, a
+// terminal resize).
 std::optional<Key> key_for_curses(bool function_key, std::uint32_t code);
 
 // An escape sequence and the key code curses should answer for it.

@@ -22,7 +22,7 @@ const CursesCase kCases[] = {
     {"BS from the Backspace key", false, 0x08, kBackspaceKey},
     {"the keypad's backspace code", true, static_cast<std::uint32_t>(KEY_BACKSPACE), kBackspaceKey},
     {"CR", false, 0x0D, kEnterKey},
-    {"LF", false, 0x0A, kEnterKey},
+    {"LF is Ctrl+J, not Enter", false, 0x0A, Key{0x0A, 0x24}},
     {"keypad Enter", true, static_cast<std::uint32_t>(KEY_ENTER), kEnterKey},
     {"a lone Esc", false, 0x1B, kEscKey},
     {"left arrow", true, static_cast<std::uint32_t>(KEY_LEFT), extended_key(0x4B)},

@@ -62,7 +62,13 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
       glyphs_(std::move(glyphs)),
       now_(options.now != nullptr ? options.now : monotonic_ns),
       sleep_(options.sleep != nullptr ? options.sleep : sleep_unless_resized_ns),
-      picture_hold_ns_(options.picture_hold_ns) {}
+      picture_hold_ns_(options.picture_hold_ns),
+      throttle_(kFrameInterval_ns, options.now != nullptr ? 1 : kChangesPerClockRead) {
+  for (int dots = 0; dots < 256; ++dots) {
+    const wchar_t glyph[2] = {picture_glyphs_.glyph(static_cast<std::uint8_t>(dots)), 0};
+    ::setcchar(&picture_cells_[static_cast<std::size_t>(dots)], glyph, A_NORMAL, 0, nullptr);
+  }
+}
 
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
     : CursesPresenter(screen, adapter, TerminalGlyphs::for_current_locale(),
@@ -70,7 +76,7 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, No
 
 void CursesPresenter::changed() {
   signal_safe_point();
-  const bool due = throttle_.change(now_());
+  const bool due = throttle_.change_on(now_);
   if (holding_) {
     if (now_() < hold_end_ns_) return;
     end_hold();
@@ -99,7 +105,9 @@ void CursesPresenter::after_mode_set(const VideoAdapter& adapter) {
     hold_end_ns_ = picture_shown_ns_ + picture_hold_ns_;
   }
   picture_shown_ = false;
-  clear_first_ = true;
+  // The mode set clears the screen: the window is erased, and curses sends
+  // the terminal what differs from its last frame.
+  erase_first_ = true;
   changed();
 }
 
@@ -145,18 +153,24 @@ void CursesPresenter::redraw() {
 }
 
 void CursesPresenter::draw() {
-  if (clear_first_) {
-    ::clearok(curscr, TRUE);
+  const bool picture = adapter_.graphics() || (holding_ && !held_picture_.empty());
+  // Text after a picture that went around curses: curses no longer knows
+  // what the terminal shows, and draws it whole.
+  const bool after_picture = !picture && !shown_picture_.dots.empty();
+  const bool cleared = clear_first_ || erase_first_ || after_picture;
+  if (cleared) {
+    // After a resize or a continue the terminal's contents are unknown too.
+    if (clear_first_ || after_picture) ::clearok(curscr, TRUE);
     ::werase(stdscr);
     clear_first_ = false;
+    erase_first_ = false;
+    shown_picture_ = PictureCells{};
   }
-  if (adapter_.graphics()) {
-    draw_picture(adapter_.segment(kVideoSegment));
-  } else if (holding_ && !held_picture_.empty()) {
-    draw_picture(held_picture_);
-  } else {
-    draw_text();
+  if (picture) {
+    draw_picture(adapter_.graphics() ? adapter_.segment(kVideoSegment) : held_picture_, cleared);
+    return;
   }
+  draw_text();
   // A terminal that takes no output holds the refresh in its write; an
   // ending signal must still end the program then.
   const SignalWait waiting;
@@ -207,12 +221,42 @@ void CursesPresenter::draw_text() {
   if (visible) ::wmove(stdscr, cursor_row, cursor.column);
 }
 
-void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
-  const std::vector<std::string> rows = braille_picture(buffer, screen_.columns(), screen_.lines());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    ::mvwaddstr(stdscr, static_cast<int>(r), 0, rows[r].c_str());
+// The rows that changed go into the window as rows of ready characters,
+// and to the terminal as one write of the changed cells, after a clear when
+// the window was erased or the terminal's size changed.  The next text
+// frame draws the terminal whole (clearok), since curses sent none of it.
+void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer, bool cleared) {
+  PictureCells cells = picture_cells(buffer, screen_.columns(), screen_.lines());
+  std::string out;
+  if (cleared || shown_picture_.columns != cells.columns || shown_picture_.rows != cells.rows) {
+    if (!cleared) ::werase(stdscr);
+    out = screen_.clear_sequence();
+    shown_picture_ =
+        PictureCells{cells.columns, cells.rows, std::vector<std::uint8_t>(cells.dots.size())};
   }
+  const auto width = static_cast<std::size_t>(cells.columns);
+  row_cells_.resize(width + 1);
+  for (int r = 0; r < cells.rows; ++r) {
+    const std::size_t start = static_cast<std::size_t>(r) * width;
+    if (std::equal(cells.dots.begin() + static_cast<std::ptrdiff_t>(start),
+                   cells.dots.begin() + static_cast<std::ptrdiff_t>(start + width),
+                   shown_picture_.dots.begin() + static_cast<std::ptrdiff_t>(start))) {
+      continue;
+    }
+    for (std::size_t c = 0; c < width; ++c) row_cells_[c] = picture_cells_[cells.dots[start + c]];
+    ::mvwadd_wchnstr(stdscr, r, 0, row_cells_.data(), cells.columns);
+  }
+  out += picture_update(shown_picture_, cells, picture_glyphs_,
+                        [this](std::string& text, int row, int column) {
+                          screen_.append_cursor_address(text, row, column);
+                        });
+  shown_picture_ = std::move(cells);
+  ::clearok(curscr, TRUE);
   set_cursor_visibility(0);
+  // The terminal may take no output; an ending signal must still end the
+  // program then.
+  const SignalWait waiting;
+  write_fully(screen_.output_fd(), out);
 }
 
 void CursesPresenter::finish(int output_fd) {

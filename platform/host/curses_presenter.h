@@ -1,7 +1,8 @@
 #pragma once
 // Edition 1's screen in a terminal with curses: the 25 rows of the text
 // page with code page 437 glyphs, the hardware cursor where the adapter has
-// it (when it is not switched off), and mode 6 as a braille picture.  It
+// it (when it is not switched off), and mode 6 as a picture of braille
+// patterns (or plain characters where the locale lacks them).  It
 // shows the display at most once per frame interval while the program
 // stores into it, and always before the program waits for a key and before
 // a mode set leaves the picture.
@@ -15,12 +16,14 @@
 // follows is drawn at the first change once the hold is over, or, at the
 // latest, before the program waits for a key, after sleeping out the rest
 // of the hold.  The program never waits for the terminal while it runs.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
+#include "platform/host/braille.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/frame_throttle.h"
 #include "platform/host/picture_hold.h"
@@ -74,17 +77,27 @@ class CursesPresenter final : public VideoPresenter {
   void changed();
   void draw();
   void draw_text();
-  void draw_picture(std::span<const std::uint8_t> buffer);
+  void draw_picture(std::span<const std::uint8_t> buffer, bool cleared);
   void end_hold();
 
   CursesScreen& screen_;
   VideoAdapter& adapter_;
   TerminalGlyphs glyphs_;
+  // The cell for each pattern of a picture's dots, made once.
+  std::array<cchar_t, 256> picture_cells_{};
+  std::vector<cchar_t> row_cells_;
+  PictureGlyphs picture_glyphs_ = PictureGlyphs::for_current_locale();
+  // The picture goes to the terminal around curses, one write of the cells
+  // that changed per frame (curses would pass each row on by itself); the
+  // window holds it too.  What both hold of it since the last clear; no
+  // cells while they hold text.
+  PictureCells shown_picture_;
   NowFunction now_;
   SleepFunction sleep_;
   std::int64_t picture_hold_ns_;
   FrameThrottle throttle_;
   bool clear_first_ = true;
+  bool erase_first_ = false;
   long frames_ = 0;
   std::int64_t last_frame_ns_ = 0;
   bool last_frame_was_picture_ = false;

@@ -54,6 +54,17 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
   return session;
 }
 
+std::string CursesScreen::clear_sequence() const {
+  const char* const clear = ::tigetstr("clear");
+  if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return "\x1b[H\x1b[2J";
+  return clear;
+}
+
+void CursesScreen::append_cursor_address(std::string& out, int row, int column) const {
+  const char* const address = ::tiparm(::tigetstr("cup"), row, column);
+  if (address != nullptr) out += address;
+}
+
 CursesScreen::~CursesScreen() {
   end();
   ::delscreen(screen_);

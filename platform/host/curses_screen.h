@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/host/curses_wide.h"
 
@@ -47,6 +48,12 @@ class CursesScreen {
   int lines() const { return LINES; }
   int columns() const { return COLS; }
   int input_fd() const { return input_fd_; }
+  // Where curses writes, for output that goes around it (the picture).
+  int output_fd() const { return fileno(output_); }
+  // The terminal's sequences that clear it (the cursor to the top-left
+  // corner) and that put the cursor at a row and column (from 0).
+  std::string clear_sequence() const;
+  void append_cursor_address(std::string& out, int row, int column) const;
   // Asks the terminal for its size and tells curses when it changed.
   // Answers whether it did.
   bool update_size();

@@ -4,20 +4,25 @@
 // interval, so that printing a thousand lines costs a bounded number of
 // frames.  Changes within an interval wait for the next change after it or
 // for a forced frame (before the program waits for a key, before a mode set
-// leaves the picture).
+// leaves the picture).  On the real clock, during a burst the clock is
+// read only at every kChangesPerClockRead-th change: reading it costs more
+// than the change (a pixel, a printed item), and a frame that comes a few
+// changes late is not seen.
 #include <cstdint>
 
 namespace zembench {
 
 inline constexpr std::int64_t kFrameInterval_ns = 1'000'000'000 / 60;
+inline constexpr int kChangesPerClockRead = 64;
 
 // Where a presenter reads the time: the monotonic clock, or a test's.
 using NowFunction = std::int64_t (*)();
 
 class FrameThrottle {
  public:
-  explicit constexpr FrameThrottle(std::int64_t interval_ns = kFrameInterval_ns)
-      : interval_ns_(interval_ns) {}
+  explicit constexpr FrameThrottle(std::int64_t interval_ns = kFrameInterval_ns,
+                                   int changes_per_clock_read = 1)
+      : interval_ns_(interval_ns), changes_per_clock_read_(changes_per_clock_read) {}
 
   // A change at `now_ns`: answers whether a frame is due now.
   constexpr bool change(std::int64_t now_ns) {
@@ -30,6 +35,14 @@ class FrameThrottle {
     shown_once_ = true;
     last_frame_ns_ = now_ns;
   }
+  // A change, the clock read from `now` only when the change can make a
+  // frame due: the first change after a frame, and every
+  // changes_per_clock_read-th change of a burst.
+  bool change_on(NowFunction now) {
+    if (pending_ && ++unread_changes_ < changes_per_clock_read_) return false;
+    unread_changes_ = 0;
+    return change(now());
+  }
   // Changes that no frame has shown yet.
   constexpr bool pending() const { return pending_; }
   // Makes the next change show at once (after a resize, a mode set).
@@ -37,9 +50,11 @@ class FrameThrottle {
 
  private:
   std::int64_t interval_ns_;
+  int changes_per_clock_read_;
   std::int64_t last_frame_ns_ = 0;
   bool shown_once_ = false;
   bool pending_ = false;
+  int unread_changes_ = 0;
 };
 
 }  // namespace zembench

@@ -72,5 +72,32 @@ TEST(FrameThrottle, ABurstOfAThousandLinesCostsFramesByItsDurationNotItsLength) 
   EXPECT_EQ(frames, 3);  // at 0, 16.7 and 33.3 ms
 }
 
+// On the real clock a burst reads the clock only at every 64th change; the
+// first change after a frame always reads it.
+int g_clock_reads = 0;
+std::int64_t g_clock_ns = 0;
+std::int64_t counted_clock() {
+  ++g_clock_reads;
+  return g_clock_ns;
+}
+
+TEST(FrameThrottle, ABurstReadsTheClockAtEveryNthChange) {
+  FrameThrottle throttle(kFrameInterval_ns, kChangesPerClockRead);
+  g_clock_reads = 0;
+  g_clock_ns = 0;
+  ASSERT_TRUE(throttle.change_on(counted_clock));
+  throttle.shown(0);
+  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_EQ(g_clock_reads, 2);
+  g_clock_ns = kFrameInterval_ns;
+  int changes = 0;
+  while (!throttle.change_on(counted_clock)) ++changes;
+  EXPECT_EQ(changes, kChangesPerClockRead - 1) << "due at the next read";
+  EXPECT_EQ(g_clock_reads, 3);
+  throttle.shown(g_clock_ns);
+  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_EQ(g_clock_reads, 4) << "the first change after a frame";
+}
+
 }  // namespace
 }  // namespace zembench

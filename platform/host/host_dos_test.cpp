@@ -271,7 +271,7 @@ TEST(HostDosConsole, BytesThatGiveNoCharacterYetAreNotTheEndOfInput) {
   const CutLetterCase cases[] = {
       {"a letter cut by a one-byte buffer", "\xc3\xb6\n", 1, {"\x94", "\r", "\n"}},
       {"a letter cut by a two-byte buffer", "\xe2\x95\x94\n", 2, {"\xc9\r", "\n"}},
-      {"a letter code page 437 lacks", "\xe2\x82\xacx\n", 3, {"x\r\n"}},
+      {"a letter code page 437 lacks is a question mark", "\xe2\x82\xacx\n", 3, {"?", "x\r\n"}},
   };
   for (const CutLetterCase& t : cases) {
     Pty pty;

@@ -200,6 +200,7 @@ void LinuxPc::start_console_streams() {
     auto presenter = std::make_unique<PicturePresenter>(kStdoutFd, adapter_);
     presenter->hold_pictures(&console_hold_, picture_hold_ns(std::getenv(kPictureHoldVariable)));
     PicturePresenter* shown = presenter.get();
+    undo_.push([shown] { shown->finish(); });
     console_hold_.on_resize([shown] { shown->redraw_held_picture(); });
     presenter_ = std::move(presenter);
     dos_.set_console_hold(&console_hold_);

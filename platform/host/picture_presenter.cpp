@@ -2,8 +2,9 @@
 
 #include <sys/ioctl.h>
 
+#include <utility>
+
 #include "platform/display.h"
-#include "platform/host/braille.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
@@ -15,16 +16,16 @@ constexpr int kDefaultColumns = 80;
 constexpr int kDefaultLines = 25;
 }  // namespace
 
-PicturePresenter::PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now)
-    : fd_(fd), adapter_(adapter), now_(now != nullptr ? now : monotonic_ns) {}
+PicturePresenter::PicturePresenter(int fd, VideoAdapter& adapter, NowFunction now,
+                                   PictureGlyphs glyphs)
+    : fd_(fd),
+      adapter_(adapter),
+      now_(now != nullptr ? now : monotonic_ns),
+      glyphs_(std::move(glyphs)),
+      throttle_(kFrameInterval_ns, now != nullptr ? 1 : kChangesPerClockRead) {}
 
-std::string picture_frame(const std::vector<std::string>& rows) {
-  std::string frame;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    frame += "\x1b[" + std::to_string(r + 1) + ";1H";
-    frame += rows[r];
-  }
-  return frame;
+void PicturePresenter::write(const std::string& text) {
+  if (!failed_ && !text.empty()) failed_ = !write_fully(fd_, text);
 }
 
 void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t new_mode) {
@@ -38,44 +39,62 @@ void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t
 }
 
 void PicturePresenter::redraw_held_picture() {
-  if (held_picture_.empty() || failed_) return;
-  failed_ = !write_fully(fd_, std::string(kClearTerminal) + frame(held_picture_));
+  if (held_picture_.empty()) return;
+  const PictureCells next = cells(held_picture_);
+  write(std::string(kClearTerminal) + picture_update(PictureCells{}, next, glyphs_));
 }
 
 void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
   signal_safe_point();
   const bool leaves_picture = picture_shown_;
   picture_shown_ = false;
+  shown_ = PictureCells{};
+  // The clear, with the cursor shown again when a picture hid it.
+  std::string clear = cursor_hidden_ ? std::string(kShowCursor) : std::string();
+  clear += kClearTerminal;
+  cursor_hidden_ = false;
   if (leaves_picture && hold_ != nullptr && hold_ns_ > 0 && !adapter.graphics()) {
-    hold_->start(picture_shown_ns_ + hold_ns_, std::string(kClearTerminal));
-  } else if (!failed_) {
-    if (hold_ != nullptr) hold_->flush();
-    failed_ = !write_fully(fd_, kClearTerminal);
+    hold_->start(picture_shown_ns_ + hold_ns_, clear);
+    return;
   }
+  if (hold_ != nullptr) hold_->flush();
   if (adapter.graphics()) {
+    // The clear, the hidden cursor and the first frame in one write.
     throttle_.mark_pending();
-    present();
+    cursor_hidden_ = true;
+    present(clear + std::string(kHideCursor));
+  } else {
+    write(clear);
   }
 }
 
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
   signal_safe_point();
-  if (adapter.graphics() && throttle_.change(now_())) present();
+  if (adapter.graphics() && throttle_.change_on(now_)) present();
 }
 
-std::string PicturePresenter::frame(std::span<const std::uint8_t> buffer) const {
+PictureCells PicturePresenter::cells(std::span<const std::uint8_t> buffer) const {
   struct winsize size {};
   int columns = kDefaultColumns, lines = kDefaultLines;
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     columns = size.ws_col;
     lines = size.ws_row;
   }
-  return picture_frame(braille_picture(buffer, columns, lines));
+  return picture_cells(buffer, columns, lines);
 }
 
-void PicturePresenter::present() {
+// A terminal that changed its size since the last frame is cleared first,
+// so that nothing of the frame before stays.
+void PicturePresenter::present(std::string_view before) {
   held_picture_.clear();
-  if (!failed_) failed_ = !write_fully(fd_, frame(adapter_.segment(kVideoSegment)));
+  PictureCells next = cells(adapter_.segment(kVideoSegment));
+  std::string text(before);
+  if (!shown_.dots.empty() && (shown_.columns != next.columns || shown_.rows != next.rows)) {
+    text += kClearTerminal;
+  }
+  text += picture_update(shown_, next, glyphs_);
+  write(text);
+  shown_ = std::move(next);
   const std::int64_t shown_ns = now_();
   if (!picture_shown_) {
     picture_shown_ = true;
@@ -83,6 +102,12 @@ void PicturePresenter::present() {
   }
   throttle_.shown(shown_ns);
   ++frames_;
+}
+
+void PicturePresenter::finish() {
+  if (!cursor_hidden_) return;
+  cursor_hidden_ = false;
+  write(std::string(kShowCursor));
 }
 
 }  // namespace zembench

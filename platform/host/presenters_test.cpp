@@ -89,6 +89,48 @@ TEST(TranscriptPresenter, NothingGoesOutAfterTheEnd) {
   EXPECT_EQ(take_available(t.out.r()), "Error 5 \n");
 }
 
+// A row left full waits for the end of its printed line, because the line
+// editor's erase can go back into it: each finished row then goes out once,
+// as it stands.  At the last row of the window the printer scrolls, and the
+// waiting row moves up with it.
+TEST(TranscriptPresenter, AFullRowGoesOutOnceWhenItsLineEnds) {
+  const std::string full(80, 'a');
+  {
+    SCOPED_TRACE("a line longer than a row");
+    TranscriptFixture t;
+    store_text(t.adapter, 0, 0, full);
+    t.presenter.line_advance(0, 80);
+    EXPECT_EQ(take_available(t.out.r()), "");
+    store_text(t.adapter, 1, 0, "bb");
+    t.presenter.line_advance(1, 2);
+    EXPECT_EQ(take_available(t.out.r()), full + "\nbb\n");
+  }
+  {
+    SCOPED_TRACE("erased back into the full row and typed again");
+    TranscriptFixture t;
+    store_text(t.adapter, 0, 0, full);
+    t.presenter.line_advance(0, 80);
+    store_text(t.adapter, 0, 79, "z");
+    t.presenter.line_advance(0, 80);
+    store_text(t.adapter, 1, 0, "c");
+    t.presenter.line_advance(1, 1);
+    EXPECT_EQ(take_available(t.out.r()), full.substr(0, 79) + "z\nc\n");
+  }
+  {
+    SCOPED_TRACE("at the window's last row");
+    TranscriptFixture t;
+    store_text(t.adapter, 23, 0, full);
+    t.presenter.line_advance(23, 80);
+    // The window has scrolled: the full row is row 22 now; the erase goes
+    // back into it.
+    store_text(t.adapter, 22, 0, full.substr(0, 79) + "y");
+    t.presenter.line_advance(22, 80);
+    store_text(t.adapter, 23, 0, "d");
+    t.presenter.line_advance(23, 1);
+    EXPECT_EQ(take_available(t.out.r()), full.substr(0, 79) + "y\nd\n");
+  }
+}
+
 TEST(TranscriptPresenter, NothingOfAPictureGoesOut) {
   TranscriptFixture t;
   set_mode(t.adapter, video_mode::kGraphics640);
@@ -152,6 +194,23 @@ TEST(TranscriptPresenter, OnItsOwnTerminalTheTypedRowIsCompletedInPlace) {
   EXPECT_EQ(take_available(t.out.r()), "Wahl: \n");
 }
 
+// On its own terminal a typed row that fills its row is completed in place
+// at once, as the terminal shows it, and the typing goes on below.
+TEST(TranscriptPresenter, OnItsOwnTerminalAFullTypedRowIsCompletedAtOnce) {
+  TranscriptFixture t;
+  t.presenter.show_typed_row_on(t.out.w());
+  const std::string prompt = "Kennbuchstaben des Benchmarks eingeben: ";
+  store_text(t.adapter, 0, 0, prompt + std::string(39, 'q'));
+  set_cursor(t.adapter, 0, 79);
+  t.presenter.before_key_wait();
+  store_text(t.adapter, 0, 79, "q");
+  t.presenter.line_advance(0, 80);
+  store_text(t.adapter, 1, 0, "r");
+  set_cursor(t.adapter, 1, 1);
+  t.presenter.before_key_wait();
+  EXPECT_EQ(take_available(t.out.r()), prompt + std::string(40, 'q') + "\nr");
+}
+
 // On a terminal whose locale lacks a glyph, the lines and the typed row
 // show its stand-in, one column for one cell.
 TEST(TranscriptPresenter, OnATerminalTheGlyphsFollowItsLocale) {
@@ -185,28 +244,28 @@ struct PictureFixture {
   Pipe out;
   ToggleRetrace retrace;
   VideoAdapter adapter{AdapterAnswers::vga(), video_mode::kText80, retrace};
-  PicturePresenter presenter{out.w(), adapter, test_now};
+  PicturePresenter presenter{out.w(), adapter, test_now, PictureGlyphs::braille()};
 };
-
-std::size_t count(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // U+2801, the braille pattern with only its top-left dot, in UTF-8.
 constexpr std::string_view kTopLeftDot = "\xe2\xa0\x81";
 
+// Entering mode 6 clears the terminal and hides its cursor; an empty
+// picture has no cell to write.  The first pixel's frame writes its cell
+// alone.
 TEST(PicturePresenter, ModeSixClearsTheTerminalAndShowsThePicture) {
   PictureFixture p;
   set_mode(p.adapter, video_mode::kGraphics640);
-  const std::string shown = take_available(p.out.r());
-  ASSERT_EQ(shown.rfind(kClearTerminal, 0), 0u);
+  EXPECT_EQ(take_available(p.out.r()), std::string(kClearTerminal) + std::string(kHideCursor));
   EXPECT_EQ(p.presenter.frames(), 1);
-  EXPECT_EQ(count(shown, "\x1b[1;1H"), 1u);
-  EXPECT_EQ(count(shown, "\x1b[25;1H"), 1u);  // the pipe has no size: 25 lines
+  g_now_ns += kFrameInterval_ns;
+  int10(p.adapter, 0x0C, 1, 0, 0);
+  EXPECT_EQ(p.presenter.frames(), 2);
+  EXPECT_EQ(take_available(p.out.r()), "\x1b[1;1H" + std::string(kTopLeftDot));
 }
 
+// Each frame writes the cells that changed since the one before, and only
+// those: here the bottom-right cell, then the one of (320, 100).
 TEST(PicturePresenter, PixelsShowAtTheFrameRateAndOnceMoreBeforeTheModeIsLeft) {
   PictureFixture p;
   set_mode(p.adapter, video_mode::kGraphics640);
@@ -219,16 +278,17 @@ TEST(PicturePresenter, PixelsShowAtTheFrameRateAndOnceMoreBeforeTheModeIsLeft) {
   EXPECT_EQ(p.presenter.frames(), 2);
   int10(p.adapter, 0x0C, 1, 320, 100);
   EXPECT_EQ(p.presenter.frames(), 2);
-  const std::string during = take_available(p.out.r());
-  EXPECT_NE(during.find(kTopLeftDot), std::string::npos);
+  // At 80 x 25 the picture is 67 cells across: (639, 199) is the last cell
+  // of row 25, with dot 8.
+  EXPECT_EQ(take_available(p.out.r()),
+            "\x1b[1;1H" + std::string(kTopLeftDot) + "\x1b[25;67H\xe2\xa2\x80");
 
   set_mode(p.adapter, video_mode::kText80);
   EXPECT_EQ(p.presenter.frames(), 3);  // the pixel at (320, 100) was not shown yet
-  const std::string leaving = take_available(p.out.r());
-  // The last frame, then the clear that puts the next text on the top row.
-  ASSERT_GE(leaving.size(), kClearTerminal.size());
-  EXPECT_EQ(leaving.substr(leaving.size() - kClearTerminal.size()), kClearTerminal);
-  EXPECT_NE(leaving.find("\x1b[1;1H"), std::string::npos);
+  // The last frame with that cell alone, then the cursor shown again and
+  // the clear that puts the next text on the top row.
+  EXPECT_EQ(take_available(p.out.r()),
+            "\x1b[13;34H\xe2\xa0\xa0" + std::string(kShowCursor) + std::string(kClearTerminal));
 }
 
 TEST(PicturePresenter, LeavingAPictureThatWasShownAddsNoFrame) {
@@ -236,9 +296,45 @@ TEST(PicturePresenter, LeavingAPictureThatWasShownAddsNoFrame) {
   set_mode(p.adapter, video_mode::kGraphics640);
   set_mode(p.adapter, video_mode::kText80);
   EXPECT_EQ(p.presenter.frames(), 1);
-  const std::string shown = take_available(p.out.r());
-  EXPECT_EQ(count(shown, "\x1b[1;1H"), 1u);
-  EXPECT_EQ(count(shown, kClearTerminal), 2u);
+  EXPECT_EQ(take_available(p.out.r()), std::string(kClearTerminal) + std::string(kHideCursor) +
+                                           std::string(kShowCursor) + std::string(kClearTerminal));
+}
+
+// The program ends while the picture shows: its cursor comes back.
+TEST(PicturePresenter, TheEndShowsTheCursorAgain) {
+  PictureFixture p;
+  set_mode(p.adapter, video_mode::kGraphics640);
+  take_available(p.out.r());
+  p.presenter.finish();
+  EXPECT_EQ(take_available(p.out.r()), kShowCursor);
+  p.presenter.finish();
+  EXPECT_EQ(take_available(p.out.r()), "") << "once";
+}
+
+// The cells that change from one picture to the next, each run of them
+// after one cursor placement; a picture of another size is drawn whole, as
+// onto a cleared terminal.
+TEST(PicturePresenter, AnUpdateWritesTheChangedRunsOfCells) {
+  const PictureGlyphs glyphs = PictureGlyphs::plain([](char32_t) { return false; },
+                                                    [](char32_t) { return std::string("?"); });
+  const PictureCells blank{4, 2, std::vector<std::uint8_t>(8, 0)};
+  struct Case {
+    const char* what;
+    PictureCells shown, next;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing changed", blank, blank, ""},
+      {"one cell", blank, PictureCells{4, 2, {0, 0, 1, 0, 0, 0, 0, 0}}, "\x1b[1;3H#"},
+      {"a run and a cell", blank, PictureCells{4, 2, {1, 1, 0, 0, 0, 0, 0, 1}},
+       "\x1b[1;1H##\x1b[2;4H#"},
+      {"a cell cleared", PictureCells{4, 2, {0, 1, 0, 0, 0, 0, 0, 0}}, blank, "\x1b[1;2H "},
+      {"another size", PictureCells{}, PictureCells{2, 1, {1, 0}}, "\x1b[1;1H#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(picture_update(c.shown, c.next, glyphs), c.text);
+  }
 }
 
 TEST(PicturePresenter, TextModesShowNothingButTheClear) {
@@ -294,7 +390,8 @@ TEST(PicturePresenter, WithAHoldTheTextAfterAPictureWaitsForTheNextInput) {
     if (c.kept) {
       EXPECT_EQ(printed, "");
     } else if (c.hold_ns > 0) {
-      EXPECT_EQ(printed, std::string(kClearTerminal) + "Finish\r\n") << "the kept clear first";
+      EXPECT_EQ(printed, std::string(kShowCursor) + std::string(kClearTerminal) + "Finish\r\n")
+          << "the kept clear first";
     } else {
       EXPECT_EQ(printed, "Finish\r\n");
       EXPECT_EQ(picture.substr(picture.size() - kClearTerminal.size()), kClearTerminal);
@@ -302,7 +399,8 @@ TEST(PicturePresenter, WithAHoldTheTextAfterAPictureWaitsForTheNextInput) {
 
     hold.before_input();
     EXPECT_EQ(take_available(p.out.r()),
-              c.kept ? std::string(kClearTerminal) + "Finish\r\n" : std::string());
+              c.kept ? std::string(kShowCursor) + std::string(kClearTerminal) + "Finish\r\n"
+                     : std::string());
     EXPECT_EQ(g_sleeps, c.kept ? 1 : 0);
     EXPECT_GE(g_now_ns - picture_ns, c.hold_ns);
     EXPECT_FALSE(hold.holding());

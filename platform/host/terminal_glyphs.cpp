@@ -53,26 +53,25 @@ TerminalGlyphs::TerminalGlyphs(const CanShow& can_show) {
   }
 }
 
-TerminalGlyphs TerminalGlyphs::for_current_locale() {
-  return TerminalGlyphs([](char32_t code_point) {
-    if (code_point < 0x80) return true;
-    const auto wide = static_cast<wchar_t>(code_point);
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) &&
-           ::wcwidth(wide) == 1;
-  });
-}
-
-void TerminalGlyphs::append(std::string& out, std::uint8_t byte) const {
+bool locale_can_show(char32_t code_point) {
+  if (code_point < 0x80) return true;
+  const auto wide = static_cast<wchar_t>(code_point);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
-  const std::size_t n = std::wcrtomb(bytes, glyphs_[byte], &state);
-  if (n == static_cast<std::size_t>(-1)) {
-    out.push_back('?');
-  } else {
-    out.append(bytes, n);
-  }
+  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1) && ::wcwidth(wide) == 1;
+}
+
+std::string locale_bytes(char32_t code_point) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(code_point), &state);
+  return n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, n);
+}
+
+TerminalGlyphs TerminalGlyphs::for_current_locale() { return TerminalGlyphs(locale_can_show); }
+
+void TerminalGlyphs::append(std::string& out, std::uint8_t byte) const {
+  out += locale_bytes(static_cast<char32_t>(glyphs_[byte]));
 }
 
 }  // namespace zembench

@@ -21,6 +21,10 @@ char ascii_stand_in(char32_t code_point);
 bool codeset_is_utf8(std::string_view codeset);
 // Whether the locale in effect (LC_CTYPE) writes UTF-8.
 bool locale_is_utf8();
+// Whether the locale's character set holds the code point as one column.
+bool locale_can_show(char32_t code_point);
+// The code point in the locale's multibyte encoding; "?" where it has none.
+std::string locale_bytes(char32_t code_point);
 
 class TerminalGlyphs {
  public:

@@ -14,6 +14,10 @@ namespace zembench {
 
 namespace {
 
+// The printer's window is rows 0 to 23; a line advance from row 23 scrolls
+// it up by one row.
+constexpr int kLastWindowRow = 23;
+
 // The cells of a row from column 0 up to (not including) `column`.
 std::string row_cells(const VideoAdapter& adapter, int row, int column) {
   std::string cells;
@@ -23,6 +27,21 @@ std::string row_cells(const VideoAdapter& adapter, int row, int column) {
 }
 
 }  // namespace
+
+void TranscriptPresenter::put_text(const std::string& line) {
+  failed_ = !write_fully(fd_, line);
+  written_since_shown_ = true;
+  // Standard output that cannot take the transcript ends the program.
+  if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
+}
+
+void TranscriptPresenter::put_waiting_rows() {
+  for (const WaitingRow& waiting : waiting_rows_) {
+    if (failed_) break;
+    put_text(waiting.line);
+  }
+  waiting_rows_.clear();
+}
 
 void TranscriptPresenter::put_line(int row, int column) {
   if (failed_ || finished_ || adapter_.graphics()) return;
@@ -40,28 +59,44 @@ void TranscriptPresenter::put_line(int row, int column) {
     typed_row_ = -1;
     typed_shown_.clear();
   }
-  const std::string line =
-      transcript_line(adapter_.text_page(), adapter_.columns(), row, column, glyphs_);
-  failed_ = !write_fully(fd_, line);
-  written_since_shown_ = true;
-  // Standard output that cannot take the transcript ends the program.
-  if (failed_ && fd_ == STDOUT_FILENO) standard_output_failed(errno);
+  put_waiting_rows();
+  put_text(transcript_line(adapter_.text_page(), adapter_.columns(), row, column, glyphs_));
 }
 
+// A full row waits; a row that an erase has gone back into replaces the
+// one it was, and the rows below it.
 void TranscriptPresenter::line_advance(int row, int column) {
   signal_safe_point();
-  put_line(row, column);
+  if (failed_ || finished_ || adapter_.graphics()) return;
+  while (!waiting_rows_.empty() && waiting_rows_.back().row >= row) waiting_rows_.pop_back();
+  // On its own terminal the transcript is what the terminal shows, and the
+  // row being typed stands there already: it is completed at once.
+  if (column < adapter_.columns() || typed_row_shared()) {
+    put_line(row, column);
+    return;
+  }
+  waiting_rows_.push_back(
+      {row, transcript_line(adapter_.text_page(), adapter_.columns(), row, column, glyphs_)});
+  if (row == kLastWindowRow) {
+    for (WaitingRow& waiting : waiting_rows_) --waiting.row;
+  }
 }
 
 void TranscriptPresenter::finish() {
+  // After an ending signal the line being printed was not finished, and
+  // the cursor need not stand where the printing does.
   const CursorState& cursor = adapter_.cursor();
-  if (cursor.column > 0) {
+  if (ending_signal_arrived()) {
+    put_waiting_rows();
+    if (typed_row_ >= 0) write_fully(typed_fd_, typed_row_update(typed_shown_, "", typed_glyphs_));
+  } else if (cursor.column > 0) {
     put_line(cursor.row, cursor.column);
-  } else if (typed_row_ >= 0) {
-    write_fully(typed_fd_, typed_row_update(typed_shown_, "", typed_glyphs_));
-    typed_row_ = -1;
-    typed_shown_.clear();
+  } else {
+    put_waiting_rows();
+    if (typed_row_ >= 0) write_fully(typed_fd_, typed_row_update(typed_shown_, "", typed_glyphs_));
   }
+  typed_row_ = -1;
+  typed_shown_.clear();
   finished_ = true;
 }
 

@@ -3,7 +3,15 @@
 // statement printer finishes (it takes the machine's printed lines) goes
 // out as one line of UTF-8 text, read from the adapter's text page, and
 // nothing else does (no picture, no cursor, no blank rows of a cleared
-// screen).
+// screen).  Each finished screen line goes out once:
+//
+// - A row that the printer leaves because it is full (a line longer than
+//   the screen is wide) waits until the printed line ends, because the
+//   line editor's erase can go back into it; it then goes out as it stands.
+//   On the transcript's own terminal, which shows the row being typed, it
+//   goes out at once.
+// - After an ending signal only what was finished before it has gone out:
+//   the line being printed is not finished, and is not written.
 //
 // When a person types at a terminal meanwhile, the row with the cursor (the
 // prompt and what has been typed) is shown on that terminal before each
@@ -14,6 +22,7 @@
 // the finished row is completed in place, so that the terminal ends up
 // showing the transcript.
 #include <string>
+#include <vector>
 
 #include "platform/emu/video_adapter.h"
 #include "platform/host/screen_text.h"
@@ -49,6 +58,9 @@ class TranscriptPresenter final : public PrintedLines {
 
  private:
   void put_line(int row, int column);
+  void put_text(const std::string& line);
+  // Writes the full rows that wait for the end of their line.
+  void put_waiting_rows();
   bool typed_row_shared() const { return typed_fd_ == fd_; }
 
   int fd_;
@@ -61,6 +73,13 @@ class TranscriptPresenter final : public PrintedLines {
   int typed_row_ = -1;       // the row shown on the terminal, or -1
   std::string typed_shown_;  // its cells as the terminal shows them
   bool written_since_shown_ = true;
+  // The full rows of the line being printed, from the top, as the printer
+  // left them; and the row each stands in now.
+  struct WaitingRow {
+    int row;
+    std::string line;
+  };
+  std::vector<WaitingRow> waiting_rows_;
 };
 
 }  // namespace zembench

@@ -12,9 +12,12 @@
 //   prints, in seconds and in clock ticks, and what the terminal receives
 //   meanwhile: write calls (an upper bound of the frames, since a frame is
 //   written by at least one call) and bytes.
-// - The frames that the host presenters draw on a pseudo-terminal for one
-//   run of the text and graphics kernels, in this process with the real
-//   monotonic clock.
+// - The frames that the host presenters draw on a pseudo-terminal of
+//   80 x 25 and of 200 x 60 for one run of the text and graphics kernels, in
+//   this process with the real monotonic clock, and what the presenter
+//   costs: the time of a run less that of the kernel alone (no presenter),
+//   beside the time it takes to write as many bytes in as many writes to
+//   the same terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -585,13 +588,13 @@ void KernelOnTerminal(benchmark::State& state, int edition, char letter) {
 // a terminal.
 class PresenterTerminal {
  public:
-  PresenterTerminal() {
+  PresenterTerminal(int columns = kTerminalColumns, int rows = kTerminalRows) {
     if (!pty_.ok()) return;
     saved_locale_ = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) return;
     winsize size{};
-    size.ws_row = kTerminalRows;
-    size.ws_col = kTerminalColumns;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     ::ioctl(pty_.m(), TIOCSWINSZ, &size);
     drain_ = std::make_unique<testing::Drain>(pty_.m());
     out_ = ::fdopen(::fcntl(pty_.s(), F_DUPFD_CLOEXEC, 0), "w");
@@ -647,32 +650,83 @@ struct PresenterMachine {
   Pc pc{dos, clock, keyboard, adapter, adapter, lines};
 };
 
+// The milliseconds that writing `bytes` bytes in `writes` writes takes on
+// the terminal, the cheapest a presenter sending them could be; the median
+// of a few tries.
+double bytes_cost_ms(PresenterTerminal& terminal, std::size_t bytes, long writes) {
+  if (bytes == 0 || writes <= 0) return 0;
+  const std::string chunk(bytes / static_cast<std::size_t>(writes) + 1, 'x');
+  std::vector<double> tries;
+  for (int t = 0; t < 9; ++t) {
+    terminal.settled_bytes();
+    const Clock::time_point start = Clock::now();
+    std::size_t left = bytes;
+    for (long w = 0; w < writes && left > 0; ++w) {
+      const std::size_t n = w + 1 == writes ? left : std::min(left, chunk.size());
+      std::size_t done = 0;
+      while (done < n) {
+        const ssize_t k =
+            ::write(terminal.slave_fd(), chunk.data(), std::min(n - done, chunk.size()));
+        if (k <= 0) return 0;
+        done += static_cast<std::size_t>(k);
+      }
+      left -= n;
+    }
+    tries.push_back(ms_between(start, Clock::now()));
+  }
+  std::sort(tries.begin(), tries.end());
+  return tries[tries.size() / 2];
+}
+
 // Each run starts after a quiet spell longer than a frame interval, as a
 // chosen benchmark starts after the typed Enter, and ends with the frame
-// that the program shows before it waits for the next key.
+// that the program shows before it waits for the next key.  Then the
+// kernel alone (the presenter taken off the adapter) and the bytes alone
+// are timed, for the presenter's own cost beside the cost of its output.
 template <typename Presenter, typename RunKernel>
 void count_frames(benchmark::State& state, PresenterTerminal& terminal, Presenter& presenter,
-                  RunKernel run_kernel, const std::function<void()>& before_wait) {
+                  VideoAdapter& adapter, RunKernel run_kernel,
+                  const std::function<void()>& before_wait) {
   long frames = 0;
+  double run_ms = 0;
+  long runs = 0;
   const std::size_t bytes0 = terminal.settled_bytes();
   for (auto _ : state) {
     state.PauseTiming();
     std::this_thread::sleep_for(std::chrono::nanoseconds(kFrameInterval_ns) + 2ms);
     const long frames0 = presenter.frames();
     state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
     run_kernel();
     if (before_wait) before_wait();
+    run_ms += ms_between(start, Clock::now());
+    ++runs;
     frames += presenter.frames() - frames0;
   }
   const std::size_t bytes = terminal.settled_bytes() - bytes0;
+  adapter.set_presenter(nullptr);
+  double kernel_ms = 0;
+  for (long i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    run_kernel();
+    kernel_ms += ms_between(start, Clock::now());
+  }
+  const double per_run = runs > 0 ? 1.0 / static_cast<double>(runs) : 0;
+  const double presenter_ms = std::max(0.0, (run_ms - kernel_ms) * per_run);
+  const double bytes_ms = bytes_cost_ms(terminal, static_cast<std::size_t>(bytes * per_run),
+                                        std::max(1L, frames / std::max(1L, runs)));
   using benchmark::Counter;
   state.counters["frames"] = Counter(static_cast<double>(frames), Counter::kAvgIterations);
   state.counters["tty_kB"] = Counter(static_cast<double>(bytes) / 1024.0, Counter::kAvgIterations);
+  state.counters["kernel_ms"] = Counter(kernel_ms * per_run);
+  state.counters["presenter_ms"] = Counter(presenter_ms);
+  state.counters["bytes_ms"] = Counter(bytes_ms);
+  state.counters["presenter_per_bytes"] = Counter(bytes_ms > 0 ? presenter_ms / bytes_ms : 0);
 }
 
 // Edition 1's kernels with the curses presenter of its terminal host.
 void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
-  PresenterTerminal terminal;
+  PresenterTerminal terminal(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!terminal.ok()) {
     state.SkipWithError("no curses screen on a pseudo-terminal (C.UTF-8, xterm-256color)");
     return;
@@ -689,7 +743,7 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
   basic::start_program(basic);
   float start_time = 0, finish_time = 0;
   count_frames(
-      state, terminal, presenter,
+      state, terminal, presenter, machine.adapter,
       [&] {
         kernel(basic, start_time, finish_time);
         machine.dos.clear_requests();
@@ -701,7 +755,7 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
 // Edition 2's graphics kernel with the picture presenter of its terminal
 // host, which draws only while mode 6 is on.
 void Edition2PicturePresenter(benchmark::State& state) {
-  PresenterTerminal terminal;
+  PresenterTerminal terminal(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!terminal.ok()) {
     state.SkipWithError("no pseudo-terminal");
     return;
@@ -711,7 +765,7 @@ void Edition2PicturePresenter(benchmark::State& state) {
   machine.adapter.set_presenter(&presenter);
   crt::CRuntime rt(machine.pc);
   count_frames(
-      state, terminal, presenter,
+      state, terminal, presenter, machine.adapter,
       [&] {
         crt::PixelGraphicsKernel(rt);
         machine.dos.clear_requests();
@@ -736,9 +790,20 @@ BENCHMARK_CAPTURE(KernelOnTerminal, edition1_X, 1, 'x')->UseManualTime()->Iterat
 BENCHMARK_CAPTURE(KernelOnTerminal, edition1_G, 1, 'g')->UseManualTime()->Iterations(kKernelRuns);
 BENCHMARK_CAPTURE(KernelOnTerminal, edition2_X, 2, 'x')->UseManualTime()->Iterations(kKernelRuns);
 BENCHMARK_CAPTURE(KernelOnTerminal, edition2_G, 2, 'g')->UseManualTime()->Iterations(kKernelRuns);
-BENCHMARK_CAPTURE(Edition1Presenter, X, basic::TextOutputKernel)->Iterations(kPresenterRuns);
-BENCHMARK_CAPTURE(Edition1Presenter, G, basic::PixelGraphicsKernel)->Iterations(kPresenterRuns);
-BENCHMARK(Edition2PicturePresenter)->Name("Edition2PicturePresenter/G")->Iterations(kPresenterRuns);
+// The terminal's columns and rows.
+void terminal_sizes(benchmark::internal::Benchmark* b) {
+  b->Args({kTerminalColumns, kTerminalRows})->Args({200, 60})->ArgNames({"columns", "rows"});
+}
+BENCHMARK_CAPTURE(Edition1Presenter, X, basic::TextOutputKernel)
+    ->Apply(terminal_sizes)
+    ->Iterations(kPresenterRuns);
+BENCHMARK_CAPTURE(Edition1Presenter, G, basic::PixelGraphicsKernel)
+    ->Apply(terminal_sizes)
+    ->Iterations(kPresenterRuns);
+BENCHMARK(Edition2PicturePresenter)
+    ->Name("Edition2PicturePresenter/G")
+    ->Apply(terminal_sizes)
+    ->Iterations(kPresenterRuns);
 
 }  // namespace
 }  // namespace zembench

@@ -90,6 +90,58 @@ TEST_F(ConditionsE2e, StartConditionsGiveAStatusAndAMessageOfTheirOwn) {
   }
 }
 
+// Each finished screen line goes once into edition 1's transcript: an entry
+// longer than the prompt row, erased back across the row's end and typed
+// again, gives its two rows once, as they stand at the Enter.
+TEST_F(ConditionsE2e, AnEntryErasedAcrossItsRowGivesEachRowOnce) {
+  TempDir dir;
+  RunOptions options;
+  options.argv = {program(1)};
+  options.input = std::string(45, 'q') + std::string(10, '\x08') + "abcdefghij\na\n";
+  options.cwd = dir.path();
+  const RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exit_status, 0);
+  const std::string entry =
+      "Kennbuchstaben des Benchmarks eingeben: " + std::string(35, 'q') + "abcde\nfghij\n";
+  EXPECT_EQ(occurrences(r.out, entry), 1u) << r.out;
+  EXPECT_EQ(occurrences(r.out, "eingeben: q"), 1u) << r.out;
+}
+
+// An ending signal in the middle of a benchmark: the transcript holds the
+// lines finished before it, each once, and not the unfinished one nor the
+// prompt row again.  The retrace wait makes the text benchmark last long
+// enough to be interrupted.
+TEST_F(ConditionsE2e, AnEndingSignalMidKernelLeavesEachFinishedLineOnce) {
+  TempDir dir;
+  RunOptions options;
+  options.argv = {"bash", "-c",
+                  "set -m; (echo x; exec sleep 600) | CGASNOW=y \"$0\" > out & pid=$!; "
+                  "until [ \"$(grep -c qwertyuiop out)\" -ge 3 ]; do sleep 0.05; done; "
+                  "kill -TERM %1; wait $pid; echo \"status $?\"",
+                  program(1)};
+  options.cwd = dir.path();
+  const RunResult r = run_program(options);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGTERM) + "\n") << r.err;
+  const std::string out = file_text(dir.path() / "out");
+  EXPECT_EQ(occurrences(out, "eingeben:"), 1u) << out;
+  // The numbered lines so far, 1 to n, each once, and nothing after them.
+  std::vector<std::string> lines;
+  for (std::size_t at = out.find("start\n"); at != std::string::npos && at < out.size();) {
+    const std::size_t end = out.find('\n', at);
+    if (end == std::string::npos) break;
+    lines.push_back(out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(lines.size(), 4u) << out;
+  EXPECT_EQ(lines[0], "start");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], "1234567890qwertyuiop " + std::to_string(i) + " ") << out;
+  }
+  EXPECT_EQ(out.back(), '\n');
+}
+
 // Through a pipe the bytes 08h, 0Dh, 0Ah, 1Bh and 7Fh keep their meaning;
 // the glyphs code page 437 shows on those positions, written in UTF-8, are
 // no keys at all.

@@ -135,6 +135,24 @@ TEST_F(Terminals, EightyByTwentyFourShowsThePromptAndTheCursor) {
   type_at_the_prompt_and_quit(terminal, 23);
 }
 
+// Ctrl+J sends LF, which the line editor ignores like the other control
+// codes: only Enter completes the line.  Had it ended the line, the "r"
+// typed after it would stand alone on the next prompt row.
+TEST_F(Terminals, CtrlJDoesNotCompleteTheLine) {
+  TmuxTerminal terminal(command(shell_quote(zembench1()), dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPromptShown); }))
+      << terminal.dump();
+  terminal.type("q");
+  terminal.send_keys({"C-j"});
+  terminal.type("r");
+  EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 10, kPrompt + "qr"); }))
+      << terminal.dump();
+  EXPECT_FALSE(shows(terminal.screen(), "start")) << terminal.dump();
+  terminal.send_keys({"BSpace", "BSpace"});
+  quit(terminal);
+}
+
 // A terminal type without a description here, or none: the program names
 // the type it uses instead on standard error, once, and runs full-screen.
 TEST_F(Terminals, AnUnknownTerminalTypeFallsBackToACompatibleOne) {
@@ -336,21 +354,29 @@ TEST_F(Terminals, Edition2InALocaleWithoutUtf8KeepsEveryColumn) {
   quit(terminal);
 }
 
+std::string repeated(const std::string& glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
+// The benchmark's square as the picture shows it: `rows` rows of `columns`
+// cells from the top-left corner, the first, inner and last rows of the
+// glyphs given, and nothing else on the screen.
+bool shows_only_the_square(const Rows& r, int columns, int rows, const std::string& top,
+                           const std::string& inner, const std::string& bottom) {
+  for (int i = 0; i < static_cast<int>(r.size()); ++i) {
+    const std::string& glyph = i == 0 ? top : i == rows - 1 ? bottom : inner;
+    if (r[static_cast<std::size_t>(i)] != (i < rows ? repeated(glyph, columns) : "")) return false;
+  }
+  return true;
+}
+
 // A resize while the picture is held draws the picture again at the new
-// size: grown to 30 lines, the square's picture fills all of them (the
-// terminal itself would leave the new lines empty); then the text screen
-// follows as ever.
+// size, and nothing of the old one stays: grown to 100 x 30, the square is
+// 13 cells wide and 16 rows high (at 80 x 25 it was 11 by 13), the empty
+// part of the picture is blank, and the text screen follows as ever.
 TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
-  const auto braille_in_every_row = [](const Rows& r) {
-    if (r.size() != 30) return false;
-    for (const std::string& row : r) {
-      if (row.rfind("\xe2\xa0", 0) != 0 && row.rfind("\xe2\xa1", 0) != 0 &&
-          row.rfind("\xe2\xa2", 0) != 0 && row.rfind("\xe2\xa3", 0) != 0) {
-        return false;
-      }
-    }
-    return true;
-  };
   for (const char* variable : {"ZEMBENCH1", "ZEMBENCH2"}) {
     SCOPED_TRACE(variable);
     const std::string program = program_from_environment(variable);
@@ -361,12 +387,79 @@ TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
     choose_the_picture(terminal);
     if (HasFatalFailure()) return;
     terminal.resize(100, 30);
-    EXPECT_TRUE(terminal.wait_for_screen(braille_in_every_row, 3s)) << terminal.dump();
+    EXPECT_TRUE(terminal.wait_for_screen(
+        [](const Rows& r) {
+          return r.size() == 30 && shows_only_the_square(r, 13, 16, "\u28f6", "\u28ff", "\u2809");
+        },
+        3s))
+        << terminal.dump();
     EXPECT_TRUE(terminal.wait_for_screen(
         [](const Rows& r) { return row_is(r, 0, "Finish") && shows(r, kPromptShown); }, 15s))
         << terminal.dump();
     quit(terminal);
   }
+}
+
+// The picture in a UTF-8 locale and in one without braille (LANG=C): the
+// square of braille or of "#", and blanks around it, in both editions; the
+// text cursor is hidden while the picture shows and back at the prompt.
+TEST_F(Terminals, ThePictureShowsInEveryLocaleWithTheCursorHidden) {
+  struct Case {
+    const char* variable;
+    const char* locale;
+    std::string top, inner, bottom;
+  };
+  const Case cases[] = {
+      {"ZEMBENCH1", "", "\u28ff", "\u28ff", "\u283f"},
+      {"ZEMBENCH2", "", "\u28ff", "\u28ff", "\u283f"},
+      {"ZEMBENCH1", "LANG=C LC_ALL=C ", "#", "#", "#"},
+      {"ZEMBENCH2", "LANG=C LC_ALL=C ", "#", "#", "#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + c.locale);
+    const std::string program = program_from_environment(c.variable);
+    ASSERT_FALSE(program.empty()) << c.variable;
+    TmuxTerminal terminal(
+        command(std::string(c.locale) + "ZEMBENCH_PICTURE_MS=4000 " + shell_quote(program),
+                dir_.path() / "stty"));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+        << terminal.dump();
+    terminal.type("g");
+    terminal.send_keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+      return shows_only_the_square(r, 11, 13, c.top, c.inner, c.bottom);
+    })) << terminal.dump();
+    EXPECT_FALSE(terminal.cursor_visible()) << "the cursor beside the picture";
+    EXPECT_TRUE(terminal.wait_for_screen(
+        [](const Rows& r) { return row_is(r, 0, "Finish") && shows(r, kPromptShown); }, 15s))
+        << terminal.dump();
+    EXPECT_TRUE(terminal.cursor_visible());
+    quit(terminal);
+  }
+}
+
+// A typed character that code page 437 lacks is a character to edition 2
+// all the same: it runs nothing and the time of the empty cycle follows,
+// with the menu again.
+TEST_F(Terminals, Edition2AnswersACharacterCodePage437LacksWithAnEmptyCycle) {
+  const std::string zembench2 = program_from_environment("ZEMBENCH2");
+  if (zembench2.empty()) GTEST_SKIP() << "ZEMBENCH2 names the program under test";
+  TmuxTerminal terminal(command(shell_quote(zembench2), dir_.path() / "stty"), 80, 40);
+  ASSERT_TRUE(terminal.started());
+  const std::string prompt = " Kennbuchstaben des Benchmarks eingeben:";
+  ASSERT_TRUE(terminal.wait_for_screen([&](const Rows& r) { return row_is(r, 11, prompt); }))
+      << terminal.dump();
+  terminal.type("\u20ac");
+  terminal.send_keys({"Enter"});
+  EXPECT_TRUE(terminal.wait_for_screen([&](const Rows& r) {
+    for (std::size_t i = 12; i + 1 < r.size(); ++i) {
+      if (row_matches(r[i], R"( -?[0-9]+\.[0-9]{2} Sekunden)"))
+        return shows(Rows(r.begin() + i, r.end()), "eingeben:");
+    }
+    return false;
+  })) << terminal.dump();
+  quit(terminal);
 }
 
 // A dumb terminal cannot be cleared or have its cursor placed: edition 2

@@ -16,11 +16,14 @@
 // - a letter of code page 437 has scan code 0, and the UTF-8 of its glyph
 //   gives the same key again: typing what the screen shows types the keys
 //   that put it there;
-// - the console read passes the ASCII bytes on in their order, LF as CR LF;
+// - the console read passes the ASCII bytes on in their order, LF as CR LF,
+//   with at most one "?" added for each letter (a sequence's lead byte) that
+//   code page 437 lacks;
 // - the terminal's decoder gives the byte decoder's keys for bytes without
 //   an Esc, at most one key per byte otherwise, the same keys wherever reads
 //   that come at once are cut, and the end-of-input key last also when every
 //   read comes after the wait for the rest of a sequence has run out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -174,17 +177,27 @@ void check_terminal_input(std::string_view bytes, std::uint8_t how) {
   cut += pieces.finish();
   require(cut == once);
 
+  constexpr std::uint8_t kFirstLeadByte = 0xC2;
   std::string plain_in;
+  std::size_t letters = 0;
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
     if (b == kLineFeed) plain_in.push_back(static_cast<char>(kCarriageReturn));
-    if (b < kFirstLetter) plain_in.push_back(c);
+    if (b < kFirstLetter && c != '?') plain_in.push_back(c);
+    if (b >= kFirstLeadByte) ++letters;
   }
   std::string plain_out;
+  std::size_t marks_out = 0;
   for (char c : once) {
-    if (static_cast<std::uint8_t>(c) < kFirstLetter) plain_out.push_back(c);
+    if (c == '?') {
+      ++marks_out;
+    } else if (static_cast<std::uint8_t>(c) < kFirstLetter) {
+      plain_out.push_back(c);
+    }
   }
   require(plain_out == plain_in);
+  require(marks_out <=
+          static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) + letters);
   require(once.size() <= 2 * bytes.size());
 }
 

@@ -1,16 +1,20 @@
 // Random key sequences through edition 1's line editor and selection rules
 // on the test double.  After every key: the line holds at most 255
 // characters, the print position stands right behind the echoed line, and
-// the screen holds nothing but the prompt and the line.  Each pair of input
+// the two cells a key can change (the last one of the line and the one
+// behind it) show the line's end; after the last key the whole screen holds
+// nothing but the prompt and the line.  Each pair of input
 // bytes is one key (character code, scan code); a scan byte of FFh marks the
 // end of the keyboard's input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/printer.h"
+#include "platform/display.h"
 #include "platform/fake/fake_pc.h"
 #include "runtime/runtime_test_support.h"
 #include "shell/basic_shell.h"
@@ -26,22 +30,33 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string without_trailing_blanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// The prompt and the line starting in the top-left corner, as the screen
-// rows show them joined.
-void check_screen(zembench::FakePc& fake, const zembench::basic::StatementPrinter& printer,
-                  const std::string& line) {
-  const std::string expected = std::string(kPrompt) + line;
-  std::string shown;
-  for (const std::string& row : fake.screen_rows()) shown += row;
-  require(without_trailing_blanks(shown) == without_trailing_blanks(expected));
-  const auto end = static_cast<int>(expected.size());
+// What one key can change: the print position, the cell of the line's last
+// character (an echo) and the one behind it (an erase).
+void check_line_end(const zembench::FakePc& fake, const zembench::basic::StatementPrinter& printer,
+                    const std::string& line) {
+  const auto end = static_cast<int>(kPrompt.size() + line.size());
   require(printer.row() == end / kColumns);
   require(printer.column() == end % kColumns);
+  const char last = line.empty() ? kPrompt.back() : line.back();
+  require(fake.video.char_at((end - 1) / kColumns, (end - 1) % kColumns) ==
+          static_cast<std::uint8_t>(last));
+  require(fake.video.char_at(end / kColumns, end % kColumns) == ' ');
+}
+
+// The prompt and the line starting in the top-left corner, and blanks in
+// every other cell of the text page (character bytes, attributes between).
+void check_screen(const zembench::FakePc& fake, const zembench::basic::StatementPrinter& printer,
+                  const std::string& line) {
+  const std::string expected = std::string(kPrompt) + line;
+  const std::span<const std::uint8_t> page = fake.video.text_page();
+  constexpr std::size_t kBytesPerCell = 2;
+  require(page.size() >= static_cast<std::size_t>(kColumns * zembench::kTextRows) * kBytesPerCell);
+  for (std::size_t cell = 0; cell < static_cast<std::size_t>(kColumns * zembench::kTextRows);
+       ++cell) {
+    const char shown = static_cast<char>(page[cell * kBytesPerCell]);
+    require(shown == (cell < expected.size() ? expected[cell] : ' '));
+  }
+  check_line_end(fake, printer, line);
 }
 
 }  // namespace
@@ -61,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     done = editor.handle(key);
     require(editor.line().size() <= basic::kMaxLineLength);
     for (char c : editor.line()) require(c >= 32 && c <= 126);
-    check_screen(fake, printer, editor.line());
+    check_line_end(fake, printer, editor.line());
   }
+  check_screen(fake, printer, editor.line());
 
   const std::string_view item = basic::selection_item(editor.line());
   require(item.size() <= editor.line().size());
