@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: g++ and clang++ with warnings as errors, the
 # computation kernels on their double-precision path, the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short libFuzzer runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and short libFuzzer runs;
+# the g++ build is also packaged and the package checked by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -16,6 +17,11 @@ step() {
 }
 
 step ci-gcc
+# The package of the g++ build, checked the way Debian checks packages: no
+# errors and no warnings.
+echo "=== package"
+(cd build/ci-gcc && rm -rf package && cpack -G DEB -B package >/dev/null)
+lintian --fail-on error,warning build/ci-gcc/package/zembench_*.deb
 step ci-clang
 step ci-double
 step sanitize
