@@ -315,7 +315,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
                            ? "duet: both builds at once, each on its own CPU, runs paired"
                            : "alternated: the two builds' blocks adjacent, in random order, both "
                              "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each";
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each";
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method));
 }
 
