@@ -12,7 +12,7 @@ case "${1:-play}" in
   package) packages=("${play[@]}" dpkg-dev file lintian) ;;
   test)
     packages=("${play[@]}" clang libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-              tmux util-linux dpkg-dev file lintian)
+              tmux screen util-linux dpkg-dev file lintian)
     ;;
   *)
     echo "Usage: setup.sh [play | package | test]" >&2
