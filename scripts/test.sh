@@ -2,10 +2,16 @@
 # Builds and runs every test: g++ and clang++ with warnings as errors, the
 # computation kernels on their double-precision path, the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and short libFuzzer runs;
-# the g++ build is also packaged and the package checked by lintian.
+# the g++ build is also packaged and the package checked by lintian, and
+# the includes of every folder are checked against its target's links.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+
+# Every target links what its files include; and the check refuses an
+# include it should refuse.
+scripts/check_layers.sh
+scripts/check_layers.sh --self-test
 
 jobs=$(nproc)
 step() {
