@@ -158,8 +158,9 @@ TEST(DrawingStaysAfterExit, WithoutAnAlternateScreenOrInsideGnuScreen) {
     bool stays;
   };
   const Case cases[] = {
-      {true, nullptr, false}, {true, "", false},      {false, nullptr, true},
-      {true, "1234.pts-0.host", true}, {false, "1234.pts-0.host", true},
+      {true, nullptr, false},           {true, "", false},
+      {false, nullptr, true},           {true, "1234.pts-0.host", true},
+      {false, "1234.pts-0.host", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(drawing_stays_after_exit(c.has_exit_ca_mode, c.sty), c.stays)

@@ -38,10 +38,11 @@ std::string without_delays(std::string_view sequence) {
   while (at < sequence.size()) {
     if (sequence.substr(at, 2) == "$<") {
       const std::size_t end = sequence.find('>', at + 2);
-      const std::string_view inside =
-          end == std::string_view::npos ? std::string_view() : sequence.substr(at + 2, end - at - 2);
-      const bool delay = !inside.empty() && inside.find_first_not_of("0123456789.*/") ==
-                                                std::string_view::npos;
+      const std::string_view inside = end == std::string_view::npos
+                                          ? std::string_view()
+                                          : sequence.substr(at + 2, end - at - 2);
+      const bool delay =
+          !inside.empty() && inside.find_first_not_of("0123456789.*/") == std::string_view::npos;
       if (delay) {
         at = end + 1;
         continue;

@@ -262,8 +262,9 @@ TEST(ComparisonExports, SvgCopesWithWideIntervalsLongContextsAndSummariesAlone) 
   c.series[3].ci_high = 40;
   c.older.context.compiler = std::string(500, 'x') + "\x1b[2J";
   c.older.series[5].times.clear();  // read back from a summary alone
-  c.method = "alternated: the two builds' blocks adjacent, in random order, both on one free CPU "
-             "per round; 40 pairs of blocks per series, fresh processes each";
+  c.method =
+      "alternated: the two builds' blocks adjacent, in random order, both on one free CPU "
+      "per round; 40 pairs of blocks per series, fresh processes each";
   const std::string svg = comparison_to_svg(c);
   std::string why;
   int elements = 0;

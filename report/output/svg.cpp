@@ -156,17 +156,17 @@ std::string to_svg(const Report& report) {
   // The title with the build, then the processor and date beside the
   // legend, each wrapped rather than cut; the panels start below them.
   const Context& c = report.context;
-  const std::vector<std::string> title = wrapped(
-      "Median time per run, whiskers from first to third quartile — " + c.compiler +
-          (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
-      width - 2 * kMargin, kTitleFont);
+  const std::vector<std::string> title =
+      wrapped("Median time per run, whiskers from first to third quartile — " + c.compiler +
+                  (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
+              width - 2 * kMargin, kTitleFont);
   const double legend_width = kLegendEntryWidth * static_cast<double>(editions.size());
   const std::vector<std::string> subtitle =
       wrapped(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
               width - 2 * kMargin - legend_width - kLegendGap, kFont);
   const double subtitle_y = kTitleY + kTitleLine * static_cast<double>(title.size());
   const double panels_top = subtitle_y + kSubtitleLine * static_cast<double>(subtitle.size() - 1) +
-                     (kTitleHeight - kTitleY - kTitleLine);
+                            (kTitleHeight - kTitleY - kTitleLine);
   const long height = std::lround(panels_top + kPanelHeight + kMargin);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
@@ -174,8 +174,8 @@ std::string to_svg(const Report& report) {
          " " + std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
   std::string editions_text;
   for (int edition : editions)
-    editions_text += (editions_text.empty() ? " of edition " : " and edition ") +
-                     std::to_string(edition);
+    editions_text +=
+        (editions_text.empty() ? " of edition " : " and edition ") + std::to_string(edition);
   out += "<title>zembench-report: median times" + editions_text + "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   for (std::size_t l = 0; l < title.size(); ++l) {
