@@ -101,28 +101,32 @@ check_tree() {
     esac
   done < <(cmake_facts "$root")
 
+  # Each sets `found`, without a subshell: they run once for every file
+  # and every include.
   # The target of a folder: its own, or that of the nearest folder above
   # it that has one.
   folder_target() {
     local dir=$1
+    found=
     while [ -n "$dir" ] && [ "$dir" != . ]; do
       if [ -n "${owner[$dir]:-}" ]; then
-        echo "${owner[$dir]}"
+        found=${owner[$dir]}
         return
       fi
-      [ "$dir" = "${dir%/*}" ] && break
+      [ "$dir" = "${dir%/*}" ] && return
       dir=${dir%/*}
     done
   }
   # The test program of a folder: that of the nearest folder with one.
   test_target() {
     local dir=$1
+    found=
     while [ -n "$dir" ]; do
       if [ -n "${tests[$dir]:-}" ]; then
-        echo "${tests[$dir]}"
+        found=${tests[$dir]}
         return
       fi
-      [ "$dir" = "${dir%/*}" ] && break
+      [ "$dir" = "${dir%/*}" ] && return
       dir=${dir%/*}
     done
   }
@@ -131,42 +135,52 @@ check_tree() {
     for pattern in "${!program[@]}"; do
       # shellcheck disable=SC2053
       if [[ $file == $pattern ]]; then
-        echo "${program[$pattern]}"
+        found=${program[$pattern]}
         return
       fi
     done
     case $file in
-      *_test.cpp | *_test_support.h) test_target "$(dirname "$file")" ;;
-      *) folder_target "$(dirname "$file")" ;;
+      *_test.cpp | *_test_support.h) test_target "${file%/*}" ;;
+      *) folder_target "${file%/*}" ;;
     esac
   }
 
   local tops=" $(layer_folders "$root" | tr '\n' ' ') tests "
-  local failures=0 file target included top header_target
-  while IFS= read -r file; do
+  local failures=0 file included current= target= found top
+  # One line per file ("FILE<tab>"), then one per project include of it
+  # ("FILE<tab>INCLUDED").
+  while IFS=$'\t' read -r file included; do
     file=${file#"$root"/}
-    target=$(file_target "$file")
-    if [ -z "$target" ]; then
-      echo "$file: belongs to no CMake target" >&2
-      failures=$((failures + 1))
-      continue
+    if [ "$file" != "$current" ]; then
+      current=$file
+      file_target "$file"
+      target=$found
+      [ -n "$target" ] || {
+        echo "$file: belongs to no CMake target" >&2
+        failures=$((failures + 1))
+      }
     fi
-    while IFS= read -r included; do
-      top=${included%%/*}
-      [[ $tops == *" $top "* ]] || continue
-      header_target=$(folder_target "$(dirname "$included")")
-      if [ -z "$header_target" ]; then
-        echo "$file: includes \"$included\", which belongs to no CMake target" >&2
-        failures=$((failures + 1))
-      elif [[ ${links[$target]:-} != *" $header_target "* ]]; then
-        echo "$file: includes \"$included\" of $header_target, which $target does not link" >&2
-        failures=$((failures + 1))
-      fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' \
-      "$root/$file")
+    [ -n "$target" ] && [ -n "$included" ] || continue
+    top=${included%%/*}
+    [[ $tops == *" $top "* ]] || continue
+    folder_target "${included%/*}"
+    if [ -z "$found" ]; then
+      echo "$file: includes \"$included\", which belongs to no CMake target" >&2
+      failures=$((failures + 1))
+    elif [[ ${links[$target]:-} != *" $found "* ]]; then
+      echo "$file: includes \"$included\" of $found, which $target does not link" >&2
+      failures=$((failures + 1))
+    fi
   done < <(for folder in $(layer_folders "$root"); do
     find "$root/$folder" \( -name '*.h' -o -name '*.cpp' \) | sort
-  done)
+  done | xargs awk '
+    FNR == 1 { print FILENAME "\t" }
+    /^[ \t]*#[ \t]*include[ \t]*"/ {
+      line = $0
+      sub(/^[^"]*"/, "", line)
+      sub(/".*/, "", line)
+      print FILENAME "\t" line
+    }')
   if [ "$failures" -gt 0 ]; then
     echo "check_layers: $failures include(s) of a target that is not linked" >&2
     return 1
