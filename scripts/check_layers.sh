@@ -145,10 +145,11 @@ check_tree() {
     esac
   }
 
-  local tops=" $(layer_folders "$root" | tr '\n' ' ') tests "
-  local failures=0 file included current= target= found top
+  local tops failures=0 file included current='' target='' found top
+  tops=" $(layer_folders "$root" | tr '\n' ' ') tests "
   # One line per file ("FILE<tab>"), then one per project include of it
   # ("FILE<tab>INCLUDED").
+  # shellcheck disable=SC2016
   while IFS=$'\t' read -r file included; do
     file=${file#"$root"/}
     if [ "$file" != "$current" ]; then
@@ -160,7 +161,7 @@ check_tree() {
         failures=$((failures + 1))
       }
     fi
-    [ -n "$target" ] && [ -n "$included" ] || continue
+    if [ -z "$target" ] || [ -z "$included" ]; then continue; fi
     top=${included%%/*}
     [[ $tops == *" $top "* ]] || continue
     folder_target "${included%/*}"
@@ -198,6 +199,7 @@ self_test() {
   trap "rm -rf '$scratch'" EXIT
   local copy=$scratch/tree
   mkdir -p "$copy"
+  # shellcheck disable=SC2046
   (cd "$here" && find $(layer_folders "$here") \( -name CMakeLists.txt -o -name '*.h' \
     -o -name '*.cpp' \) -exec cp --parents {} "$copy" \;)
   if ! check_tree "$copy" 2>"$scratch/clean"; then
@@ -231,6 +233,6 @@ self_test() {
 
 case "${1:-}" in
   --self-test) self_test ;;
-  -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' ;;
+  -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' ;;
   *) check_tree "${1:-$here}" ;;
 esac
