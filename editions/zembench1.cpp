@@ -9,7 +9,9 @@ constexpr zembench::ProgramTexts kTexts = {
     "zembench1",
     "Six PC micro-benchmarks behind a German menu, in the manner of a compiled BASIC program.",
     "Pick a benchmark by its letter and press Enter; the elapsed time is shown in\n"
-    "seconds (\"Sekunden\"), and the menu comes back.\n"
+    "seconds (\"Sekunden\"), and the menu comes back.  The time is counted in the\n"
+    "PC clock's ticks of about 55 ms, so on a present-day machine most benchmarks\n"
+    "show 0; zembench-report measures them to the nanosecond.\n"
     "\n"
     "  I  integer arithmetic      R  real arithmetic      T  trigonometric functions\n"
     "  X  text output             G  pixel graphics       F  file writing (test.$$$)\n"

@@ -10,7 +10,9 @@ constexpr zembench::ProgramTexts kTexts = {
     "Six PC micro-benchmarks behind a German menu, in the manner of a C program.",
     "Type a benchmark's letter and press Enter; the elapsed time is shown in\n"
     "seconds (\"Sekunden\") and the menu comes back.  Several letters on one line\n"
-    "run one after the other.\n"
+    "run one after the other.  The time is read from the PC clock in hundredths of\n"
+    "a second, so on a present-day machine most benchmarks show 0.00;\n"
+    "zembench-report measures them to the nanosecond.\n"
     "\n"
     "  I  integer arithmetic      R  real arithmetic      T  trigonometric functions\n"
     "  X  text output             G  pixel graphics       F  file writing (Test)\n"

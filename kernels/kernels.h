@@ -7,7 +7,7 @@
 // kernels in benchmark order, used by its program and by the report.
 #include <array>
 
-#include "kernels/benchmarks.h"
+#include "catalog/benchmark_list.h"
 
 namespace zembench::basic {
 struct Basic;

@@ -350,8 +350,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
                            ? "duet: both builds at once, each on its own CPU, runs paired"
                            : "alternated: the two builds' blocks adjacent, in random order, both "
                              "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + " pairs of blocks per series, fresh processes each; " +
-            runs_text(plan, blocks, work);
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
                        plan.threshold);
 }

@@ -575,6 +575,18 @@ int report_main(const std::vector<std::string>& args) {
   const bool colour = colours_wanted();
   if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))
     return kExitFailure;
+  // The header was written before the runs; the load they ended with
+  // follows the tables.
+  if (std::isfinite(state.load_end)) {
+    char load[64];
+    if (std::isfinite(state.busy_end)) {
+      std::snprintf(load, sizeof load, "load %.2f, CPUs %.0f %% busy at the end", state.load_end,
+                    state.busy_end * 100);
+    } else {
+      std::snprintf(load, sizeof load, "load %.2f at the end", state.load_end);
+    }
+    if (!put_out("\n" + wrapped_field("machine", load))) return kExitFailure;
+  }
   // The load at the end may have risen: one warning still, at the end.
   if (const std::string w = machine_warning(state); !warned && !w.empty()) {
     if (!put_out("\n  " + w + "\n")) return kExitFailure;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs on Debian what the command at hand needs, where it is missing:
 #   setup.sh play     building and running the three programs (the default)
-#   setup.sh package  the same, and making their Debian package
+#   setup.sh package  the same, and making and checking their Debian package
 #   setup.sh test     everything the test command builds and runs
 # Needs root (or sudo) only when something has to be installed.
 set -euo pipefail
@@ -9,10 +9,10 @@ set -euo pipefail
 play=(cmake ninja-build g++ libncurses-dev)
 case "${1:-play}" in
   play) packages=("${play[@]}") ;;
-  package) packages=("${play[@]}" dpkg-dev file) ;;
+  package) packages=("${play[@]}" dpkg-dev file lintian) ;;
   test)
     packages=("${play[@]}" clang libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-              tmux util-linux)
+              tmux screen util-linux dpkg-dev file lintian)
     ;;
   *)
     echo "Usage: setup.sh [play | package | test]" >&2

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "kernels/benchmarks.h"
+#include "catalog/benchmark_list.h"
 
 namespace zembench {
 
-// The six benchmarks come first, as kernels/benchmarks.h lists them; their
+// The six benchmarks come first, as catalog/benchmark_list.h lists them; their
 // position in the menu is their slot in each edition's kernel table.
 enum class MenuChoice {
   kInteger = static_cast<int>(Benchmark::kInteger),

@@ -4,11 +4,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
+#include "platform/host/terminal_types.h"
 
 namespace zembench {
 
@@ -28,16 +31,26 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
   std::unique_ptr<CursesScreen> session(new CursesScreen(screen, out, fileno(in)));
   session->have_modes_ = have_modes;
   session->modes_ = modes;
+  auto capability = [](const char* name) {
+    const char* const sequence = ::tigetstr(name);
+    return sequence == nullptr || sequence == reinterpret_cast<char*>(-1)
+               ? std::string()
+               : without_delays(sequence);
+  };
   // Out of the full-screen mode: the keypad's normal mode, the normal
   // attributes, the cursor shown, the normal screen.
-  for (const char* capability : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-    const char* sequence = ::tigetstr(capability);
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
-    const std::size_t length = std::strlen(sequence);
-    if (session->leave_size_ + length > session->leave_.size()) continue;
-    std::memcpy(session->leave_.data() + session->leave_size_, sequence, length);
-    session->leave_size_ += length;
+  for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+    const std::string sequence = capability(name);
+    if (session->leave_size_ + sequence.size() > session->leave_.size()) continue;
+    std::memcpy(session->leave_.data() + session->leave_size_, sequence.data(), sequence.size());
+    session->leave_size_ += sequence.size();
   }
+  // Leaving curses puts the cursor on the bottom row and then goes back to
+  // the normal screen.  Where the program's drawing stays instead, the
+  // screen is cleared at the end, so that the last screen's text written
+  // after it starts at the top, where the program left its cursor.
+  if (drawing_stays_after_exit(!capability("rmcup").empty(), std::getenv("STY")))
+    session->clear_at_end_ = capability("clear");
   ::noecho();
   ::nonl();
   if (take_keyboard) {
@@ -80,6 +93,7 @@ void CursesScreen::end() {
   ::set_term(screen_);
   ::curs_set(1);
   ::endwin();
+  if (!clear_at_end_.empty()) std::fputs(clear_at_end_.c_str(), output_);
   // Curses may leave its last output (the switch back from the alternate
   // screen) in the stream's buffer; what is written after it must follow.
   std::fflush(output_);

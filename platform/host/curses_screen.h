@@ -27,8 +27,10 @@ class CursesScreen {
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
 
-  // Leaves curses and gives the terminal its modes back; once.  After an
-  // ending signal it waits for nothing: see give_back_now().
+  // Leaves curses and gives the terminal its modes back; once.  A terminal
+  // that keeps the program's drawing (no alternate screen) is cleared, with
+  // the cursor at the top.  After an ending signal it waits for nothing:
+  // see give_back_now().
   void end();
   bool ended() const { return ended_; }
 
@@ -72,6 +74,8 @@ class CursesScreen {
   static constexpr std::size_t kLeaveBytes = 128;
   std::array<char, kLeaveBytes> leave_{};
   std::size_t leave_size_ = 0;
+  // Written after leaving curses where the drawing stays on the terminal.
+  std::string clear_at_end_;
 };
 
 }  // namespace zembench

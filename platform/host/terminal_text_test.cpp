@@ -137,6 +137,37 @@ TEST(PrintableTerminalType, ControlCharactersAndHighBytesAreEscaped) {
   for (const auto& [type, shown] : cases) EXPECT_EQ(printable_terminal_type(type), shown) << shown;
 }
 
+TEST(WithoutDelays, TheDelaysGoAndEverythingElseStays) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+      {"a$<5*/>b$<1.5>c", "abc"},
+      {"$<", "$<"},
+      {"$<x>", "$<x>"},
+      {"$<>", "$<>"},
+      {"$<12", "$<12"},
+      {"\x1b[?1049l", "\x1b[?1049l"},
+  };
+  for (const auto& [sequence, written] : cases) EXPECT_EQ(without_delays(sequence), written);
+}
+
+TEST(DrawingStaysAfterExit, WithoutAnAlternateScreenOrInsideGnuScreen) {
+  struct Case {
+    bool has_exit_ca_mode;
+    const char* sty;
+    bool stays;
+  };
+  const Case cases[] = {
+      {true, nullptr, false},           {true, "", false},
+      {false, nullptr, true},           {true, "1234.pts-0.host", true},
+      {false, "1234.pts-0.host", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawing_stays_after_exit(c.has_exit_ca_mode, c.sty), c.stays)
+        << c.has_exit_ca_mode << " " << (c.sty != nullptr ? c.sty : "(unset)");
+  }
+}
+
 TEST(TerminalTypeKnown, AnsweredFromTheTerminfoCollection) {
   EXPECT_TRUE(terminal_type_known("vt100"));
   EXPECT_TRUE(terminal_type_known("dumb"));

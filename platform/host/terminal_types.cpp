@@ -32,6 +32,31 @@ std::vector<std::string> compatible_terminal_types(std::string_view type) {
   return types;
 }
 
+std::string without_delays(std::string_view sequence) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < sequence.size()) {
+    if (sequence.substr(at, 2) == "$<") {
+      const std::size_t end = sequence.find('>', at + 2);
+      const std::string_view inside = end == std::string_view::npos
+                                          ? std::string_view()
+                                          : sequence.substr(at + 2, end - at - 2);
+      const bool delay =
+          !inside.empty() && inside.find_first_not_of("0123456789.*/") == std::string_view::npos;
+      if (delay) {
+        at = end + 1;
+        continue;
+      }
+    }
+    out += sequence[at++];
+  }
+  return out;
+}
+
+bool drawing_stays_after_exit(bool has_exit_ca_mode, const char* sty) {
+  return !has_exit_ca_mode || (sty != nullptr && *sty != '\0');
+}
+
 namespace {
 
 // Looks the type up without disturbing a curses session: whether it has an

@@ -21,6 +21,17 @@ std::vector<std::string> compatible_terminal_types(std::string_view type);
 // that reads the message.
 std::string printable_terminal_type(std::string_view type);
 
+// A terminfo string without its delays ("$<2>", "$<50/>", "$<5*>"), for
+// writing it directly: terminals that emulate these types need no padding,
+// and written as it is a delay shows as text.
+std::string without_delays(std::string_view sequence);
+
+// Whether what a full-screen program drew stays on the terminal after it
+// ends: the type has no alternate screen to leave (no exit_ca_mode, as
+// vt100), or the program runs inside GNU screen (`sty`, its STY variable,
+// set), which ignores the alternate screen unless its user turns it on.
+bool drawing_stays_after_exit(bool has_exit_ca_mode, const char* sty);
+
 // Whether the terminfo collection has an entry for the type.
 bool terminal_type_known(const std::string& type);
 

@@ -20,6 +20,11 @@ constexpr std::uint8_t kEdition2TextModeAfterGraphics = 3;
 constexpr int kFileRecords = 1000;
 constexpr std::string_view kLineEnd = "\r\n";
 
+// "once", "twice", "3 times": how often something happened.
+std::string times_text(int n) {
+  return n == 1 ? "once" : n == 2 ? "twice" : std::to_string(n) + " times";
+}
+
 std::string row_or_empty(const std::vector<std::string>& screen, int row) {
   if (row < 0 || row >= static_cast<int>(screen.size())) return {};
   return screen[static_cast<std::size_t>(row)];
@@ -36,8 +41,8 @@ void expect_row(std::vector<std::string>& problems, const Edition1Observation& s
 
 void check_pixels(std::vector<std::string>& problems, const PixelObservation& seen) {
   if (seen.mode6_exits != 1) {
-    problems.push_back("the display left graphics mode 6 " + std::to_string(seen.mode6_exits) +
-                       " times, expected once");
+    problems.push_back("the display left graphics mode 6 " + times_text(seen.mode6_exits) +
+                       ", expected once");
     return;
   }
   if (seen.last.set_pixels != kSquarePixels || seen.last.missing_in_square != 0) {
@@ -72,8 +77,8 @@ void check_file(std::vector<std::string>& problems, const FileObservation& seen,
                        " files, expected one test file");
   }
   if (seen.deletes_seen != 1 || !seen.size_before_delete) {
-    problems.push_back("the test file was deleted " + std::to_string(seen.deletes_seen) +
-                       " times with a size seen, expected once");
+    problems.push_back("the test file was deleted " + times_text(seen.deletes_seen) +
+                       " with a size seen, expected once");
   } else if (*seen.size_before_delete != want) {
     problems.push_back("the test file held " + std::to_string(*seen.size_before_delete) +
                        " bytes before its deletion, expected " + std::to_string(want));
@@ -247,8 +252,8 @@ const std::string& expected_file_content(int edition) {
 std::vector<std::string> check_edition1(Benchmark b, const Edition1Observation& seen) {
   std::vector<std::string> problems;
   if (seen.clock_reads != 2) {
-    problems.push_back("the kernel read the BIOS clock " + std::to_string(seen.clock_reads) +
-                       " times, expected twice (first and last)");
+    problems.push_back("the kernel read the BIOS clock " + times_text(seen.clock_reads) +
+                       ", expected twice (first and last)");
   }
   const int finish_row = seen.print_row - 1;
   expect_row(problems, seen, finish_row, expected_edition1_finish(b), "the finish line");

@@ -141,6 +141,8 @@ TEST(Checks, WrongEdition1ResultsAreReported) {
        "line 501 of the kernel's output ended in column 30, expected 25"},
       {"clock read three times", Benchmark::kInteger, [](auto& s) { s.clock_reads = 3; },
        "read the BIOS clock 3 times"},
+      {"clock read once", Benchmark::kInteger, [](auto& s) { s.clock_reads = 1; },
+       "read the BIOS clock once, expected twice"},
       {"a pixel missing", Benchmark::kPixelGraphics,
        [](auto& s) {
          s.pixels.last = PixelCount{9999, 1};

@@ -123,7 +123,8 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   std::string note = "A ratio below 1 means the new build is faster.  ";
   if (c.one_session) {
     note += "The ratio is the median of the ratios of " + std::to_string(units) +
-            " pairs of blocks per series, with its binomial interval; p is the sign test's.";
+            (units == 1 ? " pair" : " pairs") +
+            " of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
     note +=
         "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "

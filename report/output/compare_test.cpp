@@ -160,6 +160,20 @@ TEST(Compare, TooFewUnitsGiveNoInterval) {
   }
 }
 
+TEST(Compare, OnePairIsNamedInTheSingular) {
+  Report older, newer;
+  older.series.push_back(series(Benchmark::kInteger, 1, {1e-5}));
+  newer.series.push_back(series(Benchmark::kInteger, 1, {1e-5}));
+  PairedBlocks one{Benchmark::kInteger, 1, {std::log(0.9)}};
+  std::string text = comparison_text(compare_pairs(older, newer, {one}, "alternated"), "a", "b");
+  // The note is wrapped: read it as one line.
+  for (std::size_t at = text.find("\n "); at != std::string::npos; at = text.find("\n ", at)) {
+    const std::size_t end = text.find_first_not_of(' ', at + 1);
+    text.replace(at, end - at, " ");
+  }
+  EXPECT_NE(text.find("the ratios of 1 pair of blocks per series"), std::string::npos) << text;
+}
+
 TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
   const Comparison c = compare_saved(load("gcc.json"), load("clang.json"));
   const std::string text = comparison_text(c, "gcc.json", "clang.json");

@@ -52,7 +52,11 @@ std::string machine_state_text(const MachineState& m) {
   if (m.cpus_online > 0) add(std::to_string(m.cpus_online) + " CPUs online");
   if (!m.governor.empty()) add("governor " + m.governor);
   if (!m.boost.empty()) add("boost " + m.boost);
-  add(m.pinned ? "pinned to CPU " + m.cpus : std::string("not pinned"));
+  // Pinned means each measuring process was bound to one CPU; a list of
+  // several is the CPUs of all rounds, one process on each at a time.
+  const bool several = m.cpus.find_first_of(",-") != std::string::npos;
+  add(!m.pinned ? std::string("not pinned")
+                : "pinned to CPU " + m.cpus + (several ? " (each process to one of them)" : ""));
   return out;
 }
 

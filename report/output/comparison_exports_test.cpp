@@ -272,12 +272,26 @@ TEST(ComparisonExports, SvgCopesWithWideIntervalsLongContextsAndSummariesAlone) 
   c.series[3].ci_high = 40;
   c.older.context.compiler = std::string(500, 'x') + "\x1b[2J";
   c.older.series[5].times.clear();  // read back from a summary alone
+  c.method =
+      "alternated: the two builds' blocks adjacent, in random order, both on one free CPU "
+      "per round; 40 pairs of blocks per series, fresh processes each";
   const std::string svg = comparison_to_svg(c);
   std::string why;
   int elements = 0;
   EXPECT_TRUE(well_formed_xml(svg, why, elements)) << why;
   EXPECT_EQ(text_collision(svg), "");
   EXPECT_EQ(svg.find('\x1b'), std::string::npos);
+  // Nothing of the heading is cut: the method and the whole compiler name
+  // are there, wrapped.
+  EXPECT_EQ(svg.find("…"), std::string::npos);
+  std::string heading;
+  for (const TextBox& box : text_boxes(svg)) {
+    if (box.text == "series") break;
+    heading += box.text;
+  }
+  EXPECT_NE(heading.find("fresh processes each"), std::string::npos) << heading;
+  // A word wider than a line starts a line of its own.
+  EXPECT_NE(heading.find("old:" + std::string(500, 'x')), std::string::npos) << heading;
 }
 
 }  // namespace

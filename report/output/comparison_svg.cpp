@@ -21,6 +21,8 @@ constexpr double kForestLeft = 130, kForestRight = 430;
 constexpr double kRatioX = 445, kVerdictX = 612;
 constexpr double kRunsLeft = 715, kRunsRight = 900;
 constexpr double kRowHeight = 30;
+// The baseline of the chart's first line and the step to each next one.
+constexpr double kHeadY = 22, kHeadLine = 17;
 constexpr const char* kOldColour = "#4878a8";
 constexpr const char* kNewColour = "#d08030";
 
@@ -121,9 +123,33 @@ std::vector<double> relative_runs(const Series* s, double old_median) {
 }  // namespace
 
 std::string comparison_to_svg(const Comparison& c) {
+  // The title, the method, both builds with their machine state and, for
+  // two sessions, the drift warning: each wrapped to the width, never cut.
+  struct Line {
+    std::string text, extra;
+  };
+  const double text_room = kWidth - 2 * kMargin;
+  std::vector<Line> head;
+  auto add = [&](const std::string& text, double font, const std::string& extra) {
+    for (std::string& l : wrapped(text, text_room, font)) head.push_back({std::move(l), extra});
+  };
+  add("Ratio new / old of the medians with its 95 % confidence interval", kTitleFont,
+      " font-size=\"14\"");
+  if (!c.method.empty()) add("method: " + c.method, kFont, " fill=\"#555\"");
+  for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
+    add(std::string(name) + ": " + build_text(side->context) + "; " +
+            machine_state_text(side->context.machine_state),
+        kFont, " fill=\"#555\"");
+  }
+  if (!c.one_session) {
+    add("Two sessions: the drift between them is not in the intervals (--against measures both "
+        "in one).",
+        kFont, " fill=\"#a04000\"");
+  }
+  const double last_head_y = kHeadY + kHeadLine * static_cast<double>(head.size() - 1);
+
   const std::size_t rows = c.series.size() + (c.geomean ? 1 : 0);
-  const double title_lines = c.one_session ? 3 : 4;
-  const double header_y = 24 + 17 * title_lines + 10;  // baseline of the column titles
+  const double header_y = last_head_y + 29;  // baseline of the column titles
   const double ticks_y = header_y + 16;
   const double first_row = ticks_y + 10 + kRowHeight / 2;  // centre of the first row
   const double rows_bottom = first_row - kRowHeight / 2 + kRowHeight * static_cast<double>(rows);
@@ -155,29 +181,9 @@ std::string comparison_to_svg(const Comparison& c) {
          "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
   out += "<title>zembench-report: comparison of two builds, new / old</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  const double text_room = kWidth - 2 * kMargin;
-  out += text_element(kMargin, 22,
-                      fitted("Ratio new / old of the medians with its 95 % confidence interval" +
-                                 (c.method.empty() ? std::string() : " (" + c.method + ")"),
-                             text_room, kTitleFont),
-                      " font-size=\"14\"");
-  double y = 22;
-  for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
-    y += 17;
-    out += text_element(kMargin, y,
-                        fitted(std::string(name) + ": " + build_text(side->context) + "; " +
-                                   machine_state_text(side->context.machine_state),
-                               text_room, kFont),
-                        " fill=\"#555\"");
-  }
-  if (!c.one_session) {
-    y += 17;
-    out += text_element(kMargin, y,
-                        fitted("Two sessions: the drift between them is not in the intervals "
-                               "(--against measures both in one).",
-                               text_room, kFont),
-                        " fill=\"#a04000\"");
-  }
+  for (std::size_t l = 0; l < head.size(); ++l)
+    out += text_element(kMargin, kHeadY + kHeadLine * static_cast<double>(l), head[l].text,
+                        head[l].extra);
 
   // Column titles and the two axes' ticks, with grid lines through the rows.
   out += text_element(kLabelX, header_y, "series", " font-weight=\"bold\"");

@@ -223,12 +223,66 @@ TEST(Exports, SvgTextsOfAllSixBenchmarksStayApart) {
     for (int edition : {1, 2})
       r.series.push_back(series(b.id, edition, {1e-4, 2e-4 * edition, 3e-4}));
   }
-  r.context.cpu = std::string(300, 'C');  // a long model name is cut, not run into the legend
+  r.context.cpu = std::string(300, 'C');  // a long model name is wrapped, not run into the legend
   const std::string svg = to_svg(r);
   EXPECT_EQ(text_collision(svg), "");
   // One benchmark alone still has room for its title and legend.
   r.series.resize(1);
   EXPECT_EQ(text_collision(to_svg(r)), "");
+}
+
+// The texts of a chart's <text> elements whose y lies above limit_y, in
+// order and joined by spaces: a wrapped heading read back as one line.
+std::string heading_text(const std::string& svg, double limit_y) {
+  std::string out;
+  for (const TextBox& box : text_boxes(svg)) {
+    if (box.bottom < limit_y) out += (out.empty() ? "" : " ") + box.text;
+  }
+  return out;
+}
+
+TEST(Exports, SvgWrapsItsHeadingAndNamesOnlyTheEditionsThatRan) {
+  Report r = sample_report();
+  r.series.resize(1);  // edition 1 of one benchmark: the narrowest chart
+  r.context.compiler = "Clang 14.0.6 with a rather long vendor suffix";
+  r.context.cpu = "Example CPU with a model name long enough to need a second line here";
+  const std::string svg = to_svg(r);
+  EXPECT_EQ(text_collision(svg), "");
+  EXPECT_EQ(svg.find("…"), std::string::npos) << svg;
+  const std::string heading = heading_text(svg, 80);
+  EXPECT_NE(heading.find("quartile — Clang 14.0.6 with a rather long vendor suffix (Release)"),
+            std::string::npos)
+      << heading;
+  EXPECT_NE(heading.find(r.context.cpu + ", " + r.context.date), std::string::npos) << heading;
+  EXPECT_NE(svg.find(">edition 1</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("edition 2"), std::string::npos) << svg;
+}
+
+struct WrapCase {
+  const char* what;
+  std::string text;
+  double width_px;
+  std::vector<std::string> lines;
+};
+
+TEST(Exports, WrappedBreaksAtSpacesAndLosesNothing) {
+  // At 10 px a character takes 6 px: 60 px hold 10 characters.
+  const WrapCase cases[] = {
+      {"fits", "short text", 60, {"short text"}},
+      {"breaks at the last space that fits", "one two three four", 60, {"one two", "three four"}},
+      {"runs of spaces count once", "one   two", 60, {"one two"}},
+      {"a long word fills lines of its own",
+       "a abcdefghijklmnop b",
+       60,
+       {"a", "abcdefghij", "klmnop b"}},
+      {"a character of several bytes is one", "µµµµµµµµµµ µ", 60, {"µµµµµµµµµµ", "µ"}},
+      {"empty", "", 60, {""}},
+  };
+  for (const WrapCase& c : cases) {
+    const std::vector<std::string> lines = wrapped(c.text, c.width_px, 10);
+    EXPECT_EQ(lines, c.lines) << c.what;
+    for (const std::string& line : lines) EXPECT_LE(text_width(line, 10), c.width_px) << c.what;
+  }
 }
 
 TEST(Exports, TheCollisionCheckFindsOverlappingTexts) {

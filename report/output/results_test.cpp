@@ -34,6 +34,7 @@ TEST(Warnings, DoubtfulFiguresAreNamed) {
        {2.0, 1.00, 1.01, 0.99, 1.00, 1.02, 0.98, 1.00, 1.01, 0.99},
        {"outliers 1 of 10", "first run 2.0x median"}},
       {"too few", {1.0, 5.0, 1.1}, {"only 3 runs, too few to judge"}},
+      {"a single run", {1.0}, {"only 1 run, too few to judge"}},
   };
   for (const WarningCase& c : cases) {
     const std::vector<std::string> w = warnings_for(series(Benchmark::kInteger, 1, c.times));
@@ -167,6 +168,12 @@ TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
   // Once the end load is known, as in a saved export, both ends show.
   c.machine_state.load_end = 0.5;
   EXPECT_NE(header_text(c).find("  machine    load 0.25 to 0.50, 4 CPUs"), std::string::npos);
+  // The CPUs of several rounds, one process on each at a time.
+  c.machine_state.cpus = "0-14";
+  EXPECT_NE(header_text(c).find("pinned to CPU\n             0-14 (each process to one of them)\n"),
+            std::string::npos)
+      << header_text(c);
+  c.machine_state.cpus = "2";
   c.machine_state.load_end = std::numeric_limits<double>::quiet_NaN();
   for (const auto& [warmup, line] :
        {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},

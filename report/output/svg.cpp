@@ -14,8 +14,12 @@ constexpr int kPanelWidth = 200, kPanelHeight = 260;
 constexpr int kMargin = 20, kTitleHeight = 60;
 constexpr int kPlotTop = 60, kPlotHeight = 160, kAxisLeft = 50;
 constexpr int kBarWidth = 46, kBarGap = 18, kCaptionLeft = 10;
-constexpr int kNarrowest = 560, kLegendWidth = 190;
+constexpr int kNarrowest = 560;
 constexpr double kFont = 11, kTitleFont = 14;
+// Baselines of the title's first line and the step to its next lines and
+// to the subtitle's; a legend entry's width and its gap to the subtitle.
+constexpr double kTitleY = 22, kTitleLine = 18, kSubtitleLine = 14;
+constexpr double kLegendEntryWidth = 90, kLegendGap = 10;
 constexpr const char* kEditionColour[] = {"#4878a8", "#d08030"};
 
 std::string fmt(const char* format, double a) {
@@ -96,35 +100,100 @@ std::string fitted(const std::string& text, double width_px, double font_px) {
   return text.substr(0, end) + "…";
 }
 
+std::vector<std::string> wrapped(const std::string& text, double width_px, double font_px) {
+  const auto room = std::max<std::size_t>(
+      1, static_cast<std::size_t>(std::floor(width_px / (kCharWidthEm * font_px))));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t line_characters = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty()) continue;
+    std::size_t characters = 0;
+    for (unsigned char c : word) characters += (c & 0xC0) != 0x80;
+    if (line_characters > 0 && line_characters + 1 + characters <= room) {
+      line += ' ' + word;
+      line_characters += 1 + characters;
+      continue;
+    }
+    if (line_characters > 0) lines.push_back(std::move(line));
+    // A word wider than a line fills lines of its own, cut between
+    // characters.
+    while (characters > room) {
+      std::size_t cut = 0;
+      for (std::size_t taken = 0; taken < room; ++taken)
+        cut += std::max<std::size_t>(1, utf8_length(word, cut));
+      lines.push_back(word.substr(0, cut));
+      word.erase(0, cut);
+      characters -= room;
+    }
+    line = std::move(word);
+    line_characters = characters;
+  }
+  if (line_characters > 0 || lines.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::string to_svg(const Report& report) {
   const std::vector<Benchmark> benchmarks = benchmarks_of(report);
   const int panels = std::max<int>(1, static_cast<int>(benchmarks.size()));
   // Wide enough for the title, the context line and the legend beside it.
   const int width = std::max(2 * kMargin + panels * kPanelWidth, kNarrowest);
-  const int height = kTitleHeight + kPanelHeight + kMargin;
+  // The editions present, for the legend.
+  std::vector<int> editions;
+  for (int edition : {1, 2}) {
+    for (const Series& s : report.series) {
+      if (s.edition == edition) {
+        editions.push_back(edition);
+        break;
+      }
+    }
+  }
+  // The title with the build, then the processor and date beside the
+  // legend, each wrapped rather than cut; the panels start below them.
+  const Context& c = report.context;
+  const std::vector<std::string> title =
+      wrapped("Median time per run, whiskers from first to third quartile — " + c.compiler +
+                  (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
+              width - 2 * kMargin, kTitleFont);
+  const double legend_width = kLegendEntryWidth * static_cast<double>(editions.size());
+  const std::vector<std::string> subtitle =
+      wrapped(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
+              width - 2 * kMargin - legend_width - kLegendGap, kFont);
+  const double subtitle_y = kTitleY + kTitleLine * static_cast<double>(title.size());
+  const double panels_top = subtitle_y + kSubtitleLine * static_cast<double>(subtitle.size() - 1) +
+                            (kTitleHeight - kTitleY - kTitleLine);
+  const long height = std::lround(panels_top + kPanelHeight + kMargin);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
          " " + std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
-  out += "<title>zembench-report: median times of edition 1 and edition 2</title>\n";
+  std::string editions_text;
+  for (int edition : editions)
+    editions_text +=
+        (editions_text.empty() ? " of edition " : " and edition ") + std::to_string(edition);
+  out += "<title>zembench-report: median times" + editions_text + "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  const Context& c = report.context;
-  out +=
-      "<text x=\"" + std::to_string(kMargin) + "\" y=\"22\" font-size=\"14\">" +
-      xml_escaped(fitted("Median time per run, whiskers from first to third quartile — " +
-                             c.compiler + (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
-                         width - 2 * kMargin, kTitleFont)) +
-      "</text>\n";
-  out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"40\" fill=\"#555\">" +
-         xml_escaped(fitted(c.cpu + (c.cpu.empty() || c.date.empty() ? "" : ", ") + c.date,
-                            width - 2 * kMargin - kLegendWidth, kFont)) +
-         "</text>\n";
-  for (int e = 0; e < 2; ++e) {
-    const int x = width - kMargin - 180 + e * 90;
-    out += "<rect x=\"" + std::to_string(x) + "\" y=\"30\" width=\"12\" height=\"12\" fill=\"" +
-           kEditionColour[e] + "\"/>\n";
-    out += "<text x=\"" + std::to_string(x + 16) + "\" y=\"40\">edition " + std::to_string(e + 1) +
-           "</text>\n";
+  for (std::size_t l = 0; l < title.size(); ++l) {
+    out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"" +
+           px(kTitleY + kTitleLine * static_cast<double>(l)) + "\" font-size=\"14\">" +
+           xml_escaped(title[l]) + "</text>\n";
+  }
+  for (std::size_t l = 0; l < subtitle.size(); ++l) {
+    out += "<text x=\"" + std::to_string(kMargin) + "\" y=\"" +
+           px(subtitle_y + kSubtitleLine * static_cast<double>(l)) + "\" fill=\"#555\">" +
+           xml_escaped(subtitle[l]) + "</text>\n";
+  }
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    const double x = width - kMargin - legend_width + kLegendEntryWidth * static_cast<double>(e);
+    out += "<rect x=\"" + px(x) + "\" y=\"" + px(subtitle_y - 10) +
+           "\" width=\"12\" height=\"12\" fill=\"" + kEditionColour[editions[e] - 1] + "\"/>\n";
+    out += "<text x=\"" + px(x + 16) + "\" y=\"" + px(subtitle_y) + "\">edition " +
+           std::to_string(editions[e]) + "</text>\n";
   }
 
   for (std::size_t p = 0; p < benchmarks.size(); ++p) {
@@ -137,7 +206,7 @@ std::string to_svg(const Report& report) {
     const double axis_max = nice_ceiling(top);
     const TimeUnit unit = unit_for(axis_max);
     const double left = kMargin + static_cast<double>(p) * kPanelWidth;
-    const double plot_top = kTitleHeight + kPlotTop;
+    const double plot_top = panels_top + kPlotTop;
     const double plot_bottom = plot_top + kPlotHeight;
     auto y_of = [&](double seconds) { return plot_bottom - kPlotHeight * seconds / axis_max; };
 
@@ -145,7 +214,7 @@ std::string to_svg(const Report& report) {
     // The letter, then the title on two lines ("transcendental functions",
     // "1000 passes"), so that it stays inside its panel.
     const double caption_x = left + kCaptionLeft;
-    out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 16) +
+    out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(panels_top + 16) +
            "\" font-weight=\"bold\">" + info(b).letter + "</text>\n";
     const std::string title = info(b).title;
     const std::size_t comma = title.find(", ");
@@ -154,7 +223,7 @@ std::string to_svg(const Report& report) {
                                                              : title.substr(comma + 2)};
     for (int l = 0; l < 2; ++l) {
       if (lines[l].empty()) continue;
-      out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(kTitleHeight + 30 + 14 * l) +
+      out += "<text x=\"" + px(caption_x) + "\" y=\"" + px(panels_top + 30 + 14 * l) +
              "\" fill=\"#555\">" +
              xml_escaped(fitted(lines[l], kPanelWidth - kCaptionLeft - 4, kFont)) + "</text>\n";
     }

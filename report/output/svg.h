@@ -3,6 +3,7 @@
 // axis, the two editions side by side, a whisker from the first to the
 // third quartile of each series.
 #include <string>
+#include <vector>
 
 #include "report/stats/results.h"
 
@@ -21,5 +22,9 @@ std::string xml_escaped(const std::string& text);
 inline constexpr double kCharWidthEm = 0.6;
 double text_width(const std::string& text, double font_px);
 std::string fitted(const std::string& text, double width_px, double font_px);
+// The text broken at spaces into lines of at most width_px, as text_width
+// estimates them; a word longer than a line is broken between its
+// characters, so that nothing of the text is lost.  At least one line.
+std::vector<std::string> wrapped(const std::string& text, double width_px, double font_px);
 
 }  // namespace zembench::report

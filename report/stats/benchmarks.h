@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kernels/benchmarks.h"
+#include "catalog/benchmark_list.h"
 
 namespace zembench::report {
 
-// The benchmarks and their letters are the programs' own (kernels/benchmarks.h);
+// The benchmarks and their letters are the programs' own (catalog/benchmark_list.h);
 // the report adds a title to each.
 using zembench::Benchmark;
 

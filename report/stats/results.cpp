@@ -34,7 +34,8 @@ std::vector<std::string> warnings_for(const Series& s) {
   if (m.runs == 0) return out;
   char text[96];
   if (m.runs < kFewestJudgedRuns) {
-    std::snprintf(text, sizeof text, "only %zu runs, too few to judge", m.runs);
+    std::snprintf(text, sizeof text, "only %zu %s, too few to judge", m.runs,
+                  m.runs == 1 ? "run" : "runs");
     out.emplace_back(text);
     return out;
   }

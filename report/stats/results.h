@@ -36,7 +36,7 @@ struct MachineState {
   int cpus_online = 0;
   std::string governor;  // the CPU frequency governor, e.g. "performance"
   std::string boost;     // turbo or boost state: "on", "off" or empty
-  bool pinned = false;   // the measuring process was bound to one CPU
+  bool pinned = false;   // each measuring process was bound to one CPU
   std::string cpus;      // the CPUs measured on, e.g. "3" or "3,7"
 };
 

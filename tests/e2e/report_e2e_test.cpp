@@ -260,6 +260,13 @@ TEST_F(ReportE2e, SubsetOfOneEdition) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out.find("edition 2 / edition 1"), std::string::npos);
+  // The header has the load at the start; the end follows the tables.
+  EXPECT_TRUE(
+      std::regex_search(r.out, std::regex("\n  machine    load [0-9]+\\.[0-9]{2} at the start")))
+      << r.out;
+  EXPECT_TRUE(
+      std::regex_search(r.out, std::regex("\n  machine    load [0-9]+\\.[0-9]{2}(, CPUs [0-9]+ % busy)? at the end\n")))
+      << r.out;
   const std::string j = read(json);
   EXPECT_EQ(count(j, "\"command\": \""), 2u);
   EXPECT_NE(j.find("\"command\": \"G edition 1\""), std::string::npos);

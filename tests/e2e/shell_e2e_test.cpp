@@ -265,6 +265,17 @@ TEST_F(EndToEnd, CommandLineOptions) {
   }
 }
 
+// The programs' clocks show 0 for most benchmarks on a present-day machine:
+// the help points to the report, which measures them.
+TEST_F(EndToEnd, HelpNamesTheReport) {
+  for (const std::string& program : {zembench1(), zembench2()}) {
+    const RunResult run = run_piped(program, "", {"--help"});
+    ASSERT_FALSE(run.timed_out) << program;
+    EXPECT_EQ(run.exit_status, 0) << program;
+    EXPECT_NE(run.out.find("zembench-report measures them"), std::string::npos) << run.out;
+  }
+}
+
 // In a terminal.
 
 std::string find_row(const Rows& rows, const std::string& start) {

@@ -5,6 +5,7 @@
 // pane; the screen is read after each step.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -521,6 +522,46 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
     // long G takes on a terminal is measured in the programs benchmark.
     EXPECT_LT(seconds, 1.0) << rows[2];
     quit(terminal);
+  }
+}
+
+// After G the mode set leaves an empty screen with the cursor at the top,
+// and A ends the program there: the shell's next line comes at the top on
+// a terminal with an alternate screen to go back to, on one without
+// (vt100) and inside GNU screen, which ignores the alternate screen.
+TEST_F(Terminals, AfterThePictureAndQuitTheShellGoesOnAtTheTop) {
+  struct ExitCase {
+    const char* name;
+    std::string run;  // the pane's command; @ stands for the program
+  };
+  const std::filesystem::path screen_rc = dir_.path() / "screenrc";
+  std::ofstream(screen_rc) << "startup_message off\n";
+  std::vector<ExitCase> cases = {
+      {"an alternate screen", "TERM=xterm-256color @; echo '[exit '$?']'; exec sleep 600"},
+      {"no alternate screen", "TERM=vt100 @; echo '[exit '$?']'; exec sleep 600"},
+  };
+  RunOptions probe;
+  probe.argv = {"screen", "-v"};
+  probe.timeout = 10s;
+  if (run_program(probe).exited) {
+    cases.push_back({"GNU screen", "exec screen -c " + shell_quote(screen_rc.string()) +
+                                       " sh -c \"@; echo '[exit '\\$?']'; exec sleep 600\""});
+  }
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string run = c.run;
+    run.replace(run.find('@'), 1, shell_quote(zembench1()));
+    TmuxTerminal terminal(run);
+    ASSERT_TRUE(terminal.started());
+    choose_the_picture(terminal);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return row_is(r, 0, "Finish"); }))
+        << terminal.dump();
+    terminal.type("a");
+    terminal.send_keys({"Enter"});
+    EXPECT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, "[exit 0]"); }))
+        << terminal.dump();
+    EXPECT_EQ(terminal.screen()[0], "[exit 0]") << terminal.dump();
   }
 }
 
