@@ -16,21 +16,11 @@
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/rounds.h"
 #include "report/worker.h"
 
 namespace zembench::report {
 namespace {
-
-constexpr std::chrono::milliseconds kCpuSample{100};
-// The environment of a worker grows by up to this much, at random.
-constexpr std::size_t kMostPadding_bytes = 4096;
-
-std::string proc_stat() {
-  std::ifstream in("/proc/stat");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct SeriesWork {
   Benchmark benchmark{};
@@ -51,7 +41,6 @@ struct RoundWorkers {
 // process of a pair may find the machine otherwise than the second.
 bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
                  std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
-  std::uniform_int_distribution<std::size_t> padding(0, kMostPadding_bytes);
   WorkerLaunch fresh, other;
   fresh.stop = other.stop = plan.stop;
   fresh.dir = other.dir = plan.dir;
@@ -60,8 +49,8 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   other.program = plan.other_program;
   fresh.cpu = new_cpu;
   other.cpu = old_cpu;
-  fresh.environment_padding = padding(random);
-  other.environment_padding = padding(random);
+  fresh.environment_padding = environment_padding(random);
+  other.environment_padding = environment_padding(random);
   auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
   const std::string& label = plan.other_label.empty() ? plan.other_program : plan.other_label;
   auto start_old = [&] { return w.older.start(other, "the other build '" + label + "'", error); };
@@ -209,8 +198,6 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   }
 
   MachineState state = read_machine_state();
-  const std::string before = proc_stat();
-  std::this_thread::sleep_for(kCpuSample);
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
   if (plan.duet && allowed.size() < cpus_needed) {
@@ -222,10 +209,9 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  std::vector<int> cpus = free_cpus(cpu_busy_between(before, proc_stat()), allowed, cpus_needed);
   std::random_device seed;
   std::mt19937_64 random(seed());
-  std::shuffle(cpus.begin(), cpus.end(), random);
+  const std::vector<int> cpus = idle_cpus_shuffled(cpus_needed, random);
   std::vector<int> used;
 
   Context new_context, old_context;
@@ -267,10 +253,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
           if (!probe) return std::nullopt;
           slower = std::max(slower, probe->front());
         }
-        const double per_block = plan.budget_seconds / blocks;
-        const double fit = slower > 0 ? std::ceil(per_block / slower) : kMostRunsPerBlock;
-        s.runs_per_block = static_cast<int>(std::clamp(
-            fit, static_cast<double>(kFewestRunsPerBlock), static_cast<double>(kMostRunsPerBlock)));
+        s.runs_per_block = runs_per_block_for(slower, plan.budget_seconds, blocks);
       }
     }
     std::shuffle(order.begin(), order.end(), random);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "report/measure/runner.h"
+#include "report/rounds.h"
 #include "report/stats/comparison.h"
 
 namespace zembench::report {
@@ -44,9 +45,6 @@ struct AgainstPlan {
   double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;
 };
-
-inline constexpr int kMostRunsPerBlock = 1000;
-inline constexpr int kFewestRunsPerBlock = 3;
 
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's

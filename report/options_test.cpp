@@ -136,7 +136,7 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--against", "x", "--compare", "a"}, "contradict each other"},
       {{"--against", "x", "--interleave"}, "no use with '--against'"},
       {{"--duet"}, "option '--duet' needs '--against'"},
-      {{"--blocks", "5"}, "option '--blocks' needs '--against'"},
+      {{"--blocks", "5", "--interleave"}, "option '--blocks' has no use with '--interleave'"},
       {{"--against="}, "wants a file name"},
   };
   for (const BadLine& c : cases) {

@@ -120,9 +120,10 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
     note += "The ratio is the median of the ratios of " + std::to_string(units) +
             " pairs of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
-    note +=
-        "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
-        "is the Mann-Whitney U test's.";
+    note += std::string("The ratio is the Hodges-Lehmann estimate over ") +
+            (c.processes_as_units ? "the processes' medians (one per block of runs)"
+                                  : "the runs") +
+            ", with its rank interval; p is the Mann-Whitney U test's.";
   }
   note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
   bool too_few = false;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "report/output/json.h"
+#include "report/stats/blocks.h"
 
 namespace zembench::report {
 
@@ -30,6 +31,47 @@ TimeUnit table_unit(const Report& report) {
   double shortest = std::numeric_limits<double>::infinity();
   for (const Series& s : report.series) shortest = std::min(shortest, s.summary.median);
   return unit_for(std::isfinite(shortest) ? shortest : 1e-6);
+}
+
+// The blocks of a series, one object per block, and the figures over its
+// processes, with its two speeds when it has them:
+//   "processes": {"count": 40, "median": ..., "mean": ..., "stddev": ...,
+//                 "min": ..., "max": ..., "two_speeds": null},
+//   "blocks": [{"process": 1, "runs": 12, "median": ...}, ...],
+std::string blocks_json(const Series& s, const std::string& in) {
+  const Summary m = process_summary(s);
+  std::string out = "\"processes\": {";
+  out += member("count", std::to_string(s.blocks.size()));
+  out += member("median", json::number(m.median));
+  out += member("mean", json::number(m.mean));
+  out += member("stddev", json::number(m.stddev));
+  out += member("min", json::number(m.min));
+  out += member("max", json::number(m.max));
+  std::string speeds = "null";
+  if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(s))) {
+    speeds = "{" + member("fast", json::number(t->fast)) +
+             member("slow", json::number(t->slow)) +
+             member("slow_processes", std::to_string(t->slow_processes), true) + "}";
+  }
+  out += member("two_speeds", speeds, true) + "}," + in.substr(0, in.size() - 1);
+  out += "\"blocks\": [";
+  for (std::size_t i = 0; i < s.blocks.size(); ++i) {
+    const Block& b = s.blocks[i];
+    out += (i == 0 ? "" : i % 3 == 0 ? "," + in : ", ") + std::string("{");
+    out += member("process", std::to_string(b.process));
+    out += member("runs", std::to_string(b.runs));
+    out += member("median", json::number(b.median), true) + "}";
+  }
+  return out + "],";
+}
+
+// The median of the processes' ratios of their two blocks, with its 95 %
+// interval (null when the pairs are too few for one).
+std::string paired_ratio_members(const PairedRatio& r) {
+  return member("ratio", json::number(r.ratio)) +
+         member("ci_low", r.has_interval ? json::number(r.low) : "null") +
+         member("ci_high", r.has_interval ? json::number(r.high) : "null") +
+         member("pairs", std::to_string(r.pairs), true);
 }
 
 }  // namespace
@@ -88,6 +130,7 @@ std::string results_json(const Report& report, const std::string& indent) {
     out += member("q3", json::number(m.q3));
     out += member("mad", json::number(m.mad));
     out += member("outliers", std::to_string(m.outliers));
+    if (!s.blocks.empty()) out += in + " " + blocks_json(s, in + "  ");
     out += in + " \"times\": [";
     for (std::size_t t = 0; t < s.times.size(); ++t) {
       if (t != 0) out += ", ";
@@ -113,8 +156,12 @@ std::string to_json(const Report& report) {
     first = false;
     out += member("kernel", json::quote(std::string(1, info(b).letter)));
     out += member("command", json::quote(command_name(b, 2) + " / " + command_name(b, 1)));
-    out += member("ratio", json::number(r->value));
-    out += member("uncertainty", json::number(r->uncertainty), true);
+    if (const std::optional<PairedRatio> paired = paired_ratio(*report.find(b, 1), *report.find(b, 2))) {
+      out += paired_ratio_members(*paired);
+    } else {
+      out += member("ratio", json::number(r->value));
+      out += member("uncertainty", json::number(r->uncertainty), true);
+    }
     out += "}";
   }
   out += first ? "]\n}\n" : "\n  ]\n}\n";

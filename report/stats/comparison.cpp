@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/stats/blocks.h"
 #include "report/stats/rank_stats.h"
 
 namespace zembench::report {
@@ -90,9 +91,9 @@ Comparison compare_saved(Report older, Report newer) {
   Comparison c;
   c.older = std::move(older);
   c.newer = std::move(newer);
-  c.method = "two saved exports, every run counted as independent";
   std::vector<double> p_values;
   std::vector<Estimate> estimates;
+  std::size_t by_process = 0, by_run = 0;
   for (const Series& o : c.older.series) {
     const Series* n = c.newer.find(o.benchmark, o.edition);
     if (n == nullptr || o.times.empty() || n->times.empty()) continue;
@@ -104,8 +105,18 @@ Comparison compare_saved(Report older, Report newer) {
       for (double t : times) out.push_back(std::log(std::max(t, 1e-9)));
       return out;
     };
-    const std::vector<double> x = logs(o.times), y = logs(n->times);
+    // Where both sides were measured in blocks, a process is the unit: its
+    // runs share its memory layout and its moment, and counting them as
+    // independent would make the interval far too narrow.
+    const bool blocks = !o.blocks.empty() && !n->blocks.empty();
+    ++(blocks ? by_process : by_run);
+    const std::vector<double> x = logs(blocks ? block_medians(o) : o.times);
+    const std::vector<double> y = logs(blocks ? block_medians(*n) : n->times);
     SeriesComparison s = base_of(o, *n);
+    if (blocks) {
+      s.old_median = process_summary(o).median;
+      s.new_median = process_summary(*n).median;
+    }
     const Estimate e = shift_interval(x, y);
     set_estimate(s, e);
     s.p_value = mann_whitney(y, x).p_value;
@@ -114,6 +125,12 @@ Comparison compare_saved(Report older, Report newer) {
     p_values.push_back(s.p_value);
     estimates.push_back(e);
   }
+  c.processes_as_units = by_process > 0 && by_run == 0;
+  c.method = c.processes_as_units ? "two saved exports, each process's median (of its block of "
+                                    "runs) counted as independent"
+             : by_process == 0    ? "two saved exports, every run counted as independent"
+                                  : "two saved exports, each process's median counted as "
+                                    "independent where both sides have blocks, else every run";
   conclude(c, p_values, estimates);
   return c;
 }

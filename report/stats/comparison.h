@@ -56,6 +56,9 @@ struct Comparison {
   // for two exports saved at different times, whose drift the intervals
   // do not hold.
   bool one_session = false;
+  // Two saved exports compared by their processes' medians, every series
+  // of both having blocks; false when runs were the unit of any series.
+  bool processes_as_units = false;
   std::string method;  // how the runs were paired, for the header and the export
 };
 
@@ -76,8 +79,9 @@ struct PairedBlocks {
 // every run of both sides, for the medians and the exports.
 Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlocks>& pairs,
                          std::string method);
-// The comparison of two saved exports: every run counts as independent;
-// the ratio is the Hodges-Lehmann shift of the log times with its rank
+// The comparison of two saved exports: where both sides of a series have
+// blocks, every process's median counts as independent, else every run;
+// the ratio is the Hodges-Lehmann shift of the log figures with its rank
 // interval, the p-value that of the U test.  Series without raw times, or
 // in one report only, are left out.
 Comparison compare_saved(Report older, Report newer);

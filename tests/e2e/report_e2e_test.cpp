@@ -90,16 +90,18 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
     EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
   }
-  // A row per edition: edition, median, mean ± sd, min, max, runs.
+  // A row per edition: edition, median, mean ± sd, min, max over its
+  // processes; processes and runs, three runs in three processes.
   const std::regex row(
       " +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} "
-      "+[0-9]+\\.[0-9]{3} +3\n");
+      "+[0-9]+\\.[0-9]{3} +3 +3\n");
   EXPECT_EQ(
       std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()),
       12)
       << r.out;
+  // Three pairs of blocks are too few for a 95 % interval.
   const std::regex ratio(
-      "edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)");
+      "edition 2 / edition 1: [0-9]+\\.[0-9]{3} \\(3 processes, too few for a 95 % interval\\)");
   EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio),
                           std::sregex_iterator()),
             6);
@@ -107,7 +109,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_TRUE(fs::is_empty(dir));
 
   const std::string j = read(json);
-  EXPECT_NE(j.find("\"schema\": \"zembench-report/2\""), std::string::npos);
+  EXPECT_NE(j.find("\"schema\": \"zembench-report/3\""), std::string::npos);
   EXPECT_EQ(count(j, "\"command\": \""), 12u + 6u);  // results and ratios
   const std::regex times("\"times\": \\[[-+.e0-9]+, [-+.e0-9]+, [-+.e0-9]+\\]");
   EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), times), std::sregex_iterator()),
@@ -136,7 +138,8 @@ TEST_F(ReportE2e, BareRunChoosesItsRunCounts) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const std::string j = read(json);
-  const std::regex runs("\"runs\": ([0-9]+)");
+  // A series' own count, not its blocks' counts.
+  const std::regex runs("\"edition\": [12], \\s*\"runs\": ([0-9]+)");
   int series = 0;
   for (auto it = std::sregex_iterator(j.begin(), j.end(), runs); it != std::sregex_iterator();
        ++it) {
