@@ -1,10 +1,12 @@
 #include "report/plain_session.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
 
 #include "report/measure/machine_state.h"
+#include "report/reference_work.h"
 #include "report/rounds.h"
 #include "report/stats/blocks.h"
 #include "report/worker.h"
@@ -16,6 +18,7 @@ struct SeriesWork {
   Series series;
   int runs_per_block = 0;  // from the budget; 0 while unknown
   std::vector<std::size_t> block_runs, processes;
+  std::vector<double> references;
 };
 
 // The runs of block round (from 0) of blocks when runs are shared out: the
@@ -101,8 +104,10 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
       for (SeriesWork& s : k) {
         if (stopped()) return std::nullopt;
         const int runs = plan.runs ? shared_runs(*plan.runs, blocks, round) : s.runs_per_block;
+        const std::optional<double> reference = time_reference(launch.cpu);
         std::optional<std::vector<double>> times = block(w, s.series, plan.warmup, runs, error);
         if (!times) return std::nullopt;
+        s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
         s.series.times.insert(s.series.times.end(), times->begin(), times->end());
         s.block_runs.push_back(times->size());
         s.processes.push_back(static_cast<std::size_t>(round) + 1);
@@ -124,6 +129,8 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
     for (SeriesWork& s : k) {
       s.series.summary = summarize(s.series.times);
       s.series.blocks = blocks_of(s.series.times, s.block_runs, s.processes);
+      for (std::size_t i = 0; i < s.references.size(); ++i)
+        s.series.blocks[i].reference = s.references[i];
       out.push_back(std::move(s.series));
     }
   }

@@ -60,6 +60,13 @@ std::string ratio_text(double ratio, double low, double high, bool has_interval)
   return text;
 }
 
+// A share as a percentage, "6 %" or "0.5 %".
+std::string percent_text(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %%", 100 * share);
+  return text;
+}
+
 }  // namespace
 
 std::string comparison_text(const Comparison& c, const std::string& older_name,
@@ -135,7 +142,20 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                 : "  No interval: too few runs for a 95 % interval; 4 on each side are "
                   "enough.";
   }
-  if (!c.one_session) {
+  if (c.on_reference_scale) {
+    note +=
+        "  Each process's median is divided by the time of a fixed reference loop run just "
+        "before its block on the same CPU, which puts the two sessions on one scale of the "
+        "machine's speed.";
+  }
+  if (c.processes_as_units) {
+    note += "  The interval covers how the processes of each session spread, not what else "
+            "changed between the sessions: a verdict needs it wholly beyond " +
+            percent_text(c.allowance) +
+            ", the most that one build moved between two sessions on the test machine, and a "
+            "smaller difference it shows is \"drift?\".  '--against' measures both builds in "
+            "one session and tells smaller differences apart.";
+  } else if (!c.one_session) {
     note +=
         "  Drift of the machine between the two sessions is not in the interval: "
         "'--against' measures both builds in one session and avoids it.";

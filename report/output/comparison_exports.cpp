@@ -62,6 +62,7 @@ const char* verdict_name(Verdict verdict) {
   switch (verdict) {
     case Verdict::kFaster: return "faster";
     case Verdict::kSlower: return "slower";
+    case Verdict::kDrift: return "drift?";
     case Verdict::kNoDifference: break;
   }
   return "no difference";

@@ -334,7 +334,7 @@ class ExportReader {
       }
       in_.begin_object();
       std::optional<std::size_t> process, runs;
-      std::optional<double> median;
+      std::optional<double> median, reference;
       std::string name;
       std::optional<bool> member_more;
       while ((member_more = in_.member(name)) && *member_more) {
@@ -342,9 +342,10 @@ class ExportReader {
           if (!(process = count_member(name, 1, kMostRuns))) return false;
         } else if (name == "runs") {
           if (!(runs = count_member(name, 1, kMostRuns))) return false;
-        } else if (name == "median") {
-          if (!(median = number_member(name))) return false;
-          if (!is_time(*median)) return not_a_time(block + "\"median\"", *median);
+        } else if (name == "median" || name == "reference") {
+          std::optional<double>& into = name == "median" ? median : reference;
+          if (!(into = number_member(name))) return false;
+          if (!is_time(*into)) return not_a_time(block + "\"" + name + "\"", *into);
         } else if (!in_.skip()) {
           return refuse();
         }
@@ -352,7 +353,8 @@ class ExportReader {
       if (!member_more) return refuse();
       if (!process || !runs || !median)
         return refuse(block + "it needs \"process\", \"runs\" and \"median\"");
-      blocks.push_back({*process, *runs, *median});
+      blocks.push_back(
+          {*process, *runs, *median, reference.value_or(std::numeric_limits<double>::quiet_NaN())});
     }
     return more ? true : refuse();
   }

@@ -37,7 +37,8 @@ TimeUnit table_unit(const Report& report) {
 // processes, with its two speeds when it has them:
 //   "processes": {"count": 40, "median": ..., "mean": ..., "stddev": ...,
 //                 "min": ..., "max": ..., "two_speeds": null},
-//   "blocks": [{"process": 1, "runs": 12, "median": ...}, ...],
+//   "blocks": [{"process": 1, "runs": 12, "median": ..., "reference": ...},
+//              ...],
 std::string blocks_json(const Series& s, const std::string& in) {
   const Summary m = process_summary(s);
   std::string out = "\"processes\": {";
@@ -60,7 +61,9 @@ std::string blocks_json(const Series& s, const std::string& in) {
     out += (i == 0 ? "" : i % 3 == 0 ? "," + in : ", ") + std::string("{");
     out += member("process", std::to_string(b.process));
     out += member("runs", std::to_string(b.runs));
-    out += member("median", json::number(b.median), true) + "}";
+    out += member("median", json::number(b.median), !std::isfinite(b.reference));
+    if (std::isfinite(b.reference)) out += member("reference", json::number(b.reference), true);
+    out += "}";
   }
   return out + "],";
 }

@@ -19,11 +19,13 @@ void conclude(Comparison& c, const std::vector<double>& p_values,
   const std::vector<double> adjusted = holm_adjusted(p_values);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     SeriesComparison& s = c.series[i];
-    const bool significant = s.has_interval && adjusted[i] < kSignificance &&
-                             (s.ci_high < 1 - kNoiseThreshold || s.ci_low > 1 + kNoiseThreshold);
-    s.verdict = !significant  ? Verdict::kNoDifference
-                : s.ratio < 1 ? Verdict::kFaster
-                              : Verdict::kSlower;
+    auto beyond = [&](double share) { return s.ci_high < 1 - share || s.ci_low > 1 + share; };
+    const bool significant =
+        s.has_interval && adjusted[i] < kSignificance && beyond(kNoiseThreshold);
+    s.verdict = !significant           ? Verdict::kNoDifference
+                : !beyond(c.allowance) ? Verdict::kDrift
+                : s.ratio < 1          ? Verdict::kFaster
+                                       : Verdict::kSlower;
   }
   if (log_estimates.empty()) return;
   const double z = 1.959963984540054;  // the normal quantile for 95 %
@@ -50,6 +52,22 @@ SeriesComparison base_of(const Series& older, const Series& newer) {
   s.old_median = older.summary.median;
   s.new_median = newer.summary.median;
   return s;
+}
+
+// Whether every block of a series has the reference's time beside it.
+bool referenced(const Series& s) {
+  for (const Block& b : s.blocks) {
+    if (!(b.reference > 0)) return false;
+  }
+  return true;
+}
+
+// The logs of a series' processes' medians, each divided by the reference
+// workload's time beside its block.
+std::vector<double> scaled_logs(const Series& s) {
+  std::vector<double> out;
+  for (const Block& b : s.blocks) out.push_back(std::log(b.median / b.reference));
+  return out;
 }
 
 void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
@@ -94,6 +112,7 @@ Comparison compare_saved(Report older, Report newer) {
   std::vector<double> p_values;
   std::vector<Estimate> estimates;
   std::size_t by_process = 0, by_run = 0;
+  bool scaled_all = true;
   for (const Series& o : c.older.series) {
     const Series* n = c.newer.find(o.benchmark, o.edition);
     if (n == nullptr || o.times.empty() || n->times.empty()) continue;
@@ -110,8 +129,11 @@ Comparison compare_saved(Report older, Report newer) {
     // independent would make the interval far too narrow.
     const bool blocks = !o.blocks.empty() && !n->blocks.empty();
     ++(blocks ? by_process : by_run);
-    const std::vector<double> x = logs(blocks ? block_medians(o) : o.times);
-    const std::vector<double> y = logs(blocks ? block_medians(*n) : n->times);
+    const bool scaled = blocks && referenced(o) && referenced(*n);
+    scaled_all = scaled_all && scaled;
+    const std::vector<double> x = scaled ? scaled_logs(o) : logs(blocks ? block_medians(o) : o.times);
+    const std::vector<double> y =
+        scaled ? scaled_logs(*n) : logs(blocks ? block_medians(*n) : n->times);
     SeriesComparison s = base_of(o, *n);
     if (blocks) {
       s.old_median = process_summary(o).median;
@@ -126,6 +148,11 @@ Comparison compare_saved(Report older, Report newer) {
     estimates.push_back(e);
   }
   c.processes_as_units = by_process > 0 && by_run == 0;
+  c.on_reference_scale = c.processes_as_units && scaled_all;
+  // Runs or processes of two sessions without a common scale drift apart
+  // by more than the allowance; the note says so, and the verdicts stay as
+  // they were.
+  if (c.processes_as_units) c.allowance = kSessionAllowance;
   c.method = c.processes_as_units ? "two saved exports, each process's median (of its block of "
                                     "runs) counted as independent"
              : by_process == 0    ? "two saved exports, every run counted as independent"

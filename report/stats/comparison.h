@@ -13,13 +13,21 @@
 
 namespace zembench::report {
 
-enum class Verdict { kFaster, kSlower, kNoDifference };
+// kDrift: two saved sessions whose difference the interval shows but which
+// lies within what one build moves between sessions on this machine.
+enum class Verdict { kFaster, kSlower, kNoDifference, kDrift };
 
 // A verdict other than "no difference" needs the p-value below 5 % after
 // Holm's correction and the interval wholly beyond this share of 1: two
 // copies of one build differ by a few tenths of a percent in how their
 // processes are laid out, which is no difference a reader can act on.
 inline constexpr double kNoiseThreshold = 0.005;
+// Two saved sessions of one build, each of its series' times put on the
+// scale of the reference workload timed beside its blocks, still differ
+// by up to this much here (a busy neighbour slows the kernels otherwise
+// than the reference): a verdict between saved exports needs the interval
+// wholly beyond it, and a smaller difference is "drift?".
+inline constexpr double kSessionAllowance = 0.06;
 
 struct SeriesComparison {
   Benchmark benchmark{};
@@ -59,6 +67,12 @@ struct Comparison {
   // Two saved exports compared by their processes' medians, every series
   // of both having blocks; false when runs were the unit of any series.
   bool processes_as_units = false;
+  // Each process's median divided by the reference workload's time beside
+  // it, on both sides: the two sessions on one scale of the machine's speed.
+  bool on_reference_scale = false;
+  // The least difference a verdict needs beyond the interval: the noise
+  // threshold in one session, the allowance for drift between two.
+  double allowance = kNoiseThreshold;
   std::string method;  // how the runs were paired, for the header and the export
 };
 
