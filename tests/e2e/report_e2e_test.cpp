@@ -316,6 +316,48 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
 
+// Two plain sessions saved and compared as a user does: each series in
+// blocks over fresh processes, the export naming which runs came from
+// which process, and the comparison taking a process's median as its unit.
+TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
+  const fs::path first = scratch_.path() / "first.json", second = scratch_.path() / "second.json";
+  for (const fs::path& json : {first, second}) {
+    RunResult r = report({"--runs", "12", "--blocks", "6", "--warmup", "0", "--kernels", "IR",
+                          "--export-json", json.string()});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} \\[[0-9]+\\.[0-9]{3}, "
+                          "[0-9]+\\.[0-9]{3}\\] \\(6 processes\\)\n")))
+        << r.out;
+    EXPECT_TRUE(holds_wrapped(r.out, "A row's median, mean ± sd, min and max are over its processes"))
+        << r.out;
+    const std::string j = read(json);
+    // Four series of six blocks of two runs, each from its own process.
+    EXPECT_EQ(count(j, "\"runs\": 2, \"median\""), 24u) << j;
+    for (const char* process : {"{\"process\": 1, ", "{\"process\": 6, "})
+      EXPECT_EQ(count(j, process), 4u) << j;
+    EXPECT_EQ(count(j, "\"reference\": "), 24u) << j;
+    EXPECT_EQ(count(j, "\"ci_low\": "), 2u) << j;
+  }
+  RunResult r = report({"--compare", first.string(), second.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string text = unwrapped(r.out);
+  EXPECT_NE(text.find("each process's median (of its block of runs) counted as independent"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(text.find("a verdict needs it wholly beyond 6 %"), std::string::npos) << r.out;
+  EXPECT_EQ(text.find("Drift of the machine between the two sessions is not in the interval"),
+            std::string::npos)
+      << r.out;
+  const std::regex row("[IR] edition [12] .* \\[[0-9.]+, [0-9.]+\\] .*\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row),
+                          std::sregex_iterator()),
+            4)
+      << r.out;
+}
+
 struct Failure {
   std::vector<std::string> arguments;
   int status;
