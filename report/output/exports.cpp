@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "report/output/json.h"
+#include "report/output/text_report.h"
 #include "report/stats/blocks.h"
 
 namespace zembench::report {
@@ -195,18 +196,24 @@ std::string to_markdown(const Report& report) {
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
-      const Summary& m = s->summary;
+      const Summary m = s->blocks.empty() ? s->summary : process_summary(*s);
       std::string relative;
       // Three decimals, as on standard output, so that the uncertainty of
       // a steady ratio does not round to nothing.
-      if (r)
-        relative = edition == 1 ? "1.000"
-                                : in_unit(r->value, {"", 1}, 3) + " ± " +
-                                      in_unit(r->uncertainty, {"", 1}, 3);
+      const std::optional<PairedRatio> paired =
+          r ? paired_ratio(*report.find(b, 1), *report.find(b, 2)) : std::nullopt;
+      if (r && edition == 1) {
+        relative = "1.000";
+      } else if (paired) {
+        relative = paired_ratio_text(*paired);
+      } else if (r) {
+        relative = in_unit(r->value, {"", 1}, 3) + " ± " + in_unit(r->uncertainty, {"", 1}, 3);
+      }
       out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
              std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
              " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
-             " | " + std::to_string(m.runs) + " | " + relative + " |\n";
+             " | " + std::to_string(s->blocks.empty() ? m.runs : s->times.size()) + " | " + relative +
+             " |\n";
     }
   }
   return out;
