@@ -72,7 +72,14 @@ std::string comparison_to_json(const Comparison& c) {
   std::string out = "{\n";
   out += "  " + member("schema", json::quote(kJsonSchema)) + "\n";
   out += "  \"comparison\": {" + member("method", json::quote(c.method)) +
-         member("one_session", c.one_session ? "true" : "false", true) + "},\n";
+         member("one_session", c.one_session ? "true" : "false") +
+         member("unit", json::quote(c.one_session          ? "pair of blocks"
+                                    : c.processes_as_units ? "process"
+                                                           : "run")) +
+         member("reference_scale", c.on_reference_scale ? "true" : "false") +
+         member("drift_allowance",
+                c.processes_as_units ? json::number(c.allowance) : std::string("null"), true) +
+         "},\n";
   for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
     out += std::string("  \"") + name + "\": {\n";
     out += "    \"context\": " + context_json(side->context, "    ") + ",\n";

@@ -340,9 +340,15 @@ TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
     EXPECT_EQ(count(j, "\"reference\": "), 24u) << j;
     EXPECT_EQ(count(j, "\"ci_low\": "), 2u) << j;
   }
-  RunResult r = report({"--compare", first.string(), second.string()});
+  const fs::path both = scratch_.path() / "both.json";
+  RunResult r =
+      report({"--compare", first.string(), second.string(), "--export-json", both.string()});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string j = read(both);
+  EXPECT_NE(j.find("\"unit\": \"process\", \"reference_scale\": true, \"drift_allowance\": 0.06"),
+            std::string::npos)
+      << j;
   const std::string text = unwrapped(r.out);
   EXPECT_NE(text.find("each process's median (of its block of runs) counted as independent"),
             std::string::npos)
