@@ -17,6 +17,7 @@ namespace {
 struct SeriesWork {
   Series series;
   int runs_per_block = 0;  // from the budget; 0 while unknown
+  double run_s = 0;        // how long one run takes, from the first block
   std::vector<std::size_t> block_runs, processes;
   std::vector<double> references;
 };
@@ -94,6 +95,7 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
           std::optional<std::vector<double>> probe = block(w, s.series, plan.warmup, 1, error);
           if (!probe) return std::nullopt;
           s.runs_per_block = runs_per_block_for(probe->front(), plan.budget_seconds, blocks, most);
+          s.run_s = probe->front();
         }
       }
     }
@@ -104,10 +106,11 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
       for (SeriesWork& s : k) {
         if (stopped()) return std::nullopt;
         const int runs = plan.runs ? shared_runs(*plan.runs, blocks, round) : s.runs_per_block;
-        const std::optional<double> reference = time_reference(launch.cpu);
+        const std::optional<double> reference = time_reference(launch.cpu, s.run_s);
         std::optional<std::vector<double>> times = block(w, s.series, plan.warmup, runs, error);
         if (!times) return std::nullopt;
         s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
+        if (s.run_s == 0) s.run_s = median(*times);
         s.series.times.insert(s.series.times.end(), times->begin(), times->end());
         s.block_runs.push_back(times->size());
         s.processes.push_back(static_cast<std::size_t>(round) + 1);

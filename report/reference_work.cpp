@@ -13,7 +13,12 @@ namespace {
 // Iterations of the loop: a dependent chain of a multiply, an add and two
 // logic operations, about 25 µs on a 3 GHz core.
 constexpr std::uint64_t kIterations = 16384;
-constexpr int kRepeats = 5;
+// Timings of which the median is taken, each about as long as one run of
+// the series beside it, so that a neighbour sharing the CPU interrupts the
+// reference as often as it interrupts the kernel's runs: a run of a few
+// milliseconds is preempted where one of 25 µs is not.
+constexpr int kRepeats = 3;
+constexpr double kMostLoops = 4000;
 
 std::uint64_t run_loop(std::uint64_t seed) {
 #if defined(__x86_64__)
@@ -52,7 +57,7 @@ bool reference_is_fixed_code() {
 #endif
 }
 
-std::optional<double> time_reference(std::optional<int> cpu) {
+std::optional<double> time_reference(std::optional<int> cpu, double run_s) {
   cpu_set_t before;
   CPU_ZERO(&before);
   if (cpu) {
@@ -62,14 +67,18 @@ std::optional<double> time_reference(std::optional<int> cpu) {
     CPU_SET(*cpu, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) return std::nullopt;
   }
-  std::array<double, kRepeats> times{};
   volatile std::uint64_t sink = 0;
-  run_loop(1);  // the first on a freshly bound CPU may miss its caches
-  for (double& t : times) {
+  auto timed = [&](int loops) {
     const auto start = std::chrono::steady_clock::now();
-    sink = sink + run_loop(sink | 1);
-    t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+    for (int i = 0; i < loops; ++i) sink = sink + run_loop(sink | 1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // The first on a freshly bound CPU may miss its caches; it also tells
+  // how many loops make a run of the series' length.
+  const double one_loop = std::max(timed(1), 1e-9);
+  const int loops = static_cast<int>(std::clamp(run_s / one_loop, 1.0, kMostLoops));
+  std::array<double, kRepeats> times{};
+  for (double& t : times) t = timed(loops) / loops;
   if (cpu) sched_setaffinity(0, sizeof before, &before);
   std::nth_element(times.begin(), times.begin() + kRepeats / 2, times.end());
   return times[kRepeats / 2];

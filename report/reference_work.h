@@ -2,9 +2,9 @@
 // A reference workload: a fixed loop of machine code, the same bytes in
 // every build whatever its compiler and flags, timed beside every block of
 // a plain session.  Its time follows the machine's speed at that moment
-// (its clock, a busy neighbour on the same core), not the build's code, so
-// that two sessions can be put on one scale: their kernels' times divided
-// by the reference's.
+// (its clock, a busy neighbour on the same core or sharing the CPU), not
+// the build's code, so that two sessions can be put on one scale: their
+// kernels' times divided by the reference's.
 #include <optional>
 
 namespace zembench::report {
@@ -13,9 +13,11 @@ namespace zembench::report {
 // compiler made, which then differs between builds and cannot set a scale.
 bool reference_is_fixed_code();
 
-// The median of a few timings of the loop in seconds, on the CPU given
-// (this thread is bound to it for the while, then bound back), or empty
-// when the thread cannot be bound there.
-std::optional<double> time_reference(std::optional<int> cpu);
+// The time of one pass of the loop in seconds: the median of three
+// timings, each of as many passes as take about run_s (the length of one
+// run of the series it stands beside), on the CPU given (this thread is
+// bound to it for the while, then bound back); empty when the thread
+// cannot be bound there.
+std::optional<double> time_reference(std::optional<int> cpu, double run_s);
 
 }  // namespace zembench::report

@@ -60,10 +60,10 @@ std::string ratio_text(double ratio, double low, double high, bool has_interval)
   return text;
 }
 
-// A share as a percentage, "6 %" or "0.5 %".
+// A share as a percentage, "6.0 %" or "0.5 %".
 std::string percent_text(double share) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g %%", 100 * share);
+  std::snprintf(text, sizeof text, "%.1f %%", 100 * share);
   return text;
 }
 
@@ -151,10 +151,15 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   if (c.processes_as_units) {
     note += "  The interval covers how the processes of each session spread, not what else "
             "changed between the sessions: a verdict needs it wholly beyond " +
-            percent_text(c.allowance) +
-            ", the most that one build moved between two sessions on the test machine, and a "
-            "smaller difference it shows is \"drift?\".  '--against' measures both builds in "
-            "one session and tells smaller differences apart.";
+            percent_text(c.allowance) + " (" + percent_text(kSessionAllowance) +
+            ", the most that one build moved between two sessions on the test machine, " +
+            (c.reference_shift == 1 ? std::string("the reference loop having run alike")
+                                    : "plus the " + percent_text(std::fabs(c.reference_shift - 1)) +
+                                          " by which the reference loop ran " +
+                                          (c.reference_shift > 1 ? "slower" : "faster") +
+                                          " in the new session") +
+            "), and a smaller difference it shows is \"drift?\".  '--against' measures both "
+            "builds in one session and tells smaller differences apart.";
   } else if (!c.one_session) {
     note +=
         "  Drift of the machine between the two sessions is not in the interval: "

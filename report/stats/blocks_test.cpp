@@ -175,7 +175,8 @@ TEST(Blocks, ABimodalMixtureGivesNarrowWrongIntervalsOverRunsAndHonestOnesOverBl
 // Two sessions of one build, the second on a machine a tenth slower: the
 // reference workload timed beside each block was a tenth slower too, and
 // on its scale the two are alike.  A difference of 3 % that the interval
-// shows lies within the allowance for drift between sessions.
+// shows lies within the allowance for drift between sessions; one of 20 %
+// is beyond it.
 TEST(Blocks, TheReferenceWorkloadPutsTwoSessionsOnOneScale) {
   std::vector<double> medians;
   for (int i = 0; i < 12; ++i) medians.push_back(100e-6 * (1 + 0.01 * (i % 4)));
@@ -190,11 +191,15 @@ TEST(Blocks, TheReferenceWorkloadPutsTwoSessionsOnOneScale) {
   const Comparison same = compare_saved(session(1.0, 20e-6), session(1.1, 22e-6));
   ASSERT_EQ(same.series.size(), 1u);
   EXPECT_TRUE(same.on_reference_scale);
-  EXPECT_EQ(same.allowance, kSessionAllowance);
+  // The reference ran a tenth slower: the machine's state differed, and
+  // the allowance grows by as much.
+  EXPECT_NEAR(same.reference_shift, 1.1, 1e-12);
+  EXPECT_NEAR(same.allowance, kSessionAllowance + 0.1, 1e-12);
   EXPECT_NEAR(same.series[0].ratio, 1.0, 1e-9);
   EXPECT_EQ(same.series[0].verdict, Verdict::kNoDifference);
 
   const Comparison drift = compare_saved(session(1.0, 20e-6), session(1.03, 20e-6));
+  EXPECT_EQ(drift.allowance, kSessionAllowance);
   EXPECT_NEAR(drift.series[0].ratio, 1.03, 1e-9);
   EXPECT_GT(drift.series[0].ci_low, 1.0);
   EXPECT_EQ(drift.series[0].verdict, Verdict::kDrift);

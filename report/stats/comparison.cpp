@@ -62,6 +62,22 @@ bool referenced(const Series& s) {
   return true;
 }
 
+// new / old of the median of every reference time the two reports hold,
+// 1 where either holds none.
+double reference_shift(const Report& older, const Report& newer) {
+  auto references = [](const Report& r) {
+    std::vector<double> out;
+    for (const Series& s : r.series) {
+      for (const Block& b : s.blocks) {
+        if (b.reference > 0) out.push_back(b.reference);
+      }
+    }
+    return out;
+  };
+  const std::vector<double> o = references(older), n = references(newer);
+  return o.empty() || n.empty() ? 1.0 : median(n) / median(o);
+}
+
 // The logs of a series' processes' medians, each divided by the reference
 // workload's time beside its block.
 std::vector<double> scaled_logs(const Series& s) {
@@ -152,7 +168,10 @@ Comparison compare_saved(Report older, Report newer) {
   // Runs or processes of two sessions without a common scale drift apart
   // by more than the allowance; the note says so, and the verdicts stay as
   // they were.
-  if (c.processes_as_units) c.allowance = kSessionAllowance;
+  if (c.processes_as_units) {
+    c.reference_shift = reference_shift(c.older, c.newer);
+    c.allowance = kSessionAllowance + std::fabs(c.reference_shift - 1);
+  }
   c.method = c.processes_as_units ? "two saved exports, each process's median (of its block of "
                                     "runs) counted as independent"
              : by_process == 0    ? "two saved exports, every run counted as independent"

@@ -24,9 +24,12 @@ enum class Verdict { kFaster, kSlower, kNoDifference, kDrift };
 inline constexpr double kNoiseThreshold = 0.005;
 // Two saved sessions of one build, each of its series' times put on the
 // scale of the reference workload timed beside its blocks, still differ
-// by up to this much here (a busy neighbour slows the kernels otherwise
-// than the reference): a verdict between saved exports needs the interval
-// wholly beyond it, and a smaller difference is "drift?".
+// by up to this much here when the reference ran alike in both (a busy
+// neighbour slows the kernels otherwise than the reference).  Where the
+// reference itself ran faster or slower in one session, the machine's
+// state differed, and the scale holds less: the allowance grows by that
+// difference.  A verdict between saved exports needs the interval wholly
+// beyond the allowance, and a smaller difference is "drift?".
 inline constexpr double kSessionAllowance = 0.06;
 
 struct SeriesComparison {
@@ -73,6 +76,9 @@ struct Comparison {
   // The least difference a verdict needs beyond the interval: the noise
   // threshold in one session, the allowance for drift between two.
   double allowance = kNoiseThreshold;
+  // new / old of the median reference time of the two sessions, 1 where
+  // either has none.
+  double reference_shift = 1;
   std::string method;  // how the runs were paired, for the header and the export
 };
 

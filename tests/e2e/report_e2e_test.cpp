@@ -346,14 +346,17 @@ TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const std::string j = read(both);
-  EXPECT_NE(j.find("\"unit\": \"process\", \"reference_scale\": true, \"drift_allowance\": 0.06"),
-            std::string::npos)
+  // At least the 6 % that one build moved between sessions, more by how
+  // much the reference loop's speed differed between these two.
+  EXPECT_TRUE(std::regex_search(
+      j, std::regex("\"unit\": \"process\", \"reference_scale\": true, "
+                    "\"drift_allowance\": (0\\.06|0\\.0[6-9][0-9]*|0\\.[1-9][0-9]*|[1-9][0-9.e+-]*)\\}")))
       << j;
   const std::string text = unwrapped(r.out);
   EXPECT_NE(text.find("each process's median (of its block of runs) counted as independent"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(text.find("a verdict needs it wholly beyond 6 %"), std::string::npos) << r.out;
+  EXPECT_NE(text.find("a verdict needs it wholly beyond "), std::string::npos) << r.out;
   EXPECT_EQ(text.find("Drift of the machine between the two sessions is not in the interval"),
             std::string::npos)
       << r.out;
