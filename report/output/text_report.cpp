@@ -152,10 +152,13 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
     for (const std::string& w : warnings)
       out += "  " + warning_prefix + "warning: " + w + warning_suffix + "\n";
   }
+  const MachineState& m = report.context.machine_state;
+  const std::string where =
+      m.pinned ? "pinned to a CPU that was idle (here CPU " + m.cpus + ")" : "on any CPU";
   out += "\n" + wrapped_field("",
                               "Each series ran in blocks, one block of runs in each of a number "
-                              "of fresh processes (procs), each process pinned to a CPU that was "
-                              "idle and given its own memory layout.  A row's median, mean ± sd, "
+                              "of fresh processes (procs), each process " + where +
+                              " and given its own memory layout.  A row's median, mean ± sd, "
                               "min and max are over its processes, one figure per process: the "
                               "median of its block.  The ratio of the editions is the median over "
                               "the processes of the ratio of their two blocks, run one after the "
