@@ -74,7 +74,16 @@ TEST(BlockedReport, TablesGiveFiguresOverProcessesAndTheRatioAsAnInterval) {
                       "262.262\n  and 375.375 µs, 10 of 40 slow\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("one figure per process: the median of its block"), std::string::npos);
+  // The note as one line: its lines joined where they were wrapped.
+  std::string joined;
+  for (const std::string& line : lines(text)) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) joined += (joined.empty() ? "" : " ") + line.substr(first);
+  }
+  EXPECT_NE(joined.find("one figure per process: the median of its block"), std::string::npos);
+  EXPECT_NE(joined.find("each process on any CPU and given its own memory layout"),
+            std::string::npos)
+      << text;
   for (const std::string& line : lines(text)) {
     EXPECT_LE(columns(line), kTextWidth) << line;
     if (line.find("edition 2 / edition 1") != std::string::npos) {
