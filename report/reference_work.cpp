@@ -19,6 +19,7 @@ constexpr std::uint64_t kIterations = 16384;
 // milliseconds is preempted where one of 25 µs is not.
 constexpr int kRepeats = 3;
 constexpr double kMostLoops = 4000;
+constexpr double kWarmup_s = 1e-3;
 
 std::uint64_t run_loop(std::uint64_t seed) {
 #if defined(__x86_64__)
@@ -73,9 +74,16 @@ std::optional<double> time_reference(std::optional<int> cpu, double run_s) {
     for (int i = 0; i < loops; ++i) sink = sink + run_loop(sink | 1);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  // The first on a freshly bound CPU may miss its caches; it also tells
-  // how many loops make a run of the series' length.
-  const double one_loop = std::max(timed(1), 1e-9);
+  // A warm-up of a fixed length, the same whatever the series and the
+  // build: a CPU that was idle may run slowly at first and a freshly bound
+  // one misses its caches.  Its last pass tells how many make a run of the
+  // series' length.
+  double one_loop = 0;
+  for (double spent = 0; spent < kWarmup_s;) {
+    one_loop = timed(1);
+    spent += one_loop;
+  }
+  one_loop = std::max(one_loop, 1e-9);
   const int loops = static_cast<int>(std::clamp(run_s / one_loop, 1.0, kMostLoops));
   std::array<double, kRepeats> times{};
   for (double& t : times) t = timed(loops) / loops;
