@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <thread>
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"

@@ -316,6 +316,23 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
 }
 
+// --interleave measures in the report's own process, as before: figures
+// over the runs, the ratio of the medians with its uncertainty, no blocks.
+TEST_F(ReportE2e, InterleavedRunsStayInOneProcess) {
+  const fs::path json = scratch_.path() / "interleaved.json";
+  RunResult r = report({"--interleave", "--runs", "4", "--kernels", "R", "--export-json",
+                        json.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)")))
+      << r.out;
+  EXPECT_EQ(r.out.find("procs"), std::string::npos) << r.out;
+  const std::string j = read(json);
+  EXPECT_EQ(j.find("\"blocks\""), std::string::npos) << j;
+  EXPECT_NE(j.find("\"uncertainty\""), std::string::npos) << j;
+}
+
 // Two plain sessions saved and compared as a user does: each series in
 // blocks over fresh processes, the export naming which runs came from
 // which process, and the comparison taking a process's median as its unit.
