@@ -25,13 +25,13 @@
 #include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
 #include "report/options.h"
-#include "report/plain_session.h"
 #include "report/output/compare.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/export_files.h"
 #include "report/output/exports.h"
 #include "report/output/svg.h"
 #include "report/output/text_report.h"
+#include "report/plain_session.h"
 #include "report/standard_output.h"
 #include "report/stats/utf8.h"
 #include "report/worker.h"
@@ -505,7 +505,7 @@ int report_main(const std::vector<std::string>& args) {
     report.context.machine_state = read_machine_state();
     Context shown = report.context;
     make_printable(shown);
-    if (!put_out(header_text(shown))) return kExitFailure;
+    if (!put_out(header_text(shown, !o.interleave))) return kExitFailure;
 
     TerminalProgress bar;
     NoProgress quiet;

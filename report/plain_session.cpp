@@ -83,8 +83,7 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
         used.push_back(*launch.cpu);
     }
     Worker w;
-    if (!w.start(launch, "worker process " + std::to_string(round + 1), error))
-      return std::nullopt;
+    if (!w.start(launch, "worker process " + std::to_string(round + 1), error)) return std::nullopt;
     // Without a fixed count, each series gets the runs per block that fit
     // its share of the budget, judged from one run after the warm-up in
     // the first process.

@@ -37,9 +37,10 @@ Report blocked_report() {
   }
   r.series.push_back(one_run_blocks(Benchmark::kTrigonometric, 1, one));
   r.series.push_back(one_run_blocks(Benchmark::kTrigonometric, 2, two));
-  r.series.push_back(one_run_blocks(Benchmark::kReal, 1, {1e-4, 2e-4, 3e-4, 4e-4, 5e-4, 6e-4, 7e-4}));
-  r.series.push_back(one_run_blocks(Benchmark::kReal, 2,
-                                    {1.3e-4, 2.2e-4, 5.1e-4, 5.6e-4, 6e-4, 9.6e-4, 10.5e-4}));
+  r.series.push_back(
+      one_run_blocks(Benchmark::kReal, 1, {1e-4, 2e-4, 3e-4, 4e-4, 5e-4, 6e-4, 7e-4}));
+  r.series.push_back(
+      one_run_blocks(Benchmark::kReal, 2, {1.3e-4, 2.2e-4, 5.1e-4, 5.6e-4, 6e-4, 9.6e-4, 10.5e-4}));
   return r;
 }
 

@@ -128,8 +128,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
             " pairs of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
     note += std::string("The ratio is the Hodges-Lehmann estimate over ") +
-            (c.processes_as_units ? "the processes' medians (one per block of runs)"
-                                  : "the runs") +
+            (c.processes_as_units ? "the processes' medians (one per block of runs)" : "the runs") +
             ", with its rank interval; p is the Mann-Whitney U test's.";
   }
   note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
@@ -149,17 +148,18 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
         "machine's speed.";
   }
   if (c.processes_as_units) {
-    note += "  The interval covers how the processes of each session spread, not what else "
-            "changed between the sessions: a verdict needs it wholly beyond " +
-            percent_text(c.allowance) + " (" + percent_text(kSessionAllowance) +
-            ", the most that one build moved between two sessions on the test machine, " +
-            (c.reference_shift == 1 ? std::string("the reference loop having run alike")
-                                    : "plus the " + percent_text(std::fabs(c.reference_shift - 1)) +
-                                          " by which the reference loop ran " +
-                                          (c.reference_shift > 1 ? "slower" : "faster") +
-                                          " in the new session") +
-            "), and a smaller difference it shows is \"drift?\".  '--against' measures both "
-            "builds in one session and tells smaller differences apart.";
+    note +=
+        "  The interval covers how the processes of each session spread, not what else "
+        "changed between the sessions: a verdict needs it wholly beyond " +
+        percent_text(c.allowance) + " (" + percent_text(kSessionAllowance) +
+        ", the most that one build moved between two sessions on the test machine, " +
+        (c.reference_shift == 1
+             ? std::string("the reference loop having run alike")
+             : "plus the " + percent_text(std::fabs(c.reference_shift - 1)) +
+                   " by which the reference loop ran " +
+                   (c.reference_shift > 1 ? "slower" : "faster") + " in the new session") +
+        "), and a smaller difference it shows is \"drift?\".  '--against' measures both "
+        "builds in one session and tells smaller differences apart.";
   } else if (!c.one_session) {
     note +=
         "  Drift of the machine between the two sessions is not in the interval: "

@@ -384,8 +384,8 @@ class ExportReader {
     for (std::size_t i = 0; i < computed.size(); ++i) {
       const double given = s.blocks[i].median, own = computed[i].median;
       if (std::fabs(given - own) > kMedianTolerance * own) {
-        return refuse("block " + std::to_string(i + 1) + ": \"median\" is " +
-                      json::number(given) + " but its runs' median is " + json::number(own));
+        return refuse("block " + std::to_string(i + 1) + ": \"median\" is " + json::number(given) +
+                      " but its runs' median is " + json::number(own));
       }
       s.blocks[i].median = own;
     }

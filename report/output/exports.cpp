@@ -51,8 +51,7 @@ std::string blocks_json(const Series& s, const std::string& in) {
   out += member("max", json::number(m.max));
   std::string speeds = "null";
   if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(s))) {
-    speeds = "{" + member("fast", json::number(t->fast)) +
-             member("slow", json::number(t->slow)) +
+    speeds = "{" + member("fast", json::number(t->fast)) + member("slow", json::number(t->slow)) +
              member("slow_processes", std::to_string(t->slow_processes), true) + "}";
   }
   out += member("two_speeds", speeds, true) + "}," + in.substr(0, in.size() - 1);
@@ -160,7 +159,8 @@ std::string to_json(const Report& report) {
     first = false;
     out += member("kernel", json::quote(std::string(1, info(b).letter)));
     out += member("command", json::quote(command_name(b, 2) + " / " + command_name(b, 1)));
-    if (const std::optional<PairedRatio> paired = paired_ratio(*report.find(b, 1), *report.find(b, 2))) {
+    if (const std::optional<PairedRatio> paired =
+            paired_ratio(*report.find(b, 1), *report.find(b, 2))) {
       out += paired_ratio_members(*paired);
     } else {
       out += member("ratio", json::number(r->value));
@@ -212,8 +212,8 @@ std::string to_markdown(const Report& report) {
       out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
              std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
              " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
-             " | " + std::to_string(s->blocks.empty() ? m.runs : s->times.size()) + " | " + relative +
-             " |\n";
+             " | " + std::to_string(s->blocks.empty() ? m.runs : s->times.size()) + " | " +
+             relative + " |\n";
     }
   }
   return out;

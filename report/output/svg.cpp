@@ -226,12 +226,11 @@ std::string to_svg(const Report& report) {
       out += "<rect x=\"" + px(x) + "\" y=\"" + px(y_of(m.median)) + "\" width=\"" +
              std::to_string(kBarWidth) + "\" height=\"" + px(plot_bottom - y_of(m.median)) +
              "\" fill=\"" + kEditionColour[edition - 1] + "\"><title>" +
-             xml_escaped(command_name(b, edition) + ": median " +
-                         in_unit(m.median, unit_for(m.median)) + " " + unit_for(m.median).name +
-                         ", " + std::to_string(s->times.size()) + " runs" +
-                         (s->blocks.empty()
-                              ? std::string()
-                              : " in " + std::to_string(s->blocks.size()) + " processes")) +
+             xml_escaped(
+                 command_name(b, edition) + ": median " + in_unit(m.median, unit_for(m.median)) +
+                 " " + unit_for(m.median).name + ", " + std::to_string(s->times.size()) + " runs" +
+                 (s->blocks.empty() ? std::string()
+                                    : " in " + std::to_string(s->blocks.size()) + " processes")) +
              "</title></rect>\n";
       // The whisker: the middle half of the runs.
       out += "<path d=\"M" + px(mid) + " " + px(y_of(m.q1)) + "V" + px(y_of(m.q3)) + "M" +

@@ -75,7 +75,7 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
   return out + "\n";
 }
 
-std::string header_text(const Context& c) {
+std::string header_text(const Context& c, bool in_blocks) {
   std::string out = "zembench-report " + c.version + "\n";
   out += wrapped_field("processor", c.cpu + (c.machine.empty() ? "" : " (" + c.machine + ")"));
   out += wrapped_field("compiler",
@@ -85,7 +85,7 @@ std::string header_text(const Context& c) {
   out += wrapped_field("measured", c.measured);
   out += wrapped_field("warm-up", std::to_string(c.warmup) +
                                       (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
-                                      " before each series");
+                                      (in_blocks ? " before each block" : " before each series"));
   out += wrapped_field("machine", machine_state_text(c.machine_state));
   if (const std::string w = machine_warning(c.machine_state); !w.empty()) out += "  " + w + "\n";
   return out;
@@ -130,8 +130,8 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
       out += "  " + right(std::to_string(edition), 7) + right(in_unit(m.median, u), 11) +
              right(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
              right(in_unit(m.min, u), 11) + right(in_unit(m.max, u), 11) +
-             right(std::to_string(s->blocks.size()), 7) + right(std::to_string(s->times.size()), 8) +
-             "\n";
+             right(std::to_string(s->blocks.size()), 7) +
+             right(std::to_string(s->times.size()), 8) + "\n";
       const std::string name = "edition " + std::to_string(edition) + ": ";
       if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(*s)))
         notes.push_back(name + speeds_text(*t, u));
@@ -155,14 +155,16 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
   const MachineState& m = report.context.machine_state;
   const std::string where =
       m.pinned ? "pinned to a CPU that was idle (here CPU " + m.cpus + ")" : "on any CPU";
-  out += "\n" + wrapped_field("",
-                              "Each series ran in blocks, one block of runs in each of a number "
-                              "of fresh processes (procs), each process " + where +
-                              " and given its own memory layout.  A row's median, mean ± sd, "
-                              "min and max are over its processes, one figure per process: the "
-                              "median of its block.  The ratio of the editions is the median over "
-                              "the processes of the ratio of their two blocks, run one after the "
-                              "other, with its 95 % distribution-free interval in brackets.");
+  out +=
+      "\n" + wrapped_field("",
+                           "Each series ran in blocks, one block of runs in each of a number "
+                           "of fresh processes (procs), each process " +
+                               where +
+                               " and given its own memory layout.  A row's median, mean ± sd, "
+                               "min and max are over its processes, one figure per process: the "
+                               "median of its block.  The ratio of the editions is the median over "
+                               "the processes of the ratio of their two blocks, run one after the "
+                               "other, with its 95 % distribution-free interval in brackets.");
   return out;
 }
 

@@ -10,7 +10,9 @@ namespace zembench::report {
 
 inline constexpr std::size_t kTextWidth = 80;
 
-std::string header_text(const Context& context);
+// in_blocks: the warm-up runs come before each block rather than before
+// each series.
+std::string header_text(const Context& context, bool in_blocks = false);
 // "  label      text", the text wrapped at spaces to kTextWidth columns,
 // its further lines indented under its first; with an empty label the
 // text is indented by two.

@@ -66,8 +66,8 @@ std::optional<TwoSpeeds> two_speeds(std::span<const double> process_medians) {
   }
   if (cut == 0) return std::nullopt;
   const std::span<const double> fast(logs.data(), cut), slow(logs.data() + cut, n - cut);
-  const double spread = kMadScale * std::max(median_absolute_deviation(fast),
-                                             median_absolute_deviation(slow));
+  const double spread =
+      kMadScale * std::max(median_absolute_deviation(fast), median_absolute_deviation(slow));
   const double fast_median = median({fast.begin(), fast.end()});
   const double slow_median = median({slow.begin(), slow.end()});
   if (!(widest > kSpeedGapFactor * spread) ||

@@ -114,7 +114,11 @@ TEST(Blocks, TwoSpeedsAreFoundWhereTheProcessesSplit) {
       {"an even spread has no gap", even_spread(40), false, 0, 0, 0},
       {"too few processes to tell", mixture(4, 3), false, 0, 0, 0},
       {"a gap of 2 % is no second speed",
-       {1, 1.001, 1.002, 1.001, 1.02, 1.021, 1.022, 1.021, 1.02}, false, 0, 0, 0},
+       {1, 1.001, 1.002, 1.001, 1.02, 1.021, 1.022, 1.021, 1.02},
+       false,
+       0,
+       0,
+       0},
   };
   for (const SpeedsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,9 +142,9 @@ TEST(Blocks, TwoSpeedsAreFoundWhereTheProcessesSplit) {
 TEST(Blocks, ABimodalMixtureGivesNarrowWrongIntervalsOverRunsAndHonestOnesOverBlocks) {
   const double f = 100e-6, s = 133e-6;
   Report older, newer;
-  older.series.push_back(blocked(Benchmark::kTrigonometric, 1,
-                                 {f * 0.99, s, f, f * 1.01, s * 1.01, f * 0.995, s * 0.99, f * 1.005},
-                                 20));
+  older.series.push_back(
+      blocked(Benchmark::kTrigonometric, 1,
+              {f * 0.99, s, f, f * 1.01, s * 1.01, f * 0.995, s * 0.99, f * 1.005}, 20));
   newer.series.push_back(blocked(
       Benchmark::kTrigonometric, 1,
       {s * 1.01, f * 1.005, s * 1.005, s * 1.015, f * 1.01, s * 1.01, f * 1.015, s * 1.0075}, 20));

@@ -147,7 +147,8 @@ Comparison compare_saved(Report older, Report newer) {
     ++(blocks ? by_process : by_run);
     const bool scaled = blocks && referenced(o) && referenced(*n);
     scaled_all = scaled_all && scaled;
-    const std::vector<double> x = scaled ? scaled_logs(o) : logs(blocks ? block_medians(o) : o.times);
+    const std::vector<double> x =
+        scaled ? scaled_logs(o) : logs(blocks ? block_medians(o) : o.times);
     const std::vector<double> y =
         scaled ? scaled_logs(*n) : logs(blocks ? block_medians(*n) : n->times);
     SeriesComparison s = base_of(o, *n);

@@ -320,14 +320,16 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
 // over the runs, the ratio of the medians with its uncertainty, no blocks.
 TEST_F(ReportE2e, InterleavedRunsStayInOneProcess) {
   const fs::path json = scratch_.path() / "interleaved.json";
-  RunResult r = report({"--interleave", "--runs", "4", "--kernels", "R", "--export-json",
-                        json.string()});
+  RunResult r =
+      report({"--interleave", "--runs", "4", "--kernels", "R", "--export-json", json.string()});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)")))
+      r.out,
+      std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)")))
       << r.out;
   EXPECT_EQ(r.out.find("procs"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 unmeasured run before each series"), std::string::npos) << r.out;
   const std::string j = read(json);
   EXPECT_EQ(j.find("\"blocks\""), std::string::npos) << j;
   EXPECT_NE(j.find("\"uncertainty\""), std::string::npos) << j;
@@ -347,8 +349,10 @@ TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
         r.out, std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} \\[[0-9]+\\.[0-9]{3}, "
                           "[0-9]+\\.[0-9]{3}\\] \\(6 processes\\)\n")))
         << r.out;
-    EXPECT_TRUE(holds_wrapped(r.out, "A row's median, mean ± sd, min and max are over its processes"))
+    EXPECT_TRUE(
+        holds_wrapped(r.out, "A row's median, mean ± sd, min and max are over its processes"))
         << r.out;
+    EXPECT_NE(r.out.find("0 unmeasured runs before each block"), std::string::npos) << r.out;
     const std::string j = read(json);
     // Four series of six blocks of two runs, each from its own process.
     EXPECT_EQ(count(j, "\"runs\": 2, \"median\""), 24u) << j;
@@ -366,8 +370,9 @@ TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
   // At least the 6 % that one build moved between sessions, more by how
   // much the reference loop's speed differed between these two.
   EXPECT_TRUE(std::regex_search(
-      j, std::regex("\"unit\": \"process\", \"reference_scale\": true, "
-                    "\"drift_allowance\": (0\\.06|0\\.0[6-9][0-9]*|0\\.[1-9][0-9]*|[1-9][0-9.e+-]*)\\}")))
+      j, std::regex(
+             "\"unit\": \"process\", \"reference_scale\": true, "
+             "\"drift_allowance\": (0\\.06|0\\.0[6-9][0-9]*|0\\.[1-9][0-9]*|[1-9][0-9.e+-]*)\\}")))
       << j;
   const std::string text = unwrapped(r.out);
   EXPECT_NE(text.find("each process's median (of its block of runs) counted as independent"),
@@ -378,9 +383,9 @@ TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
             std::string::npos)
       << r.out;
   const std::regex row("[IR] edition [12] .* \\[[0-9.]+, [0-9.]+\\] .*\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row),
-                          std::sregex_iterator()),
-            4)
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()),
+      4)
       << r.out;
 }
 
