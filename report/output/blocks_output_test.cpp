@@ -93,6 +93,20 @@ TEST(BlockedReport, TablesGiveFiguresOverProcessesAndTheRatioAsAnInterval) {
   }
 }
 
+// A figure far wider than usual (edition 2's runs slowed to 100 ms and
+// more, in the unit of edition 1's 250 µs) still stands apart from its
+// neighbours.
+TEST(BlockedReport, AWideFigureStaysApartFromItsNeighbours) {
+  Report r;
+  r.series.push_back(one_run_blocks(Benchmark::kTextOutput, 1, {250e-6, 260e-6, 255e-6}));
+  r.series.push_back(one_run_blocks(Benchmark::kTextOutput, 2, {57.3e-3, 163.9e-3, 170.1e-3}));
+  const std::string text = tables_text(r);
+  EXPECT_NE(text.find("        2 163900.000 130433.333 ± 63411.145  57300.000 170100.000      3"
+                      "       3\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(BlockedReport, JsonHoldsTheBlocksTheirSpeedsAndTheRatiosInterval) {
   const Report r = blocked_report();
   const std::string text = to_json(r);

@@ -120,18 +120,24 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
     out += '\n';
     out += info(b).letter;
     out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
-    out += "  edition" + right("median", 11) + right("mean ± sd", 22) + right("min", 11) +
-           right("max", 11) + right("procs", 7) + right("runs", 8) + "\n";
+    // A cell of the table, right-aligned in its width with at least one
+    // blank before it, so that a figure wider than usual (a run slowed a
+    // hundredfold) still stands apart from its neighbour.
+    auto cell = [](const std::string& text, std::size_t width) {
+      return " " + right(text, width - 1);
+    };
+    out += "  edition" + cell("median", 11) + cell("mean ± sd", 22) + cell("min", 11) +
+           cell("max", 11) + cell("procs", 7) + cell("runs", 8) + "\n";
     std::vector<std::string> notes, warnings;
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
       const Summary& m = summaries[edition - 1];
-      out += "  " + right(std::to_string(edition), 7) + right(in_unit(m.median, u), 11) +
-             right(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
-             right(in_unit(m.min, u), 11) + right(in_unit(m.max, u), 11) +
-             right(std::to_string(s->blocks.size()), 7) +
-             right(std::to_string(s->times.size()), 8) + "\n";
+      out += "  " + right(std::to_string(edition), 7) + cell(in_unit(m.median, u), 11) +
+             cell(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
+             cell(in_unit(m.min, u), 11) + cell(in_unit(m.max, u), 11) +
+             cell(std::to_string(s->blocks.size()), 7) + cell(std::to_string(s->times.size()), 8) +
+             "\n";
       const std::string name = "edition " + std::to_string(edition) + ": ";
       if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(*s)))
         notes.push_back(name + speeds_text(*t, u));
