@@ -4,25 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <thread>
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/rounds.h"
 #include "report/worker.h"
 
 namespace zembench::report {
 namespace {
-
-constexpr std::chrono::milliseconds kCpuSample{100};
-// The environment of a worker grows by up to this much, at random.
-constexpr std::size_t kMostPadding_bytes = 4096;
 
 struct SeriesWork {
   Benchmark benchmark{};
@@ -43,7 +38,6 @@ struct RoundWorkers {
 // process of a pair may find the machine otherwise than the second.
 bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
                  std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
-  std::uniform_int_distribution<std::size_t> padding(0, kMostPadding_bytes);
   WorkerLaunch fresh, other;
   fresh.stop = other.stop = plan.stop;
   fresh.dir = other.dir = plan.dir;
@@ -52,8 +46,8 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   other.program = plan.other_program;
   fresh.cpu = new_cpu;
   other.cpu = old_cpu;
-  fresh.environment_padding = padding(random);
-  other.environment_padding = padding(random);
+  fresh.environment_padding = environment_padding(random);
+  other.environment_padding = environment_padding(random);
   auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
   const std::string& label = plan.other_label.empty() ? plan.other_program : plan.other_label;
   auto start_old = [&] { return w.older.start(other, "the other build '" + label + "'", error); };
@@ -209,13 +203,6 @@ int runs_in_block(int runs, int blocks, int round) {
   return static_cast<int>(total * (round + 1) / blocks - total * round / blocks);
 }
 
-int runs_per_block_for_budget(double budget_seconds, int blocks, double seconds_per_run) {
-  if (!(seconds_per_run > 0)) return kMostRunsPerBlock;
-  const double fit = std::floor(budget_seconds / blocks / seconds_per_run);
-  return static_cast<int>(std::clamp(fit, static_cast<double>(kFewestRunsPerBlock),
-                                     static_cast<double>(kMostRunsPerBlock)));
-}
-
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
   SameLengthNames names;
@@ -240,8 +227,6 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
 
   MachineState state = read_machine_state();
-  const std::string before = read_proc_stat();
-  std::this_thread::sleep_for(kCpuSample);
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
   if (plan.duet && allowed.size() < cpus_needed) {
@@ -253,12 +238,11 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  const std::string after = read_proc_stat();
-  if (std::optional<double> busy = busy_share_between(before, after)) state.busy_start = *busy;
-  std::vector<int> cpus = free_cpus(cpu_busy_between(before, after), allowed, cpus_needed);
   std::random_device seed;
   std::mt19937_64 random(seed());
-  std::shuffle(cpus.begin(), cpus.end(), random);
+  double busy = 0;
+  const std::vector<int> cpus = idle_cpus_shuffled(cpus_needed, random, &busy);
+  if (std::isfinite(busy)) state.busy_start = busy;
   std::vector<int> used;
 
   Context new_context, old_context;
@@ -303,7 +287,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
           if (!probe) return std::nullopt;
           slower = std::max(slower, median_of(std::move(*probe)));
         }
-        s.runs_per_block = runs_per_block_for_budget(plan.budget_seconds, blocks, slower);
+        s.runs_per_block = runs_per_block_for(slower, plan.budget_seconds, blocks);
       }
     }
     std::shuffle(order.begin(), order.end(), random);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "report/measure/runner.h"
+#include "report/rounds.h"
 #include "report/stats/comparison.h"
 
 namespace zembench::report {
@@ -46,18 +47,10 @@ struct AgainstPlan {
   const volatile std::sig_atomic_t* stop = nullptr;
 };
 
-inline constexpr int kMostRunsPerBlock = 1000;
-inline constexpr int kFewestRunsPerBlock = 1;
-
 // The measured runs of block `round` of `blocks` when a series and build
 // get `runs` in all: split as evenly as it goes, so that the blocks add up
 // to exactly `runs` and differ by at most one run.  Needs runs >= blocks.
 int runs_in_block(int runs, int blocks, int round);
-
-// The runs per block that keep a series and build within its share of the
-// budget, for runs that take about this long: at least one run a block,
-// at most kMostRunsPerBlock.
-int runs_per_block_for_budget(double budget_seconds, int blocks, double seconds_per_run);
 
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's

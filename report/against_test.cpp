@@ -1,4 +1,5 @@
 #include "report/against.h"
+#include "report/rounds.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(AgainstBlocks, BlockSizeKeepsASeriesWithinItsBudget) {
   // 0.25 s over 40 blocks: 6.25 ms a block.
   const Case cases[] = {{3.9e-3, 1}, {1e-3, 6}, {0.2, 1}, {20e-6, 312}, {1e-7, 1000}, {0, 1000}};
   for (const Case& c : cases) {
-    const int runs = runs_per_block_for_budget(0.25, 40, c.seconds_per_run);
+    const int runs = runs_per_block_for(c.seconds_per_run, 0.25, 40);
     EXPECT_EQ(runs, c.runs) << c.seconds_per_run;
     if (runs > 1 && runs < kMostRunsPerBlock) {
       EXPECT_LE(runs * 40 * c.seconds_per_run, 0.25) << c.seconds_per_run;

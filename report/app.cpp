@@ -31,6 +31,7 @@
 #include "report/output/exports.h"
 #include "report/output/svg.h"
 #include "report/output/text_report.h"
+#include "report/plain_session.h"
 #include "report/standard_output.h"
 #include "report/stats/utf8.h"
 #include "report/worker.h"
@@ -399,6 +400,31 @@ Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
   return isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
 }
 
+// --interleave: both editions in this one process, their runs alternated.
+// Empty with error empty when the run directory failed (said already).
+std::optional<std::vector<Series>> run_in_this_process(const Options& o, const RunDirectory& dir,
+                                                       Progress& progress, std::string& error) {
+  std::unique_ptr<Session> one = make_edition1_session(dir.fd());
+  std::unique_ptr<Session> two = make_edition2_session(dir.fd());
+  RunPlan plan;
+  plan.benchmarks = o.benchmarks;
+  plan.runs = o.runs;
+  plan.warmup = o.warmup;
+  plan.interleave = true;
+  plan.stop = &stop_signal;
+  try {
+    std::optional<std::vector<Series>> series =
+        run_plan(plan, {one.get(), two.get()}, progress, error);
+    if (!series && error.empty()) error = "interrupted";
+    return series;
+  } catch (const RunDirectoryFault& fault) {
+    progress.finish();
+    complain(describe(fault, dir.path()));
+    error.clear();
+    return std::nullopt;
+  }
+}
+
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
   struct stat program {};
@@ -533,28 +559,33 @@ int report_main(const std::vector<std::string>& args) {
     report.context.machine_state = read_machine_state();
     Context shown = report.context;
     make_printable(shown);
-    if (!put_out(header_text(shown))) return kExitFailure;
+    if (!put_out(header_text(shown, !o.interleave))) return kExitFailure;
 
-    std::unique_ptr<Session> one, two;
-    std::vector<Session*> sessions;
-    if (o.edition1) sessions.push_back((one = make_edition1_session(dir.fd())).get());
-    if (o.edition2) sessions.push_back((two = make_edition2_session(dir.fd())).get());
-
-    RunPlan plan;
-    plan.benchmarks = o.benchmarks;
-    plan.runs = o.runs;
-    plan.warmup = o.warmup;
-    plan.interleave = o.interleave;
-    plan.stop = &stop_signal;
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
-    try {
-      series = run_plan(plan, sessions, progress, error);
-    } catch (const RunDirectoryFault& fault) {
-      progress.finish();
-      complain(describe(fault, dir.path()));
-      return kExitFailure;
+    if (o.interleave) {
+      series = run_in_this_process(o, dir, progress, error);
+      if (!series && error.empty()) return kExitFailure;
+    } else {
+      const std::optional<std::string> self = own_program();
+      if (!self) {
+        complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
+        return kExitFailure;
+      }
+      PlainPlan plan;
+      plan.program = *self;
+      plan.dir = dir.path();
+      plan.benchmarks = o.benchmarks;
+      plan.edition1 = o.edition1;
+      plan.edition2 = o.edition2;
+      plan.runs = o.runs;
+      plan.warmup = o.warmup;
+      plan.blocks = o.blocks.value_or(kDefaultPlainBlocks);
+      plan.stop = &stop_signal;
+      series = run_plain_session(plan, progress, report.context.machine_state, error);
+      // The error may quote what a worker sent.
+      error = printable(error);
     }
     progress.finish();
   }
@@ -563,7 +594,7 @@ int report_main(const std::vector<std::string>& args) {
     return kExitSignalBase + stop_signal;
   }
   if (!series) {
-    complain("wrong result in " + error);
+    complain(o.interleave ? "wrong result in " + error : error);
     return kExitFailure;
   }
   report.series = std::move(*series);

@@ -272,8 +272,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     return fail(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
                 "' needs '--against' or '--compare'");
   }
-  if (!o.against && (o.duet || o.blocks)) {
-    return fail(std::string("option '") + (o.duet ? "--duet" : "--blocks") + "' needs '--against'");
+  if (!o.against && o.duet) return fail("option '--duet' needs '--against'");
+  if (o.interleave && o.blocks) {
+    return fail(
+        "option '--blocks' has no use with '--interleave', which measures in this one process");
   }
   return o;
 }
@@ -295,16 +297,18 @@ directory.  Every run is checked (finish values, text lines, pixels, file
 size); a wrong result is an error, never a figure.
 
 Options:
-  -r, --runs N         measured runs per benchmark and edition, 1 to 1000000
-                       (default: as many as fit in about 0.3 s, at least 5);
-                       with --against over all blocks of a build
-  -w, --warmup N       unmeasured runs before them, 0 to 1000000 (default 1;
-                       with --against before each block)
+  -r, --runs N         measured runs per benchmark and edition over all its
+                       blocks, 1 to 1000000 (default: as many as fit in about
+                       0.3 s, at least 3 per block; without --against at most
+                       1000 in all)
+  -w, --warmup N       unmeasured runs before each block, 0 to 1000000
+                       (default 1; with --interleave before each series)
       --kernels LETTERS
                        the benchmarks to run, a subset of IRTXGF (default all)
       --edition 1|2|both
                        the editions to run (default both)
-      --interleave     alternate the two editions' runs
+      --interleave     measure in this one process, the two editions' runs
+                       alternated, instead of in blocks over fresh processes
       --dir DIR        write the test files in DIR instead of a fresh
                        temporary directory
       --export-json FILE
@@ -320,8 +324,9 @@ Options:
                        OTHER (old), both measured now, their runs paired
       --duet           with --against: run both builds at the same time,
                        each on its own CPU, instead of alternating blocks
-      --blocks N       with --against: pairs of blocks per series, 1 to 10000
-                       (default 40; a verdict needs at least 10)
+      --blocks N       processes per series, each measuring one block of its
+                       runs, 1 to 10000 (default 40); with --against pairs of
+                       blocks per series (a verdict needs at least 10)
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given

@@ -156,7 +156,7 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--against", "x", "--compare", "a"}, "contradict each other"},
       {{"--against", "x", "--interleave"}, "no use with '--against'"},
       {{"--duet"}, "option '--duet' needs '--against'"},
-      {{"--blocks", "5"}, "option '--blocks' needs '--against'"},
+      {{"--blocks", "5", "--interleave"}, "option '--blocks' has no use with '--interleave'"},
       {{"--against="}, "wants a file name"},
       {{"--threshold", "0.5"}, "option '--threshold' needs '--against' or '--compare'"},
       {{"--fail-if-slower", "2"}, "option '--fail-if-slower' needs '--against' or '--compare'"},

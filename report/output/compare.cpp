@@ -126,9 +126,9 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
             (units == 1 ? " pair" : " pairs") +
             " of blocks per series, with its binomial interval; p is the sign test's.";
   } else {
-    note +=
-        "The ratio is the Hodges-Lehmann estimate over the runs, with its rank interval; p "
-        "is the Mann-Whitney U test's.";
+    note += std::string("The ratio is the Hodges-Lehmann estimate over ") +
+            (c.processes_as_units ? "the processes' medians (one per block of runs)" : "the runs") +
+            ", with its rank interval; p is the Mann-Whitney U test's.";
   }
   note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
   bool too_few = false;
@@ -140,7 +140,26 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                 : "  No interval: too few runs for a 95 % interval; 4 on each side are "
                   "enough.";
   }
-  if (!c.one_session) {
+  if (c.on_reference_scale) {
+    note +=
+        "  Each process's median is divided by the time of a fixed reference loop run just "
+        "before its block on the same CPU, which puts the two sessions on one scale of the "
+        "machine's speed.";
+  }
+  if (c.processes_as_units) {
+    note +=
+        "  The interval covers how the processes of each session spread, not what else "
+        "changed between the sessions: a verdict needs it wholly beyond " +
+        percent_text(c.allowance) + " (" + percent_text(kSessionAllowance) +
+        ", the most that one build moved between two sessions on the test machine, " +
+        (c.reference_shift == 1
+             ? std::string("the reference loop having run alike")
+             : "plus the " + percent_text(std::fabs(c.reference_shift - 1)) +
+                   " by which the reference loop ran " +
+                   (c.reference_shift > 1 ? "slower" : "faster") + " in the new session") +
+        "), and a smaller difference it shows is \"drift?\".  '--against' measures both "
+        "builds in one session and tells smaller differences apart.";
+  } else if (!c.one_session) {
     note +=
         "  Drift of the machine between the two sessions is not in the interval: "
         "'--against' measures both builds in one session and avoids it.";
@@ -150,8 +169,8 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   std::string rules = "Holm p is p after Holm's correction over the " +
                       std::to_string(c.series.size()) +
                       " series, the one that decides.  Old and new are the two sides' medians "
-                      "of all runs, moved apart alike to the ratio, so that new / old is the "
-                      "ratio.  Faster or slower needs Holm p below 0.05 and the interval wholly "
+                      "(of all runs, or of the processes' medians where a process is the unit), "
+                      "moved apart alike to the ratio, so that new / old is the ratio.  Faster or slower needs Holm p below 0.05 and the interval wholly "
                       "beyond the " +
                       percent_text(c.threshold) +
                       " threshold ('--threshold'); 'within' marks a significant difference "

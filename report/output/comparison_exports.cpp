@@ -88,6 +88,7 @@ const char* verdict_name(Verdict verdict) {
     case Verdict::kSlower: return "slower";
     case Verdict::kFasterWithin: return "faster, within threshold";
     case Verdict::kSlowerWithin: return "slower, within threshold";
+    case Verdict::kDrift: return "drift?";
     case Verdict::kNoDifference: break;
   }
   return "no difference";
@@ -107,7 +108,14 @@ std::string comparison_to_json(const Comparison& c) {
   out += "  \"comparison\": {" + member("method", json::quote(c.method)) +
          member("one_session", c.one_session ? "true" : "false") +
          member("threshold_percent", json::number(c.threshold * 100)) +
-         member("geomean_by_rounds", c.geomean_by_rounds ? "true" : "false", true) + "},\n";
+         member("geomean_by_rounds", c.geomean_by_rounds ? "true" : "false") +
+         member("unit", json::quote(c.one_session          ? "pair of blocks"
+                                    : c.processes_as_units ? "process"
+                                                           : "run")) +
+         member("reference_scale", c.on_reference_scale ? "true" : "false") +
+         member("drift_allowance",
+                c.processes_as_units ? json::number(c.allowance) : std::string("null"), true) +
+         "},\n";
   for (const auto& [name, side] : {std::pair{"old", &c.older}, std::pair{"new", &c.newer}}) {
     out += std::string("  \"") + name + "\": {\n";
     out += "    \"context\": " + context_json(side->context, "    ") + ",\n";

@@ -30,6 +30,7 @@ const char* verdict_colour(Verdict v) {
   switch (v) {
     case Verdict::kFaster: return "#2a8a3a";
     case Verdict::kSlower: return "#c03030";
+    case Verdict::kDrift: return "#c08a20";
     case Verdict::kFasterWithin:
     case Verdict::kSlowerWithin:
     case Verdict::kNoDifference: break;

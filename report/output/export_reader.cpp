@@ -5,11 +5,13 @@
 // the figures.  Every figure is checked: a time lies between a picosecond
 // and a day, a count is a whole number in its range, a summary's figures
 // agree with each other.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "report/output/exports.h"
 #include "report/output/json.h"
+#include "report/stats/blocks.h"
 
 namespace zembench::report {
 namespace {
@@ -40,8 +42,9 @@ class ExportReader {
       if (name == "schema") {
         std::optional<std::string> s = string_member(name);
         if (!s) return std::nullopt;
-        if (*s != kJsonSchema && *s != kJsonSchemaFirst) {
-          return fail("schema \"" + *s + "\" is not " + kJsonSchemaFirst + " or " + kJsonSchema);
+        if (*s != kJsonSchema && *s != kJsonSchemaSecond && *s != kJsonSchemaFirst) {
+          return fail("schema \"" + *s + "\" is not " + kJsonSchemaFirst + ", " +
+                      kJsonSchemaSecond + " or " + kJsonSchema);
         }
         schema = true;
       } else if (name == "context") {
@@ -285,6 +288,8 @@ class ExportReader {
       } else if (name == "times") {
         if (!read_times(s.times)) return false;
         times_given = true;
+      } else if (name == "blocks") {
+        if (!read_blocks(s.blocks)) return false;
       } else if (name == "stddev") {
         f.stddev_given = true;
         if (in_.next_kind() == Kind::kNull) {
@@ -315,12 +320,91 @@ class ExportReader {
                       std::to_string(s.times.size()));
       }
       s.summary = summarize(s.times);
+      if (!blocks_agree(s)) return false;
+    } else if (!s.blocks.empty()) {
+      return refuse("\"blocks\" without the \"times\" they divide");
     } else if (!summary_of(f, runs, outliers, times_given, s.summary)) {
       return false;
     }
     report.series.push_back(std::move(s));
     return true;
   }
+
+  // The blocks of a series, each {"process": P, "runs": N, "median": M};
+  // their agreement with the times is checked once both are read.
+  bool read_blocks(std::vector<Block>& blocks) {
+    if (!expect(Kind::kArray, "\"blocks\" is not an array")) return false;
+    in_.begin_array();
+    std::optional<bool> more;
+    while ((more = in_.element()) && *more) {
+      const std::string block = "block " + std::to_string(blocks.size() + 1) + ": ";
+      if (!expect(Kind::kObject, block + "it is not an object")) return false;
+      if (blocks.size() == kMostRuns) {
+        return refuse("\"blocks\" holds more than " + std::to_string(kMostRuns) + " blocks");
+      }
+      in_.begin_object();
+      std::optional<std::size_t> process, runs;
+      std::optional<double> median, reference;
+      std::string name;
+      std::optional<bool> member_more;
+      while ((member_more = in_.member(name)) && *member_more) {
+        if (name == "process") {
+          if (!(process = count_member(name, 1, kMostRuns))) return false;
+        } else if (name == "runs") {
+          if (!(runs = count_member(name, 1, kMostRuns))) return false;
+        } else if (name == "median" || name == "reference") {
+          std::optional<double>& into = name == "median" ? median : reference;
+          if (!(into = number_member(name))) return false;
+          if (!is_time(*into)) return not_a_time(block + "\"" + name + "\"", *into);
+        } else if (!in_.skip()) {
+          return refuse();
+        }
+      }
+      if (!member_more) return refuse();
+      if (!process || !runs || !median)
+        return refuse(block + "it needs \"process\", \"runs\" and \"median\"");
+      blocks.push_back(
+          {*process, *runs, *median, reference.value_or(std::numeric_limits<double>::quiet_NaN())});
+    }
+    return more ? true : refuse();
+  }
+
+  // The blocks divide the times among them, in order, and each one's
+  // median is that of its runs; a process has at most one block.
+  bool blocks_agree(Series& s) {
+    if (s.blocks.empty()) return true;
+    std::size_t total = 0;
+    std::vector<std::size_t> processes;
+    for (const Block& b : s.blocks) {
+      total += b.runs;
+      processes.push_back(b.process);
+    }
+    if (total != s.times.size()) {
+      return refuse("the blocks hold " + std::to_string(total) + " runs but \"times\" holds " +
+                    std::to_string(s.times.size()));
+    }
+    std::sort(processes.begin(), processes.end());
+    if (std::adjacent_find(processes.begin(), processes.end()) != processes.end())
+      return refuse("two blocks of one process");
+    std::vector<std::size_t> runs;
+    for (const Block& b : s.blocks) runs.push_back(b.runs);
+    std::vector<std::size_t> order;
+    for (const Block& b : s.blocks) order.push_back(b.process);
+    const std::vector<Block> computed = blocks_of(s.times, runs, order);
+    for (std::size_t i = 0; i < computed.size(); ++i) {
+      const double given = s.blocks[i].median, own = computed[i].median;
+      if (std::fabs(given - own) > kMedianTolerance * own) {
+        return refuse("block " + std::to_string(i + 1) + ": \"median\" is " + json::number(given) +
+                      " but its runs' median is " + json::number(own));
+      }
+      s.blocks[i].median = own;
+    }
+    return true;
+  }
+
+  // A block's median as written may differ from its runs' in the last
+  // digits only.
+  static constexpr double kMedianTolerance = 1e-9;
 
   // A series given by its summary alone: the figures must be there, be
   // times, and agree with each other.

@@ -187,3 +187,84 @@ TEST(ExportReader, ReadsQuartilesAndCountsOfASummary) {
 
 }  // namespace
 }  // namespace zembench::report
+
+namespace zembench::report {
+namespace {
+
+// A series of version 3 with its blocks: the members given.
+std::string with_blocks(const std::string& blocks) {
+  return R"({"schema": "zembench-report/3", "results": [{"kernel": "T", "edition": 1,
+             "times": [3e-4, 1e-4, 2e-4, 4e-4, 6e-4], "blocks": [)" +
+         blocks + "]}]}";
+}
+
+// The three schema versions read alike where they agree: a series of runs;
+// version 3 adds which runs came from which process.
+TEST(ExportReader, ReadsEachSchemaVersion) {
+  const std::string runs = R"("kernel": "T", "edition": 1, "times": [3e-4, 1e-4, 2e-4])";
+  for (const char* schema : {"zembench-report/1", "zembench-report/2", "zembench-report/3"}) {
+    SCOPED_TRACE(schema);
+    std::string error;
+    const std::optional<Report> r = report_from_json(
+        std::string(R"({"schema": ")") + schema + R"(", "results": [{)" + runs + "}]}", error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_EQ(r->series.size(), 1u);
+    EXPECT_EQ(r->series[0].summary.median, 2e-4);
+    EXPECT_TRUE(r->series[0].blocks.empty());
+  }
+  std::string error;
+  const std::optional<Report> r = report_from_json(
+      with_blocks(R"({"process": 2, "runs": 3, "median": 2e-4, "reference": 2.5e-5},
+                     {"process": 5, "runs": 2, "median": 5e-4})"),
+      error);
+  ASSERT_TRUE(r) << error;
+  const std::vector<Block>& b = r->series[0].blocks;
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].process, 2u);
+  EXPECT_EQ(b[0].runs, 3u);
+  EXPECT_EQ(b[0].median, 2e-4);
+  EXPECT_EQ(b[0].reference, 2.5e-5);
+  EXPECT_EQ(b[1].median, 5e-4);
+  EXPECT_TRUE(std::isnan(b[1].reference));
+}
+
+TEST(ExportReader, RefusesBlocksThatDisagreeWithTheirRuns) {
+  const Refused cases[] = {
+      {"too few runs", with_blocks(R"({"process": 1, "runs": 3, "median": 2e-4})"),
+       "the blocks hold 3 runs but \"times\" holds 5"},
+      {"a median that is not its runs'", with_blocks(R"({"process": 1, "runs": 2, "median": 3e-4},
+                      {"process": 2, "runs": 3, "median": 4e-4})"),
+       "block 1: \"median\" is 3e-04 but its runs' median is 0.0001999"},
+      {"one process twice", with_blocks(R"({"process": 1, "runs": 3, "median": 2e-4},
+                      {"process": 1, "runs": 2, "median": 5e-4})"),
+       "two blocks of one process"},
+      {"a block of no runs", with_blocks(R"({"process": 1, "runs": 0, "median": 2e-4})"),
+       "\"runs\" is 0: not a whole number from 1"},
+      {"a process 0", with_blocks(R"({"process": 0, "runs": 5, "median": 3e-4})"),
+       "\"process\" is 0"},
+      {"no median", with_blocks(R"({"process": 1, "runs": 5})"),
+       "block 1: it needs \"process\", \"runs\" and \"median\""},
+      {"a reference that is no time",
+       with_blocks(R"({"process": 1, "runs": 5, "median": 3e-4, "reference": -1})"),
+       "block 1: \"reference\" is -1: not a time"},
+      {"blocks not an array",
+       R"({"schema": "zembench-report/3", "results": [{"kernel": "T", "edition": 1,
+           "times": [3e-4], "blocks": 7}]})",
+       "\"blocks\" is not an array"},
+      {"blocks without times",
+       R"({"schema": "zembench-report/3", "results": [{"kernel": "T", "edition": 1,
+           "runs": 4, "mean": 2e-5, "stddev": 1e-6, "median": 2e-5, "min": 1e-5, "max": 3e-5,
+           "blocks": [{"process": 1, "runs": 4, "median": 2e-5}]}]})",
+       "\"blocks\" without the \"times\" they divide"},
+      {"a fourth schema", R"({"schema": "zembench-report/4", "results": []})",
+       "is not zembench-report/1, zembench-report/2 or zembench-report/3"},
+  };
+  for (const Refused& c : cases) {
+    std::string error;
+    EXPECT_FALSE(report_from_json(c.text, error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace zembench::report

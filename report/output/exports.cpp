@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "report/output/json.h"
+#include "report/output/text_report.h"
+#include "report/stats/blocks.h"
 
 namespace zembench::report {
 
@@ -30,6 +32,49 @@ TimeUnit table_unit(const Report& report) {
   double shortest = std::numeric_limits<double>::infinity();
   for (const Series& s : report.series) shortest = std::min(shortest, s.summary.median);
   return unit_for(std::isfinite(shortest) ? shortest : 1e-6);
+}
+
+// The blocks of a series, one object per block, and the figures over its
+// processes, with its two speeds when it has them:
+//   "processes": {"count": 40, "median": ..., "mean": ..., "stddev": ...,
+//                 "min": ..., "max": ..., "two_speeds": null},
+//   "blocks": [{"process": 1, "runs": 12, "median": ..., "reference": ...},
+//              ...],
+std::string blocks_json(const Series& s, const std::string& in) {
+  const Summary m = process_summary(s);
+  std::string out = "\"processes\": {";
+  out += member("count", std::to_string(s.blocks.size()));
+  out += member("median", json::number(m.median));
+  out += member("mean", json::number(m.mean));
+  out += member("stddev", json::number(m.stddev));
+  out += member("min", json::number(m.min));
+  out += member("max", json::number(m.max));
+  std::string speeds = "null";
+  if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(s))) {
+    speeds = "{" + member("fast", json::number(t->fast)) + member("slow", json::number(t->slow)) +
+             member("slow_processes", std::to_string(t->slow_processes), true) + "}";
+  }
+  out += member("two_speeds", speeds, true) + "}," + in.substr(0, in.size() - 1);
+  out += "\"blocks\": [";
+  for (std::size_t i = 0; i < s.blocks.size(); ++i) {
+    const Block& b = s.blocks[i];
+    out += (i == 0 ? "" : i % 3 == 0 ? "," + in : ", ") + std::string("{");
+    out += member("process", std::to_string(b.process));
+    out += member("runs", std::to_string(b.runs));
+    out += member("median", json::number(b.median), !std::isfinite(b.reference));
+    if (std::isfinite(b.reference)) out += member("reference", json::number(b.reference), true);
+    out += "}";
+  }
+  return out + "],";
+}
+
+// The median of the processes' ratios of their two blocks, with its 95 %
+// interval (null when the pairs are too few for one).
+std::string paired_ratio_members(const PairedRatio& r) {
+  return member("ratio", json::number(r.ratio)) +
+         member("ci_low", r.has_interval ? json::number(r.low) : "null") +
+         member("ci_high", r.has_interval ? json::number(r.high) : "null") +
+         member("pairs", std::to_string(r.pairs), true);
 }
 
 }  // namespace
@@ -92,6 +137,7 @@ std::string results_json(const Report& report, const std::string& indent) {
     out += member("q3", json::number(m.q3));
     out += member("mad", json::number(m.mad));
     out += member("outliers", std::to_string(m.outliers));
+    if (!s.blocks.empty()) out += in + " " + blocks_json(s, in + "  ");
     out += in + " \"times\": [";
     for (std::size_t t = 0; t < s.times.size(); ++t) {
       if (t != 0) out += ", ";
@@ -117,8 +163,13 @@ std::string to_json(const Report& report) {
     first = false;
     out += member("kernel", json::quote(std::string(1, info(b).letter)));
     out += member("command", json::quote(command_name(b, 2) + " / " + command_name(b, 1)));
-    out += member("ratio", json::number(r->value));
-    out += member("uncertainty", json::number(r->uncertainty), true);
+    if (const std::optional<PairedRatio> paired =
+            paired_ratio(*report.find(b, 1), *report.find(b, 2))) {
+      out += paired_ratio_members(*paired);
+    } else {
+      out += member("ratio", json::number(r->value));
+      out += member("uncertainty", json::number(r->uncertainty), true);
+    }
     out += "}";
   }
   out += first ? "]\n}\n" : "\n  ]\n}\n";
@@ -149,18 +200,24 @@ std::string to_markdown(const Report& report) {
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
-      const Summary& m = s->summary;
+      const Summary m = s->blocks.empty() ? s->summary : process_summary(*s);
       std::string relative;
       // Three decimals, as on standard output, so that the uncertainty of
       // a steady ratio does not round to nothing.
-      if (r)
-        relative = edition == 1 ? "1.000"
-                                : in_unit(r->value, {"", 1}, 3) + " ± " +
-                                      in_unit(r->uncertainty, {"", 1}, 3);
+      const std::optional<PairedRatio> paired =
+          r ? paired_ratio(*report.find(b, 1), *report.find(b, 2)) : std::nullopt;
+      if (r && edition == 1) {
+        relative = "1.000";
+      } else if (paired) {
+        relative = paired_ratio_text(*paired);
+      } else if (r) {
+        relative = in_unit(r->value, {"", 1}, 3) + " ± " + in_unit(r->uncertainty, {"", 1}, 3);
+      }
       out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
              std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
              " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
-             " | " + std::to_string(m.runs) + " | " + relative + " |\n";
+             " | " + std::to_string(s->blocks.empty() ? m.runs : s->times.size()) + " | " +
+             relative + " |\n";
     }
   }
   return out;

@@ -36,7 +36,7 @@ TEST(Exports, JsonHasTheCommonBenchmarkToolShape) {
   std::string error;
   std::optional<json::Value> doc = json::parse(to_json(r), error);
   ASSERT_TRUE(doc) << error;
-  EXPECT_EQ(*doc->find("schema")->string(), "zembench-report/2");
+  EXPECT_EQ(*doc->find("schema")->string(), "zembench-report/3");
   const json::Value* ctx = doc->find("context");
   ASSERT_NE(ctx, nullptr);
   for (const char* key : {"version", "machine", "cpu", "compiler", "flags", "build_type", "date",

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "report/stats/blocks.h"
 #include "report/stats/utf8.h"
 
 namespace zembench::report {
@@ -138,6 +139,47 @@ std::vector<std::string> wrapped(const std::string& text, double width_px, doubl
   return lines;
 }
 
+namespace {
+
+// A series' figures as the chart draws them: over its processes when it
+// was measured in blocks, else over its runs.
+Summary figures_of(const Series& s) { return s.blocks.empty() ? s.summary : process_summary(s); }
+
+// Each process's median as a dot on the bar, and where the processes fall
+// into two speeds, a line across the bar at each, named in its title.
+template <typename YOf>
+std::string process_marks(const Series& s, double x, const YOf& y_of) {
+  std::string out;
+  const double mid = x + kBarWidth / 2.0;
+  for (const Block& b : s.blocks) {
+    out += "<circle cx=\"" + px(mid) + "\" cy=\"" + px(y_of(b.median)) +
+           "\" r=\"1.5\" fill=\"#222\" fill-opacity=\"0.6\"/>\n";
+  }
+  if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(s))) {
+    const TimeUnit u = unit_for(t->fast);
+    const std::string what = command_name(s.benchmark, s.edition) + ": two speeds, " +
+                             in_unit(t->fast, u) + " and " + in_unit(t->slow, u) + " " + u.name +
+                             ", " + std::to_string(t->slow_processes) + " of " +
+                             std::to_string(t->processes) + " processes slow";
+    for (double level : {t->fast, t->slow}) {
+      out += "<line x1=\"" + px(x - 3) + "\" y1=\"" + px(y_of(level)) + "\" x2=\"" +
+             px(x + kBarWidth + 3) + "\" y2=\"" + px(y_of(level)) +
+             "\" stroke=\"#c08a20\" stroke-width=\"2\"><title>" + xml_escaped(what) +
+             "</title></line>\n";
+    }
+  }
+  return out;
+}
+
+bool measured_in_blocks(const Report& report) {
+  for (const Series& s : report.series) {
+    if (!s.blocks.empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string to_svg(const Report& report) {
   const std::vector<Benchmark> benchmarks = benchmarks_of(report);
   const int panels = std::max<int>(1, static_cast<int>(benchmarks.size()));
@@ -157,7 +199,10 @@ std::string to_svg(const Report& report) {
   // legend, each wrapped rather than cut; the panels start below them.
   const Context& c = report.context;
   const std::vector<std::string> title =
-      wrapped("Median time per run, whiskers from first to third quartile — " + c.compiler +
+      wrapped(std::string(measured_in_blocks(report)
+                              ? "Medians of processes (dots), median and quartiles — "
+                              : "Median time per run, whiskers from first to third quartile — ") +
+                  c.compiler +
                   (c.build_type.empty() ? "" : " (" + c.build_type + ")"),
               width - 2 * kMargin, kTitleFont);
   const double legend_width = kLegendEntryWidth * static_cast<double>(editions.size());
@@ -200,8 +245,10 @@ std::string to_svg(const Report& report) {
     const Benchmark b = benchmarks[p];
     double top = 0;
     for (int edition : {1, 2}) {
-      if (const Series* s = report.find(b, edition))
-        top = std::max({top, s->summary.q3, s->summary.median});
+      if (const Series* s = report.find(b, edition)) {
+        const Summary m = figures_of(*s);
+        top = std::max({top, m.q3, m.median, s->blocks.empty() ? 0.0 : m.max});
+      }
     }
     const double axis_max = nice_ceiling(top);
     const TimeUnit unit = unit_for(axis_max);
@@ -241,20 +288,23 @@ std::string to_svg(const Report& report) {
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
-      const Summary& m = s->summary;
+      const Summary m = figures_of(*s);
       const double x = left + kAxisLeft + 6 + (edition - 1) * (kBarWidth + kBarGap);
       const double mid = x + kBarWidth / 2.0;
       out += "<rect x=\"" + px(x) + "\" y=\"" + px(y_of(m.median)) + "\" width=\"" +
              std::to_string(kBarWidth) + "\" height=\"" + px(plot_bottom - y_of(m.median)) +
              "\" fill=\"" + kEditionColour[edition - 1] + "\"><title>" +
-             xml_escaped(command_name(b, edition) + ": median " +
-                         in_unit(m.median, unit_for(m.median)) + " " + unit_for(m.median).name +
-                         ", " + std::to_string(m.runs) + " runs") +
+             xml_escaped(
+                 command_name(b, edition) + ": median " + in_unit(m.median, unit_for(m.median)) +
+                 " " + unit_for(m.median).name + ", " + std::to_string(s->times.size()) + " runs" +
+                 (s->blocks.empty() ? std::string()
+                                    : " in " + std::to_string(s->blocks.size()) + " processes")) +
              "</title></rect>\n";
       // The whisker: the middle half of the runs.
       out += "<path d=\"M" + px(mid) + " " + px(y_of(m.q1)) + "V" + px(y_of(m.q3)) + "M" +
              px(mid - 8) + " " + px(y_of(m.q1)) + "h16M" + px(mid - 8) + " " + px(y_of(m.q3)) +
              "h16\" stroke=\"black\" fill=\"none\"/>\n";
+      if (!s->blocks.empty()) out += process_marks(*s, x, y_of);
       out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 14) +
              "\" text-anchor=\"middle\">edition " + std::to_string(edition) + "</text>\n";
       out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 28) +

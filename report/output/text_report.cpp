@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "report/output/comparison_exports.h"
+#include "report/stats/blocks.h"
 
 namespace zembench::report {
 namespace {
@@ -74,7 +75,7 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
   return out + "\n";
 }
 
-std::string header_text(const Context& c) {
+std::string header_text(const Context& c, bool in_blocks) {
   std::string out = "zembench-report " + c.version + "\n";
   out += wrapped_field("processor", c.cpu + (c.machine.empty() ? "" : " (" + c.machine + ")"));
   out += wrapped_field("compiler",
@@ -85,14 +86,109 @@ std::string header_text(const Context& c) {
   out += wrapped_field("measured", c.measured);
   out += wrapped_field("warm-up", std::to_string(c.warmup) +
                                       (c.warmup == 1 ? " unmeasured run" : " unmeasured runs") +
-                                      " before each series");
+                                      (in_blocks ? " before each block" : " before each series"));
   out += wrapped_field("machine", machine_state_text(c.machine_state));
   if (const std::string w = machine_warning(c.machine_state); !w.empty()) out += "  " + w + "\n";
   return out;
 }
 
+namespace {
+
+// The speeds of a series whose processes fall into two, as a phrase:
+// "two speeds among its processes (by memory layout or CPU), 262.104 and
+// 375.310 µs, 10 of 40 slow".
+std::string speeds_text(const TwoSpeeds& t, TimeUnit u) {
+  return "two speeds among its processes (by memory layout or CPU), " + in_unit(t.fast, u) +
+         " and " + in_unit(t.slow, u) + " " + u.name + ", " + std::to_string(t.slow_processes) +
+         " of " + std::to_string(t.processes) + " slow";
+}
+
+// The tables of a session measured in blocks: every figure of a row is
+// over its processes, one figure (the block's median) per process.
+std::string block_tables_text(const Report& report, const std::string& warning_prefix,
+                              const std::string& warning_suffix) {
+  std::string out;
+  for (Benchmark b : benchmarks_of(report)) {
+    Summary summaries[2]{};
+    double shortest = INFINITY;
+    for (int edition : {1, 2}) {
+      if (const Series* s = report.find(b, edition)) {
+        summaries[edition - 1] = s->blocks.empty() ? s->summary : process_summary(*s);
+        shortest = std::min(shortest, summaries[edition - 1].median);
+      }
+    }
+    const TimeUnit u = unit_for(shortest);
+    out += '\n';
+    out += info(b).letter;
+    out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
+    // A cell of the table, right-aligned in its width with at least one
+    // blank before it, so that a figure wider than usual (a run slowed a
+    // hundredfold) still stands apart from its neighbour.
+    auto cell = [](const std::string& text, std::size_t width) {
+      return " " + right(text, width - 1);
+    };
+    out += "  edition" + cell("median", 11) + cell("mean ± sd", 22) + cell("min", 11) +
+           cell("max", 11) + cell("procs", 7) + cell("runs", 8) + "\n";
+    std::vector<std::string> notes, warnings;
+    for (int edition : {1, 2}) {
+      const Series* s = report.find(b, edition);
+      if (s == nullptr) continue;
+      const Summary& m = summaries[edition - 1];
+      out += "  " + right(std::to_string(edition), 7) + cell(in_unit(m.median, u), 11) +
+             cell(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
+             cell(in_unit(m.min, u), 11) + cell(in_unit(m.max, u), 11) +
+             cell(std::to_string(s->blocks.size()), 7) + cell(std::to_string(s->times.size()), 8) +
+             "\n";
+      const std::string name = "edition " + std::to_string(edition) + ": ";
+      if (const std::optional<TwoSpeeds> t = two_speeds(block_medians(*s)))
+        notes.push_back(name + speeds_text(*t, u));
+      std::string joined;
+      for (const std::string& w : warnings_for(*s)) joined += (joined.empty() ? "" : ", ") + w;
+      if (!joined.empty()) warnings.push_back(name + joined);
+    }
+    const Series* one = report.find(b, 1);
+    const Series* two = report.find(b, 2);
+    if (one != nullptr && two != nullptr) {
+      if (const std::optional<PairedRatio> r = paired_ratio(*one, *two)) {
+        out += "  edition 2 / edition 1: " + paired_ratio_text(*r) + " (" +
+               std::to_string(r->pairs) + (r->pairs == 1 ? " process" : " processes") +
+               (r->has_interval ? ")" : ", too few for a 95 % interval)") + "\n";
+      }
+    }
+    for (const std::string& n : notes) out += wrapped_field("", n);
+    for (const std::string& w : warnings)
+      out += "  " + warning_prefix + "warning: " + w + warning_suffix + "\n";
+  }
+  const MachineState& m = report.context.machine_state;
+  const std::string where =
+      m.pinned ? "pinned to a CPU that was idle (here CPU " + m.cpus + ")" : "on any CPU";
+  out +=
+      "\n" + wrapped_field("",
+                           "Each series ran in blocks, one block of runs in each of a number "
+                           "of fresh processes (procs), each process " +
+                               where +
+                               " and given its own memory layout.  A row's median, mean ± sd, "
+                               "min and max are over its processes, one figure per process: the "
+                               "median of its block.  The ratio of the editions is the median over "
+                               "the processes of the ratio of their two blocks, run one after the "
+                               "other, with its 95 % distribution-free interval in brackets.");
+  return out;
+}
+
+}  // namespace
+
+std::string paired_ratio_text(const PairedRatio& r) {
+  std::string out = in_unit(r.ratio, {"", 1}, 3);
+  if (r.has_interval)
+    out += " [" + in_unit(r.low, {"", 1}, 3) + ", " + in_unit(r.high, {"", 1}, 3) + "]";
+  return out;
+}
+
 std::string tables_text(const Report& report, const std::string& warning_prefix,
                         const std::string& warning_suffix) {
+  for (const Series& s : report.series) {
+    if (!s.blocks.empty()) return block_tables_text(report, warning_prefix, warning_suffix);
+  }
   std::string out;
   for (Benchmark b : benchmarks_of(report)) {
     double shortest = INFINITY;

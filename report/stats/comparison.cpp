@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/stats/blocks.h"
 #include "report/stats/rank_stats.h"
 
 namespace zembench::report {
@@ -18,12 +19,16 @@ void decide(Comparison& c, const std::vector<double>& p_values) {
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     SeriesComparison& s = c.series[i];
     s.p_adjusted = adjusted[i];
+    auto beyond = [&](double share) { return s.ci_high < 1 - share || s.ci_low > 1 + share; };
     const bool significant = s.has_interval && adjusted[i] < kSignificance;
-    const bool beyond = s.ci_high < 1 - c.threshold || s.ci_low > 1 + c.threshold;
     const bool faster = s.ratio < 1;
-    s.verdict = !significant ? Verdict::kNoDifference
-                : beyond     ? (faster ? Verdict::kFaster : Verdict::kSlower)
-                             : (faster ? Verdict::kFasterWithin : Verdict::kSlowerWithin);
+    // Between two saved sessions a difference must also lie beyond what one
+    // build moves between sessions; one session has no such allowance.
+    s.verdict = !significant            ? Verdict::kNoDifference
+                : !beyond(c.threshold)  ? (faster ? Verdict::kFasterWithin : Verdict::kSlowerWithin)
+                : !beyond(c.allowance)  ? Verdict::kDrift
+                : faster                ? Verdict::kFaster
+                                        : Verdict::kSlower;
   }
 }
 
@@ -53,6 +58,38 @@ SeriesComparison base_of(const Series& older, const Series& newer) {
   s.old_median = older.summary.median;
   s.new_median = newer.summary.median;
   return s;
+}
+
+// Whether every block of a series has the reference's time beside it.
+bool referenced(const Series& s) {
+  for (const Block& b : s.blocks) {
+    if (!(b.reference > 0)) return false;
+  }
+  return true;
+}
+
+// new / old of the median of every reference time the two reports hold,
+// 1 where either holds none.
+double reference_shift(const Report& older, const Report& newer) {
+  auto references = [](const Report& r) {
+    std::vector<double> out;
+    for (const Series& s : r.series) {
+      for (const Block& b : s.blocks) {
+        if (b.reference > 0) out.push_back(b.reference);
+      }
+    }
+    return out;
+  };
+  const std::vector<double> o = references(older), n = references(newer);
+  return o.empty() || n.empty() ? 1.0 : median(n) / median(o);
+}
+
+// The logs of a series' processes' medians, each divided by the reference
+// workload's time beside its block.
+std::vector<double> scaled_logs(const Series& s) {
+  std::vector<double> out;
+  for (const Block& b : s.blocks) out.push_back(std::log(b.median / b.reference));
+  return out;
 }
 
 void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
@@ -125,10 +162,11 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
   Comparison c;
   c.older = std::move(older);
   c.newer = std::move(newer);
-  c.method = "two saved exports, every run counted as independent";
   c.threshold = threshold;
   std::vector<double> p_values;
   std::vector<Estimate> estimates;
+  std::size_t by_process = 0, by_run = 0;
+  bool scaled_all = true;
   for (const Series& o : c.older.series) {
     const Series* n = c.newer.find(o.benchmark, o.edition);
     if (n == nullptr || o.times.empty() || n->times.empty()) continue;
@@ -140,8 +178,22 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
       for (double t : times) out.push_back(std::log(std::max(t, 1e-9)));
       return out;
     };
-    const std::vector<double> x = logs(o.times), y = logs(n->times);
+    // Where both sides were measured in blocks, a process is the unit: its
+    // runs share its memory layout and its moment, and counting them as
+    // independent would make the interval far too narrow.
+    const bool blocks = !o.blocks.empty() && !n->blocks.empty();
+    ++(blocks ? by_process : by_run);
+    const bool scaled = blocks && referenced(o) && referenced(*n);
+    scaled_all = scaled_all && scaled;
+    const std::vector<double> x =
+        scaled ? scaled_logs(o) : logs(blocks ? block_medians(o) : o.times);
+    const std::vector<double> y =
+        scaled ? scaled_logs(*n) : logs(blocks ? block_medians(*n) : n->times);
     SeriesComparison s = base_of(o, *n);
+    if (blocks) {
+      s.old_median = process_summary(o).median;
+      s.new_median = process_summary(*n).median;
+    }
     const Estimate e = shift_interval(x, y);
     set_estimate(s, e);
     s.p_value = mann_whitney(y, x).p_value;
@@ -150,6 +202,20 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
     p_values.push_back(s.p_value);
     estimates.push_back(e);
   }
+  c.processes_as_units = by_process > 0 && by_run == 0;
+  c.on_reference_scale = c.processes_as_units && scaled_all;
+  // Runs or processes of two sessions without a common scale drift apart
+  // by more than the allowance; the note says so, and the verdicts stay as
+  // they were.
+  if (c.processes_as_units) {
+    c.reference_shift = reference_shift(c.older, c.newer);
+    c.allowance = kSessionAllowance + std::fabs(c.reference_shift - 1);
+  }
+  c.method = c.processes_as_units ? "two saved exports, each process's median (of its block of "
+                                    "runs) counted as independent"
+             : by_process == 0    ? "two saved exports, every run counted as independent"
+                                  : "two saved exports, each process's median counted as "
+                                    "independent where both sides have blocks, else every run";
   decide(c, p_values);
   if (!estimates.empty()) c.geomean = independent_geomean(estimates);
   return c;

@@ -14,15 +14,27 @@
 namespace zembench::report {
 
 // Faster or slower: significant after Holm's correction, with the interval
-// wholly beyond the threshold.  Within the threshold: significant, but the
+// wholly beyond the threshold (and, between two saved sessions, beyond the
+// allowance for drift).  Within the threshold: significant, but the
 // interval reaches inside the threshold, so the difference may be smaller
-// than the smallest one called faster or slower.
-enum class Verdict { kFaster, kSlower, kNoDifference, kFasterWithin, kSlowerWithin };
+// than the smallest one called faster or slower.  kDrift: two saved
+// sessions whose difference the interval shows beyond the threshold but
+// which lies within what one build moves between sessions on this machine.
+enum class Verdict { kFaster, kSlower, kNoDifference, kFasterWithin, kSlowerWithin, kDrift };
 
 // The default threshold, as a share of 1: two copies of one build differ by
 // a few tenths of a percent in how their processes are laid out, which is
 // no difference a reader can act on.
 inline constexpr double kDefaultThreshold = 0.005;
+// Two saved sessions of one build, each of its series' times put on the
+// scale of the reference workload timed beside its blocks, still differ
+// by up to this much here when the reference ran alike in both (a busy
+// neighbour slows the kernels otherwise than the reference).  Where the
+// reference itself ran faster or slower in one session, the machine's
+// state differed, and the scale holds less: the allowance grows by that
+// difference.  A verdict between saved exports needs the interval wholly
+// beyond the allowance, and a smaller difference is "drift?".
+inline constexpr double kSessionAllowance = 0.06;
 
 struct SeriesComparison {
   Benchmark benchmark{};
@@ -66,6 +78,19 @@ struct Comparison {
   // for two exports saved at different times, whose drift the intervals
   // do not hold.
   bool one_session = false;
+  // Two saved exports compared by their processes' medians, every series
+  // of both having blocks; false when runs were the unit of any series.
+  bool processes_as_units = false;
+  // Each process's median divided by the reference workload's time beside
+  // it, on both sides: the two sessions on one scale of the machine's speed.
+  bool on_reference_scale = false;
+  // The least difference a verdict needs beyond the interval besides the
+  // threshold: none in one session, the allowance for drift between two
+  // saved sessions compared by their processes.
+  double allowance = 0;
+  // new / old of the median reference time of the two sessions, 1 where
+  // either has none.
+  double reference_shift = 1;
   std::string method;  // how the runs were paired, for the header and the export
   // The smallest difference called faster or slower, as a share of 1.
   double threshold = kDefaultThreshold;
@@ -100,8 +125,9 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
 // the machine's state of that moment, so that their errors do not simply
 // add.  Empty unless every series has the same number of rounds.
 std::optional<Geomean> geomean_by_rounds(const std::vector<std::vector<double>>& log_ratios);
-// The comparison of two saved exports: every run counts as independent;
-// the ratio is the Hodges-Lehmann shift of the log times with its rank
+// The comparison of two saved exports: where both sides of a series have
+// blocks, every process's median counts as independent, else every run;
+// the ratio is the Hodges-Lehmann shift of the log figures with its rank
 // interval, the p-value that of the U test.  Series without raw times, or
 // in one report only, are left out.
 Comparison compare_saved(Report older, Report newer, double threshold = kDefaultThreshold);

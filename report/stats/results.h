@@ -12,8 +12,11 @@
 namespace zembench::report {
 
 // The schema of the JSON exports.  Version 2 added the machine state to the
-// context and the export of a comparison; version 1 exports are still read.
-inline constexpr const char* kJsonSchema = "zembench-report/2";
+// context and the export of a comparison, version 3 the blocks of a series
+// (which runs came from which worker process); exports of versions 1 and 2
+// are still read.
+inline constexpr const char* kJsonSchema = "zembench-report/3";
+inline constexpr const char* kJsonSchemaSecond = "zembench-report/2";
 inline constexpr const char* kJsonSchemaFirst = "zembench-report/1";
 
 // The most runs a series may have, measured or read from an export.
@@ -56,11 +59,27 @@ struct Context {
   MachineState machine_state;
 };
 
+// The runs of a series that one worker process made, one after the other.
+// A process is one draw of the memory layout, and its runs share that luck:
+// the process, not the run, is the unit of a session's spread.
+struct Block {
+  std::size_t process = 0;  // the session's process, counted from 1
+  std::size_t runs = 0;     // the next this many of the series' times
+  double median = 0;        // seconds
+  // The reference workload's time just before the block, on the same CPU
+  // (seconds); NaN where it was not timed.
+  double reference = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct Series {
   Benchmark benchmark{};
   int edition = 1;
   std::vector<double> times;  // seconds, in the order measured
-  Summary summary{};
+  Summary summary{};          // over the runs
+  // In the order of the times, which they divide among them; empty when
+  // every run came from one process (exports of versions 1 and 2, and
+  // '--interleave').
+  std::vector<Block> blocks;
 };
 
 struct Report {

@@ -90,16 +90,18 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
     const std::regex heading(std::string("\n") + letter + "  [a-z].*  \\[(ns|µs|ms|s)\\]\n");
     EXPECT_TRUE(std::regex_search(r.out, heading)) << letter << "\n" << r.out;
   }
-  // A row per edition: edition, median, mean ± sd, min, max, runs.
+  // A row per edition: edition, median, mean ± sd, min, max over its
+  // processes; processes and runs, three runs in three processes.
   const std::regex row(
       " +([12]) +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} "
-      "+[0-9]+\\.[0-9]{3} +3\n");
+      "+[0-9]+\\.[0-9]{3} +3 +3\n");
   EXPECT_EQ(
       std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()),
       12)
       << r.out;
+  // Three pairs of blocks are too few for a 95 % interval.
   const std::regex ratio(
-      "edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)");
+      "edition 2 / edition 1: [0-9]+\\.[0-9]{3} \\(3 processes, too few for a 95 % interval\\)");
   EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), ratio),
                           std::sregex_iterator()),
             6);
@@ -107,7 +109,7 @@ TEST_F(ReportE2e, AllBenchmarksOfBothEditionsWithExports) {
   EXPECT_TRUE(fs::is_empty(dir));
 
   const std::string j = read(json);
-  EXPECT_NE(j.find("\"schema\": \"zembench-report/2\""), std::string::npos);
+  EXPECT_NE(j.find("\"schema\": \"zembench-report/3\""), std::string::npos);
   EXPECT_EQ(count(j, "\"command\": \""), 12u + 6u);  // results and ratios
   const std::regex times("\"times\": \\[[-+.e0-9]+, [-+.e0-9]+, [-+.e0-9]+\\]");
   EXPECT_EQ(std::distance(std::sregex_iterator(j.begin(), j.end(), times), std::sregex_iterator()),
@@ -136,7 +138,8 @@ TEST_F(ReportE2e, BareRunChoosesItsRunCounts) {
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const std::string j = read(json);
-  const std::regex runs("\"runs\": ([0-9]+)");
+  // A series' own count, not its blocks' counts.
+  const std::regex runs("\"edition\": [12], \\s*\"runs\": ([0-9]+)");
   int series = 0;
   for (auto it = std::sregex_iterator(j.begin(), j.end(), runs); it != std::sregex_iterator();
        ++it) {
@@ -333,6 +336,79 @@ TEST_F(ReportE2e, CompareAnExportWithAFreshRun) {
   EXPECT_GE(quotient, std::stod(row[6]) - rounding) << r.out;
   EXPECT_LE(quotient, std::stod(row[7]) + rounding) << r.out;
   EXPECT_NE(r.out.find("only in old"), std::string::npos) << r.out;  // X edition 2
+}
+
+// --interleave measures in the report's own process, as before: figures
+// over the runs, the ratio of the medians with its uncertainty, no blocks.
+TEST_F(ReportE2e, InterleavedRunsStayInOneProcess) {
+  const fs::path json = scratch_.path() / "interleaved.json";
+  RunResult r =
+      report({"--interleave", "--runs", "4", "--kernels", "R", "--export-json", json.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.out,
+      std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} ± [0-9]+\\.[0-9]{3} \\(medians\\)")))
+      << r.out;
+  EXPECT_EQ(r.out.find("procs"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 unmeasured run before each series"), std::string::npos) << r.out;
+  const std::string j = read(json);
+  EXPECT_EQ(j.find("\"blocks\""), std::string::npos) << j;
+  EXPECT_NE(j.find("\"uncertainty\""), std::string::npos) << j;
+}
+
+// Two plain sessions saved and compared as a user does: each series in
+// blocks over fresh processes, the export naming which runs came from
+// which process, and the comparison taking a process's median as its unit.
+TEST_F(ReportE2e, TwoSavedSessionsCompareByTheirProcesses) {
+  const fs::path first = scratch_.path() / "first.json", second = scratch_.path() / "second.json";
+  for (const fs::path& json : {first, second}) {
+    RunResult r = report({"--runs", "12", "--blocks", "6", "--warmup", "0", "--kernels", "IR",
+                          "--export-json", json.string()});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("edition 2 / edition 1: [0-9]+\\.[0-9]{3} \\[[0-9]+\\.[0-9]{3}, "
+                          "[0-9]+\\.[0-9]{3}\\] \\(6 processes\\)\n")))
+        << r.out;
+    EXPECT_TRUE(
+        holds_wrapped(r.out, "A row's median, mean ± sd, min and max are over its processes"))
+        << r.out;
+    EXPECT_NE(r.out.find("0 unmeasured runs before each block"), std::string::npos) << r.out;
+    const std::string j = read(json);
+    // Four series of six blocks of two runs, each from its own process.
+    EXPECT_EQ(count(j, "\"runs\": 2, \"median\""), 24u) << j;
+    for (const char* process : {"{\"process\": 1, ", "{\"process\": 6, "})
+      EXPECT_EQ(count(j, process), 4u) << j;
+    EXPECT_EQ(count(j, "\"reference\": "), 24u) << j;
+    EXPECT_EQ(count(j, "\"ci_low\": "), 2u) << j;
+  }
+  const fs::path both = scratch_.path() / "both.json";
+  RunResult r =
+      report({"--compare", first.string(), second.string(), "--export-json", both.string()});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string j = read(both);
+  // At least the 6 % that one build moved between sessions, more by how
+  // much the reference loop's speed differed between these two.
+  EXPECT_TRUE(std::regex_search(
+      j, std::regex(
+             "\"unit\": \"process\", \"reference_scale\": true, "
+             "\"drift_allowance\": (0\\.06|0\\.0[6-9][0-9]*|0\\.[1-9][0-9]*|[1-9][0-9.e+-]*)\\}")))
+      << j;
+  const std::string text = unwrapped(r.out);
+  EXPECT_NE(text.find("each process's median (of its block of runs) counted as independent"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(text.find("a verdict needs it wholly beyond "), std::string::npos) << r.out;
+  EXPECT_EQ(text.find("Drift of the machine between the two sessions is not in the interval"),
+            std::string::npos)
+      << r.out;
+  const std::regex row("[IR] edition [12] .* \\[[0-9.]+, [0-9.]+\\] .*\n");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row), std::sregex_iterator()),
+      4)
+      << r.out;
 }
 
 struct Failure {

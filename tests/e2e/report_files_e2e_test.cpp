@@ -359,7 +359,7 @@ TEST_F(ReportFilesE2e, AnExistingExportIsReplacedWithItsPermissions) {
       report({"--runs", "1", "--warmup", "0", "--kernels", "I", "--export-json", json.string()});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(file_text(json).rfind("{\n  \"schema\": \"zembench-report/2\"", 0), 0u);
+  EXPECT_EQ(file_text(json).rfind("{\n  \"schema\": \"zembench-report/3\"", 0), 0u);
   struct stat st {};
   ASSERT_EQ(::stat(json.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -1,0 +1,146 @@
+#include "report/plain_session.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <random>
+
+#include "report/measure/machine_state.h"
+#include "report/measure/runner.h"
+#include "report/reference_work.h"
+#include "report/rounds.h"
+#include "report/stats/blocks.h"
+#include "report/stats/stats.h"
+#include "report/worker.h"
+
+namespace zembench::report {
+namespace {
+
+struct SeriesWork {
+  Series series;
+  int runs_per_block = 0;  // from the budget; 0 while unknown
+  double run_s = 0;        // how long one run takes, from the first block
+  std::vector<std::size_t> block_runs, processes;
+  std::vector<double> references;
+};
+
+// The runs of block round (from 0) of blocks when runs are shared out: the
+// first ones get one more while the rest lasts.
+int shared_runs(int runs, int blocks, int round) {
+  return runs / blocks + (round < runs % blocks ? 1 : 0);
+}
+
+std::optional<std::vector<double>> block(Worker& w, const Series& s, int warmup, int runs,
+                                         std::string& error) {
+  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+  return w.collect(error);
+}
+
+}  // namespace
+
+std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Progress& progress,
+                                                     MachineState& state, std::string& error) {
+  // The series of one kernel stay next to each other, so that its two
+  // editions' blocks can be run back to back.
+  std::vector<std::vector<SeriesWork>> kernels;
+  for (Benchmark b : plan.benchmarks) {
+    std::vector<SeriesWork> editions;
+    for (int edition : {1, 2}) {
+      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
+      SeriesWork s;
+      s.series.benchmark = b;
+      s.series.edition = edition;
+      editions.push_back(std::move(s));
+    }
+    kernels.push_back(std::move(editions));
+  }
+  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::vector<int> cpus = idle_cpus_shuffled(1, random);
+  std::vector<int> used;
+  std::size_t series_count = 0;
+  for (const auto& k : kernels) series_count += k.size();
+  const std::size_t total = series_count * static_cast<std::size_t>(blocks);
+  std::size_t done = 0;
+  std::vector<std::size_t> order(kernels.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::bernoulli_distribution coin(0.5);
+  auto stopped = [&] {
+    if (plan.stop == nullptr || *plan.stop == 0) return false;
+    error = "interrupted";
+    return true;
+  };
+  for (int round = 0; round < blocks; ++round) {
+    if (stopped()) return std::nullopt;
+    WorkerLaunch launch;
+    launch.program = plan.program;
+    launch.dir = plan.dir;
+    launch.stop = plan.stop;
+    launch.environment_padding = environment_padding(random);
+    if (!cpus.empty()) {
+      launch.cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
+      if (std::find(used.begin(), used.end(), *launch.cpu) == used.end())
+        used.push_back(*launch.cpu);
+    }
+    Worker w;
+    if (!w.start(launch, "worker process " + std::to_string(round + 1), error)) return std::nullopt;
+    // Without a fixed count, each series gets the runs per block that fit
+    // its share of the budget, judged from the median of a few runs after
+    // the warm-up in the first process (one slow run decides nothing).
+    if (round == 0 && !plan.runs) {
+      const int most = std::max(1, plan.most_runs / blocks);
+      for (auto& k : kernels) {
+        for (SeriesWork& s : k) {
+          std::optional<std::vector<double>> probe =
+              block(w, s.series, plan.warmup, kCalibrationRuns, error);
+          if (!probe) return std::nullopt;
+          const double run_s = median(std::move(*probe));
+          s.runs_per_block = runs_per_block_for(run_s, plan.budget_seconds, blocks, most);
+          s.run_s = run_s;
+        }
+      }
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) {
+      std::vector<SeriesWork>& k = kernels[i];
+      if (k.size() == 2 && coin(random)) std::swap(k[0], k[1]);
+      for (SeriesWork& s : k) {
+        if (stopped()) return std::nullopt;
+        const int runs = plan.runs ? shared_runs(*plan.runs, blocks, round) : s.runs_per_block;
+        const std::optional<double> reference = time_reference(launch.cpu, s.run_s);
+        std::optional<std::vector<double>> times = block(w, s.series, plan.warmup, runs, error);
+        if (!times) return std::nullopt;
+        s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
+        if (s.run_s == 0) s.run_s = median(*times);
+        s.series.times.insert(s.series.times.end(), times->begin(), times->end());
+        s.block_runs.push_back(times->size());
+        s.processes.push_back(static_cast<std::size_t>(round) + 1);
+        progress.update(s.series.benchmark, s.series.edition, ++done, total);
+      }
+    }
+    if (!w.finish(error)) return std::nullopt;
+  }
+  progress.finish();
+
+  std::sort(used.begin(), used.end());
+  state.pinned = !used.empty();
+  state.cpus = cpu_list_text(used);
+  std::vector<Series> out;
+  for (auto& k : kernels) {
+    std::sort(k.begin(), k.end(), [](const SeriesWork& a, const SeriesWork& b) {
+      return a.series.edition < b.series.edition;
+    });
+    for (SeriesWork& s : k) {
+      s.series.summary = summarize(s.series.times);
+      s.series.blocks = blocks_of(s.series.times, s.block_runs, s.processes);
+      for (std::size_t i = 0; i < s.references.size(); ++i)
+        s.series.blocks[i].reference = s.references[i];
+      out.push_back(std::move(s.series));
+    }
+  }
+  return out;
+}
+
+}  // namespace zembench::report

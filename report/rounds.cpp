@@ -1,0 +1,42 @@
+#include "report/rounds.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "report/measure/machine_state.h"
+
+namespace zembench::report {
+namespace {
+
+constexpr std::chrono::milliseconds kCpuSample{100};
+constexpr std::size_t kMostPadding_bytes = 4096;
+
+}  // namespace
+
+std::vector<int> idle_cpus_shuffled(std::size_t needed, std::mt19937_64& random,
+                                    double* busy_share) {
+  const std::string before = read_proc_stat();
+  std::this_thread::sleep_for(kCpuSample);
+  const std::string after = read_proc_stat();
+  if (busy_share != nullptr) *busy_share = busy_share_between(before, after).value_or(NAN);
+  std::vector<int> cpus = free_cpus(cpu_busy_between(before, after), allowed_cpus(), needed);
+  std::shuffle(cpus.begin(), cpus.end(), random);
+  return cpus;
+}
+
+std::size_t environment_padding(std::mt19937_64& random) {
+  return std::uniform_int_distribution<std::size_t>(0, kMostPadding_bytes)(random);
+}
+
+int runs_per_block_for(double run_s, double budget_s, int blocks, int most) {
+  const double per_block = budget_s / blocks;
+  const double fit = run_s > 0 ? std::floor(per_block / run_s) : most;
+  const int fewest = std::min(kFewestRunsPerBlock, most);
+  return static_cast<int>(
+      std::clamp(fit, static_cast<double>(fewest), static_cast<double>(std::max(most, 1))));
+}
+
+}  // namespace zembench::report
