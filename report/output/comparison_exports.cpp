@@ -78,7 +78,7 @@ std::string build_text(const Context& c) {
 
 std::string percent_text(double share) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g %%", share * 100);
+  std::snprintf(text, sizeof text, "%.3g %%", share * 100);
   return text;
 }
 
