@@ -33,7 +33,8 @@ std::string measured_text(const std::optional<std::string>& dir) {
              "the monotonic clock in nanoseconds; emulated display without presenter, edition "
              "2's console to the null device one byte per write request, test files in ") +
          (dir ? "'" + *dir + "'" : std::string("a fresh temporary directory")) +
-         "; the report's own checks inside the interval are timed and taken off";
+         "; the report's checks follow each run, outside the interval, in which the "
+         "bytes written are only kept in memory";
 }
 
 std::string cpu_model_from(std::string_view cpuinfo) {
