@@ -1,5 +1,6 @@
 #include "report/against.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/output/export_files.h"
 #include "report/worker.h"
 
 namespace zembench::report {
@@ -54,6 +56,7 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   std::uniform_int_distribution<std::size_t> padding(0, kMostPadding_bytes);
   WorkerLaunch fresh, other;
   fresh.stop = other.stop = plan.stop;
+  fresh.said = other.said = plan.said;
   fresh.dir = other.dir = plan.dir;
   if (!plan.old_dir.empty()) other.dir = plan.old_dir;
   fresh.program = plan.self_program;
@@ -134,12 +137,13 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool ne
   return true;
 }
 
-// The two programs under names of the same length, "DIR/new" and
-// "DIR/old" in a private temporary directory: the kernel puts the path a
-// program is started by at the top of its stack, and a longer path alone
-// was seen to put one build into a slow layout more often than the other
-// (T edition 1: 62 against 34 slow blocks of 160).  Removed again at the
-// end.
+// The two programs started by paths of the same length, in a private
+// temporary directory: the kernel puts the path a program is started by at
+// the top of its stack, and a longer path alone was seen to put one build
+// into a slow layout more often than the other (T edition 1: 62 against 34
+// slow blocks of 160).  Each path ends in the program's own name, so that
+// what a program says names itself; the shorter name's directory is longer
+// by the difference.  Removed again at the end.
 class SameLengthNames {
  public:
   SameLengthNames() = default;
@@ -147,25 +151,32 @@ class SameLengthNames {
   SameLengthNames& operator=(const SameLengthNames&) = delete;
   ~SameLengthNames() {
     for (const std::string& link : links_) unlink(link.c_str());
+    for (const std::string& side : sides_) rmdir(side.c_str());
     if (!dir_.empty()) rmdir(dir_.c_str());
   }
 
   bool make(const std::string& newer, const std::string& older, std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-      return false;
-    }
-    dir_ = pattern;
-    for (const auto& [program, name] : {std::pair{&newer, "new"}, std::pair{&older, "old"}}) {
+    std::optional<std::string> dir = make_temporary_directory(error);
+    if (!dir) return false;
+    dir_ = *dir;
+    const std::string names[2] = {base_name(newer), base_name(older)};
+    const std::size_t longer = std::max(names[0].size(), names[1].size());
+    const char side_letters[2] = {'n', 'o'};
+    const std::string* programs[2] = {&newer, &older};
+    for (int i = 0; i < 2; ++i) {
       char resolved[PATH_MAX];
-      if (realpath(program->c_str(), resolved) == nullptr) {
-        error = "cannot find '" + *program + "': " + std::strerror(errno);
+      if (realpath(programs[i]->c_str(), resolved) == nullptr) {
+        error = "cannot find '" + *programs[i] + "': " + std::strerror(errno);
         return false;
       }
-      const std::string link = dir_ + "/" + name;
+      const std::string side =
+          dir_ + "/" + std::string(1 + longer - names[i].size(), side_letters[i]);
+      if (mkdir(side.c_str(), 0700) != 0) {
+        error = "cannot make '" + side + "': " + std::strerror(errno);
+        return false;
+      }
+      sides_.push_back(side);
+      const std::string link = side + "/" + names[i];
       if (symlink(resolved, link.c_str()) != 0) {
         error = "cannot make '" + link + "': " + std::strerror(errno);
         return false;
@@ -178,8 +189,16 @@ class SameLengthNames {
   const std::string& older() const { return links_[1]; }
 
  private:
+  static std::string base_name(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const std::size_t slash = name.rfind('/');
+    name = slash == std::string::npos ? name : name.substr(slash + 1);
+    return name.empty() || name == "." || name == ".." ? std::string("program") : name;
+  }
+
   std::string dir_;
-  std::vector<std::string> links_;
+  std::vector<std::string> sides_, links_;
 };
 
 }  // namespace

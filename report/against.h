@@ -23,6 +23,7 @@
 
 #include "report/measure/runner.h"
 #include "report/stats/comparison.h"
+#include "report/worker.h"
 
 namespace zembench::report {
 
@@ -43,6 +44,8 @@ struct AgainstPlan {
   // The measured time per series and build when runs is not given.
   double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;
+  // Collects what the workers wrote to their standard error.
+  WorkerSayings* said = nullptr;
 };
 
 inline constexpr int kMostRunsPerBlock = 1000;

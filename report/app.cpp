@@ -189,14 +189,13 @@ class RunDirectory {
     if (given) {
       path_ = *given;
     } else {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern =
-          std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
-      if (mkdtemp(pattern.data()) == nullptr) {
-        complain("cannot make a temporary directory: " + std::string(std::strerror(errno)));
+      std::string error;
+      std::optional<std::string> made = make_temporary_directory(error);
+      if (!made) {
+        complain(error);
         return false;
       }
-      path_ = pattern;
+      path_ = *made;
       owned_ = true;
     }
     fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -348,13 +347,19 @@ Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
 
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
+  std::string error;
+  const std::optional<std::string> other = program_on_path(*o.against, std::getenv("PATH"), error);
+  if (!other) {
+    complain(error);
+    return kExitFailure;
+  }
   struct stat program {};
-  if (access(o.against->c_str(), X_OK) != 0 || stat(o.against->c_str(), &program) != 0) {
-    complain("cannot run '" + printable(*o.against) + "': " + std::strerror(errno));
+  if (access(other->c_str(), X_OK) != 0 || stat(other->c_str(), &program) != 0) {
+    complain("cannot run '" + printable(*other) + "': " + std::strerror(errno));
     return kExitFailure;
   }
   if (!S_ISREG(program.st_mode)) {
-    complain("cannot run '" + printable(*o.against) +
+    complain("cannot run '" + printable(*other) +
              "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
              "; give the path of the other build's zembench-report program");
     return kExitFailure;
@@ -365,8 +370,8 @@ int compare_against(const Options& o, PreparedExports& exports) {
     return kExitFailure;
   }
   std::optional<Comparison> comparison;
-  std::string error;
   std::vector<std::string> left_notes;
+  WorkerSayings said;
   {
     StopSignals stop_signals;
     RunDirectory dir;
@@ -374,7 +379,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     if (test_files_in_the_way(dir)) return kExitFailure;
     AgainstPlan plan;
     plan.self_program = *self;
-    plan.other_program = *o.against;
+    plan.other_program = *other;
     plan.dir = dir.path();
     SideDirectory new_dir, old_dir;
     if (o.duet) {
@@ -390,6 +395,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     plan.blocks = o.blocks.value_or(kDefaultBlocks);
     plan.duet = o.duet;
     plan.stop = &stop_signal;
+    plan.said = &said;
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
@@ -408,17 +414,25 @@ int compare_against(const Options& o, PreparedExports& exports) {
       }
     }
   }
+  // What the builds wrote to their standard error is theirs, not this
+  // program's: each text goes under the name of the build that wrote it.
+  auto tell_said = [&] {
+    for (const std::string& message : said.messages()) complain(message);
+  };
   if (!comparison && stop_signal != 0) {
     complain("interrupted; no figures");
+    tell_said();
     return kExitSignalBase + stop_signal;
   }
   if (!comparison) {
     // The error may quote what another program sent.
     complain(printable(error));
     for (const std::string& note : left_notes) complain(note);
+    tell_said();
     return kExitFailure;
   }
-  if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
+  tell_said();
+  if (!put_out(comparison_text(*comparison, *other, "this build"))) return kExitFailure;
   return export_comparison(exports, *comparison);
 }
 

@@ -6,16 +6,20 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
@@ -24,6 +28,7 @@
 #include "report/measure/sessions.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
+#include "report/stats/utf8.h"
 
 extern char** environ;
 
@@ -38,7 +43,12 @@ constexpr int kMostRequestedRuns = 1000000;
 constexpr std::chrono::seconds kWorkerEndGrace{2};
 const std::string kCleanEnd = "it ended with status 0";
 constexpr std::chrono::milliseconds kStopLook{100};
-constexpr const char* kWorkerName = "zembench-report";
+// Where Linux gives no descriptor for a process's end, the report looks
+// whether the worker has ended this often.
+constexpr std::chrono::milliseconds kEndLook{10};
+// The times a worker sends are rounded to the shortest text that reads
+// back the same; a block's own time is allowed this much more for it.
+constexpr double kBlockTimeSlack = 1e-6;
 // A line from a worker is at most this long, plus room for each time it
 // was asked for; a program that floods the socket without line ends is not
 // a worker.
@@ -91,11 +101,61 @@ std::string times_prefix(Benchmark b, int edition) {
   return std::string("times ") + info(b).letter + " " + std::to_string(edition);
 }
 
+// The workers that run now, so that what their children leave behind can
+// be told from them.
+std::vector<pid_t>& live_workers() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void forget_worker(pid_t pid) { std::erase(live_workers(), pid); }
+
+// The report's children by /proc: a process whose parent ends is handed
+// to the report, a child subreaper, instead of to init.
+std::vector<pid_t> own_children() {
+  std::vector<pid_t> out;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return out;
+  while (const dirent* t = readdir(tasks)) {
+    if (t->d_name[0] == '.') continue;
+    std::ifstream in(std::string("/proc/self/task/") + t->d_name + "/children");
+    long pid = 0;
+    while (in >> pid) out.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(tasks);
+  return out;
+}
+
+// Kills and reaps every child of the report that is not a running worker:
+// what a worker's children left when their parent ended (a wrapper's,
+// or one that left the worker's process group with setsid()).  Their own
+// children come to the report as they end, and go in the next pass.
+void end_orphans() {
+  constexpr int kMostPasses = 64;
+  for (int pass = 0; pass < kMostPasses; ++pass) {
+    std::vector<pid_t> orphans;
+    for (pid_t child : own_children()) {
+      const std::vector<pid_t>& live = live_workers();
+      if (std::find(live.begin(), live.end(), child) == live.end()) orphans.push_back(child);
+    }
+    if (orphans.empty()) break;
+    for (pid_t orphan : orphans) {
+      kill(orphan, SIGKILL);
+      // A process that made a group or session of its own leads it.
+      kill(-orphan, SIGKILL);
+      waitpid(orphan, nullptr, 0);
+    }
+  }
+  if (!live_workers().empty()) return;
+  // Without /proc, what has ended by itself is still reaped.
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
 // Reaps an ended worker, first killing whatever it left in its process
-// group (a script's children, which would keep standard error open and
-// hang whoever reads it); the group's number stays the worker's until it
-// is reaped.  Answers the pid once reaped, 0 while it still runs, -1 when
-// it cannot be waited for.
+// group (a script's children, which would keep its outputs open); the
+// group's number stays the worker's until it is reaped.  Answers the pid
+// once reaped, 0 while it still runs, -1 when it cannot be waited for.
 pid_t reap(pid_t pid, int& status, bool block) {
   siginfo_t info{};
   info.si_pid = 0;
@@ -103,26 +163,55 @@ pid_t reap(pid_t pid, int& status, bool block) {
     return -1;
   if (info.si_pid != pid) return 0;
   kill(-pid, SIGKILL);
-  return waitpid(pid, &status, 0);
-}
-
-// Gives a worker the grace to end by itself, then kills its group.
-// Answers as reap() does, and 0 when the worker had to be killed.
-pid_t reap_within(pid_t pid, int& status, std::chrono::milliseconds grace) {
-  const auto until = std::chrono::steady_clock::now() + grace;
-  pid_t got = 0;
-  while ((got = reap(pid, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (got != 0) return got;
-  kill(-pid, SIGKILL);
-  reap(pid, status, true);
-  return 0;
+  const pid_t got = waitpid(pid, &status, 0);
+  forget_worker(pid);
+  end_orphans();
+  return got;
 }
 
 volatile std::sig_atomic_t worker_stop = 0;
 
 extern "C" void note_worker_stop(int) { worker_stop = 1; }
+
+// Says "alive" between two runs when the last line the worker sent is
+// kKeepAlive old, so that a long block is not taken for a silent worker.
+class KeepAlive final : public Progress {
+ public:
+  explicit KeepAlive(bool wanted) : wanted_(wanted) { sent(); }
+  void sent() { last_ = std::chrono::steady_clock::now(); }
+  void update(Benchmark, int, std::size_t, std::size_t) override {
+    if (!wanted_ || std::chrono::steady_clock::now() - last_ < kKeepAlive) return;
+    write_all(STDOUT_FILENO, "alive\n");
+    sent();
+  }
+  void finish() override {}
+
+ private:
+  bool wanted_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// A time as the worker writes it: a JSON number (no hexadecimal, no
+// "inf"), from the shortest to the longest time an export holds.
+std::optional<double> time_of_word(const std::string& word) {
+  std::string ignored;
+  const std::optional<json::Value> v = json::parse(word, ignored);
+  if (!v || v->number() == nullptr) return std::nullopt;
+  const double t = *v->number();
+  if (!(t >= kShortestTime_s && t <= kLongestTime_s)) return std::nullopt;
+  return t;
+}
+
+// The first line of a script names its interpreter ("#!/bin/sh"); empty
+// for a program that is no script.
+std::string interpreter_of(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("#!", 0) != 0) return "";
+  const std::size_t from = line.find_first_not_of(" \t", 2);
+  if (from == std::string::npos) return "";
+  return line.substr(from, line.find_first_of(" \t\r", from) - from);
+}
 
 }  // namespace
 
@@ -198,17 +287,85 @@ std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchm
   }
   std::vector<double> times;
   for (std::size_t i = 3; i < w.size(); ++i) {
-    char* end = nullptr;
-    const double t = std::strtod(w[i].c_str(), &end);
-    // The same range as a time read from an export.
-    if (*end != '\0' || !(t >= kShortestTime_s && t <= kLongestTime_s)) {
+    // The same form and range as a time read from an export.
+    const std::optional<double> t = time_of_word(w[i]);
+    if (!t) {
       error = "'" + w[i].substr(0, 30) + "' is not a time in seconds from " +
-              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s);
+              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s) +
+              " written as a JSON number";
       return std::nullopt;
     }
-    times.push_back(t);
+    times.push_back(*t);
   }
   return times;
+}
+
+bool times_fit_block(const std::vector<double>& times, double block_seconds, std::string& error) {
+  double sum = 0;
+  for (double t : times) sum += t;
+  if (sum <= block_seconds * (1 + kBlockTimeSlack) + kBlockTimeSlack) return true;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "its %zu times add up to %.6g s, but the whole block took %.6g s as this report "
+                "timed it: they cannot be true",
+                times.size(), sum, block_seconds);
+  error = text;
+  return false;
+}
+
+void bound_context(Context& c) {
+  for (std::string* field :
+       {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.date, &c.host,
+        &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+    std::size_t at = 0, chars = 0;
+    while (at < field->size() && chars < kLongestContextField_chars) {
+      const std::size_t n = utf8_length(*field, at);
+      at += n == 0 ? 1 : n;
+      ++chars;
+    }
+    if (at < field->size()) {
+      field->resize(at);
+      *field += "…";
+    }
+  }
+}
+
+void WorkerSayings::add(const std::string& who, const std::string& text,
+                        std::uintmax_t more_bytes) {
+  if (text.empty() && more_bytes == 0) return;
+  std::string message = who + " said:";
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    message += "\n  " + printable(std::string_view(text).substr(from, end - from));
+    from = end + 1;
+  }
+  if (more_bytes > 0)
+    message += "\n  (and " + std::to_string(more_bytes) + " bytes more, not kept)";
+  if (std::find(messages_.begin(), messages_.end(), message) == messages_.end())
+    messages_.push_back(std::move(message));
+}
+
+std::optional<std::string> program_on_path(const std::string& name, const char* path,
+                                           std::string& error) {
+  if (name.find('/') != std::string::npos) return name;
+  const std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = std::min(dirs.find(':', from), dirs.size());
+    const std::string dir = dirs.substr(from, colon - from);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st {};
+    if (!name.empty() && ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (colon == dirs.size()) break;
+    from = colon + 1;
+  }
+  error = "cannot find '" + printable(name) + "' in the directories of PATH (" + printable(dirs) +
+          "); give the other build's zembench-report program by its path";
+  return std::nullopt;
 }
 
 int serve_worker(int protocol_asked, const std::string& dir) {
@@ -222,8 +379,14 @@ int serve_worker(int protocol_asked, const std::string& dir) {
   stop.sa_handler = note_worker_stop;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTERM, &stop, nullptr);
-  if (!write_all(STDOUT_FILENO, hello_line(kWorkerProtocol))) return kExitFailure;
-  if (protocol_asked != kWorkerProtocol) return kExitUsage;
+  // Started through a script that does not exec it, the worker's parent
+  // is the script's shell, which a killed report's end reaches; the worker
+  // then stops before its next run as well.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  const bool spoken = protocol_asked >= kOldestWorkerProtocol && protocol_asked <= kWorkerProtocol;
+  if (!write_all(STDOUT_FILENO, hello_line(spoken ? protocol_asked : kWorkerProtocol)))
+    return kExitFailure;
+  if (!spoken) return kExitUsage;
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     write_all(STDOUT_FILENO,
@@ -260,9 +423,8 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       runs = whole(w[4], 0, kMostRequestedRuns);
     }
     if (!b || !edition || !warmup || !runs) {
-      write_all(STDOUT_FILENO, "error not a request of protocol " +
-                                   std::to_string(kWorkerProtocol) + ": '" + line.substr(0, 60) +
-                                   "'\n");
+      write_all(STDOUT_FILENO, "error not a request of protocol " + std::to_string(protocol_asked) +
+                                   ": '" + line.substr(0, 60) + "'\n");
       status = kExitUsage;
       break;
     }
@@ -274,12 +436,12 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       plan.runs = std::max(*runs, 1);
       plan.warmup = *warmup;
       plan.stop = &worker_stop;
-      NoProgress quiet;
+      KeepAlive alive(protocol_asked >= 2);
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
       std::optional<std::vector<Series>> series;
       try {
-        series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+        series = run_plan(plan, {sessions[*edition - 1].get()}, alive, error);
       } catch (const RunDirectoryFault& fault) {
         // Not a wrong result: the directory is full, cannot be written or
         // another process's test file is in it.
@@ -309,33 +471,49 @@ Worker::~Worker() {
   if (pid_ > 0) {
     // Without its input the worker ends between two runs; one that does
     // not is killed.
-    int status = 0;
-    reap_within(pid_, status, kWorkerEndGrace);
+    ended_text();
   }
+  if (said_fd_ >= 0) ::close(said_fd_);
+  if (pid_fd_ >= 0) ::close(pid_fd_);
 }
 
 bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::string& error) {
   name_ = name;
   stop_ = launch.stop;
+  said_to_ = launch.said;
+  // Whatever a worker leaves behind when it ends comes to the report, not
+  // to init, so that the report can end it (see end_orphans()).
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     error = "cannot make a socket pair for " + name_ + ": " + std::strerror(errno);
     return false;
   }
-  sv[0] = above_standard(sv[0]);
-  sv[1] = above_standard(sv[1]);
-  if (sv[0] < 0 || sv[1] < 0) {
-    error = "cannot place the socket of " + name_ + ": " + std::strerror(errno);
-    if (sv[0] >= 0) ::close(sv[0]);
-    if (sv[1] >= 0) ::close(sv[1]);
+  int said[2];
+  if (pipe2(said, O_CLOEXEC) != 0) {
+    error = "cannot make a pipe for " + name_ + "'s standard error: " + std::strerror(errno);
+    ::close(sv[0]);
+    ::close(sv[1]);
     return false;
   }
-  // Everything the child needs is made before fork.
-  // Both builds get the same name as their first argument, so that the
-  // length of their paths does not shift one build's stack against the
-  // other's.
-  std::vector<std::string> args{kWorkerName, "--worker=" + std::to_string(kWorkerProtocol), "--dir",
-                                launch.dir};
+  sv[0] = above_standard(sv[0]);
+  sv[1] = above_standard(sv[1]);
+  said[0] = above_standard(said[0]);
+  said[1] = above_standard(said[1]);
+  if (sv[0] < 0 || sv[1] < 0 || said[0] < 0 || said[1] < 0) {
+    error = "cannot place the socket of " + name_ + ": " + std::strerror(errno);
+    for (int fd : {sv[0], sv[1], said[0], said[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return false;
+  }
+  fcntl(said[0], F_SETFL, O_NONBLOCK);
+  // Everything the child needs is made before fork.  The worker's first
+  // argument is the path it is started by, so that what it says names
+  // itself; the caller gives both builds paths of the same length, so that
+  // neither build's stack is shifted against the other's.
+  std::vector<std::string> args{launch.program, "--worker=" + std::to_string(kWorkerProtocol),
+                                "--dir", launch.dir};
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::strncmp(*e, "ZEMBENCH_PADDING=", 17) != 0) env.emplace_back(*e);
@@ -350,13 +528,15 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   CPU_ZERO(&cpus);
   if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
   const std::string not_started = "error cannot start it: ";
+  const std::string interpreter = interpreter_of(launch.program);
+  const std::string interpreter_missing =
+      not_started + "its interpreter '" + printable(interpreter) + "' is missing\n";
 
   const pid_t report = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     error = "cannot start " + name_ + ": " + std::strerror(errno);
-    ::close(sv[0]);
-    ::close(sv[1]);
+    for (int fd : {sv[0], sv[1], said[0], said[1]}) ::close(fd);
     return false;
   }
   if (pid_ == 0) {
@@ -369,17 +549,29 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != report) _exit(kExitNotStarted);
     if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
-    if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
+    if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0 ||
+        dup2(said[1], STDERR_FILENO) < 0)
+      _exit(kExitNotStarted);
     execve(launch.program.c_str(), argv.data(), envp.data());
-    const char* why = std::strerror(errno);
+    const int failed = errno;
+    if (failed == ENOENT && !interpreter.empty() && access(interpreter.c_str(), F_OK) != 0) {
+      (void)!::write(STDOUT_FILENO, interpreter_missing.data(), interpreter_missing.size());
+      _exit(kExitNotStarted);
+    }
+    const char* why = std::strerror(failed);
     (void)!::write(STDOUT_FILENO, not_started.data(), not_started.size());
     (void)!::write(STDOUT_FILENO, why, std::strlen(why));
     (void)!::write(STDOUT_FILENO, "\n", 1);
     _exit(kExitNotStarted);
   }
   setpgid(pid_, pid_);
+  live_workers().push_back(pid_);
   ::close(sv[1]);
+  ::close(said[1]);
   fd_ = sv[0];
+  said_fd_ = said[0];
+  pid_fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pid_fd_ >= 0) pid_fd_ = above_standard(pid_fd_);
 
   std::optional<std::string> hello = read_line(error);
   if (!hello) {
@@ -412,6 +604,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
     return false;
   }
   context_ = std::move(*c);
+  bound_context(context_);
   return true;
 }
 
@@ -425,17 +618,21 @@ bool Worker::send_run(Benchmark b, int edition, int warmup, int runs, std::strin
   pending_benchmark_ = b;
   pending_edition_ = edition;
   pending_runs_ = runs;
+  sent_at_ = std::chrono::steady_clock::now();
   return send(run_request(b, edition, warmup, runs), error);
 }
 
 std::optional<std::vector<double>> Worker::collect(std::string& error) {
   std::optional<std::string> line = read_line(error);
+  const double block_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent_at_).count();
   if (!line) {
     error = name_ + " gave no answer: " + error;
     return std::nullopt;
   }
   std::optional<std::vector<double>> times =
       times_of_answer(*line, pending_benchmark_, pending_edition_, pending_runs_, error);
+  if (times && !times_fit_block(*times, block_seconds, error)) times.reset();
   if (!times) error = name_ + ": " + error;
   return times;
 }
@@ -443,9 +640,7 @@ std::optional<std::vector<double>> Worker::collect(std::string& error) {
 bool Worker::finish(std::string& error) {
   if (!send("quit\n", error)) return false;
   ::shutdown(fd_, SHUT_WR);
-  std::string ignored;
-  while (read_line(ignored)) {
-  }
+  wait_for_end(kWorkerEndGrace);
   ::close(fd_);
   fd_ = -1;
   const std::string end = ended_text();
@@ -454,8 +649,68 @@ bool Worker::finish(std::string& error) {
   return false;
 }
 
+void Worker::take_said() {
+  if (said_fd_ < 0) return;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = ::read(said_fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // At the end of the pipe it is closed, so that polling it stops.
+      if (n == 0) {
+        ::close(said_fd_);
+        said_fd_ = -1;
+      }
+      return;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    const std::size_t kept =
+        std::min(got, kKeptSaid_bytes - std::min(kKeptSaid_bytes, said_.size()));
+    said_.append(chunk, kept);
+    said_more_bytes_ += got - kept;
+  }
+}
+
+bool Worker::take_output() {
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n == 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    if (buffer_.find('\n') != std::string::npos) return true;
+  }
+}
+
+void Worker::wait_for_end(std::chrono::milliseconds grace) {
+  const auto until = std::chrono::steady_clock::now() + grace;
+  while (pid_ > 0 && !exited_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p[2] = {{said_fd_, POLLIN, 0}, {pid_fd_, POLLIN, 0}};
+    const auto look = pid_fd_ >= 0 ? left : std::min(left, kEndLook);
+    poll(p, 2, static_cast<int>(look.count()));
+    take_said();
+    look_for_end(p[1].revents);
+  }
+}
+
+void Worker::look_for_end(short pid_events) {
+  if (pid_ <= 0 || exited_) return;
+  if (pid_fd_ >= 0) {
+    exited_ = (pid_events & POLLIN) != 0;
+    return;
+  }
+  siginfo_t info{};
+  info.si_pid = 0;
+  exited_ = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+            info.si_pid == pid_;
+}
+
 std::optional<std::string> Worker::read_line(std::string& error) {
-  const auto until = std::chrono::steady_clock::now() + kWorkerSilence;
+  auto until = std::chrono::steady_clock::now() + kWorkerSilence;
   const std::size_t most =
       kMostLineBytes + kMostTimeBytes * static_cast<std::size_t>(std::max(pending_runs_, 0));
   // Only what arrived since the last look is searched for the line end.
@@ -464,6 +719,13 @@ std::optional<std::string> Worker::read_line(std::string& error) {
     if (const std::size_t newline = buffer_.find('\n', searched); newline != std::string::npos) {
       std::string line = buffer_.substr(0, newline);
       buffer_.erase(0, newline + 1);
+      searched = 0;
+      // A worker busy with a long block says it is alive: the silence
+      // limit starts again.
+      if (line == "alive") {
+        until = std::chrono::steady_clock::now() + kWorkerSilence;
+        continue;
+      }
       return line;
     }
     searched = buffer_.size();
@@ -473,20 +735,28 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       ended_text();
       return std::nullopt;
     }
+    if (exited_) {
+      // What the worker wrote before it ended is read; a process it left
+      // behind may hold the socket open, so its end is not waited for.
+      if (take_output() && buffer_.find('\n', searched) != std::string::npos) continue;
+      error = ended_text();
+      return std::nullopt;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       if (pid_ > 0) kill(-pid_, SIGKILL);
       error =
           "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
+      ended_text();
       return std::nullopt;
     }
     // The stop flag is looked at every tenth of a second: once set, the
-    // worker is asked to stop before its next run, and one that has not
-    // answered a moment later is ended, so that a signal to the report
-    // never waits for a worker that does not heed it.
+    // worker's group is asked to stop before its next run, and one that
+    // has not answered a moment later is ended, so that a signal to the
+    // report never waits for a worker that does not heed it.
     if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(-pid_, SIGTERM);
       stop_passed_ = true;
       stop_until_ = std::chrono::steady_clock::now() + kWorkerEndGrace;
     }
@@ -496,26 +766,36 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       ended_text();
       return std::nullopt;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const int ready =
-        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
+    pollfd p[3] = {{fd_, POLLIN, 0}, {said_fd_, POLLIN, 0}, {pid_fd_, POLLIN, 0}};
+    const auto look = pid_fd_ >= 0 ? kStopLook : std::min(kStopLook, kEndLook);
+    const int ready = poll(p, 3, static_cast<int>(std::min<long long>(left.count(), look.count())));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char chunk[8192];
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    take_said();
+    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      look_for_end(p[2].revents);
+      continue;
+    }
+    if (!take_output()) {
       error = ended_text();
       return std::nullopt;
     }
-    buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
 
 std::string Worker::ended_text() {
   if (pid_ <= 0) return end_;
   int status = 0;
-  const pid_t got = reap_within(pid_, status, kWorkerEndGrace);
+  wait_for_end(kWorkerEndGrace);
+  pid_t got = 0;
+  if (exited_) got = reap(pid_, status, true);
+  if (got == 0) {
+    kill(-pid_, SIGKILL);
+    reap(pid_, status, true);
+  }
+  take_said();
+  if (said_to_ != nullptr) said_to_->add(name_, said_, said_more_bytes_);
+  said_.clear();
+  said_more_bytes_ = 0;
   pid_ = -1;
   if (got == 0) return end_ = "it closed its output and was stopped";
   if (got < 0) return end_ = "it has ended";

@@ -228,6 +228,18 @@ bool OutputFile::commit(const std::string& text, std::string& error) {
   return false;
 }
 
+std::optional<std::string> make_temporary_directory(std::string& error) {
+  const char* tmp = std::getenv("TMPDIR");
+  const bool given = tmp != nullptr && *tmp != '\0';
+  const std::string parent = given ? tmp : "/tmp";
+  std::string pattern = parent + "/zembench-report.XXXXXX";
+  if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+  error = "cannot make a temporary directory in " + quoted(parent) +
+          (given ? " (the directory TMPDIR names)" : "") + ": " + errno_text() +
+          (given ? "; set TMPDIR to a directory that can be written, or unset it" : "");
+  return std::nullopt;
+}
+
 bool outputs_are_apart(const std::vector<std::string>& outputs,
                        const std::vector<std::string>& inputs, std::string& error) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {

@@ -51,6 +51,11 @@ class OutputFile {
   int fd_ = -1;
 };
 
+// A fresh private directory "zembench-report.XXXXXX" in $TMPDIR, or in
+// /tmp when TMPDIR is unset or empty.  The error names the directory, and
+// TMPDIR when it came from there.
+std::optional<std::string> make_temporary_directory(std::string& error);
+
 // Refuses two outputs to one file, and an output that is one of the
 // inputs: the same file by device and inode where it exists, the same
 // directory and name where it does not yet.
