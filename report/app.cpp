@@ -200,7 +200,7 @@ class RunDirectory {
     }
     fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-      complain("cannot open directory '" + path_ + "': " + std::strerror(errno));
+      complain("cannot open directory '" + printable(path_) + "': " + error_text(errno));
       return false;
     }
     return true;
@@ -225,6 +225,19 @@ class RunDirectory {
 bool name_in_directory(int dir_fd, const char* name) {
   HostFiles files(dir_fd);
   return files.get_attributes(name).ok();
+}
+
+// The name of a test file as it is spelt on the disk (the editions' DOS
+// matches names in any case, so "TEST.$$$" is the file "test.$$$").
+std::string name_on_disk(const std::string& dir, const char* name) {
+  std::string found = name;
+  if (DIR* entries = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(entries)) {
+      if (strcasecmp(e->d_name, name) == 0) found = e->d_name;
+    }
+    closedir(entries);
+  }
+  return found;
 }
 
 // The exports asked for, each checked and given its temporary file before
@@ -270,17 +283,33 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
                std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
                std::string (*svg)(const Subject&)) {
   int status = 0;
+  // An ending signal stops the writing before the next export; the
+  // figures are out by then, so a line says which exports are missing.
+  std::string unwritten;
   auto save = [&](std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
     std::string error;
-    if (file && !file->commit(make(subject), error)) {
-      complain(error);
-      status = kExitFailure;
+    if (file && stop_signal != 0) {
+      unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
+    } else if (file && !file->commit(make(subject), error)) {
+      // A write that the signal itself broke off is one the signal stopped.
+      if (stop_signal != 0) {
+        unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
+      } else {
+        complain(error);
+        status = kExitFailure;
+      }
     }
   };
   save(files.json, json);
   save(files.csv, csv);
   save(files.markdown, markdown);
   save(files.svg, svg);
+  if (!unwritten.empty()) {
+    complain(std::string("interrupted by signal ") + std::to_string(stop_signal) + " (" +
+             strsignal(stop_signal) + "); not written: " + unwritten +
+             "; what was there is left as it was");
+    return kExitSignalBase + stop_signal;
+  }
   return status;
 }
 
@@ -333,7 +362,8 @@ class SideDirectory {
 bool test_files_in_the_way(const RunDirectory& dir) {
   for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
     if (name_in_directory(dir.fd(), name)) {
-      complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
+      complain("'" + printable(dir.path()) + "' already holds a file named like the test file '" +
+               name + "': '" + printable(name_on_disk(dir.path(), name)) +
                "'; it is left alone: choose another directory");
       return true;
     }
@@ -406,10 +436,11 @@ int compare_against(const Options& o, PreparedExports& exports) {
     if (!comparison && !dir.owned() && !o.duet) {
       for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
         if (name_in_directory(dir.fd(), name)) {
-          left_notes.push_back(
-              "'" + dir.path() + "' now holds a file named like the test file '" + name +
-              "', which was not there at the start (the failed worker's or another "
-              "process's); it is left alone");
+          left_notes.push_back("'" + printable(dir.path()) +
+                               "' now holds a file named like the test file '" + name + "': '" +
+                               printable(name_on_disk(dir.path(), name)) +
+                               "', which was not there at the start (a failed worker's or "
+                               "another process's); it is left alone");
         }
       }
     }
@@ -458,6 +489,10 @@ int report_main(const std::vector<std::string>& args) {
     return serve_worker(*o.worker, *o.dir);
   }
 
+  // From here on an ending signal stops the work at the next point where
+  // it can stop without leaving anything behind: the next run, or the next
+  // export once the figures are out.
+  StopSignals stop_signals;
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
@@ -482,8 +517,7 @@ int report_main(const std::vector<std::string>& args) {
     // While the test files' directory exists a signal only stops the run,
     // so that the directory is removed however early it comes; a reader of
     // standard output that has gone away stops it the same way.  The
-    // directory is gone before the figures are written, and the usual
-    // actions are back by then.
+    // directory is gone before the figures are written.
     StopSignals stop_signals;
     RunDirectory dir;
     if (!dir.open(o.dir)) return kExitFailure;

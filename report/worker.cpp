@@ -486,12 +486,12 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-    error = "cannot make a socket pair for " + name_ + ": " + std::strerror(errno);
+    error = "cannot make a socket pair for " + name_ + ": " + error_text(errno);
     return false;
   }
   int said[2];
   if (pipe2(said, O_CLOEXEC) != 0) {
-    error = "cannot make a pipe for " + name_ + "'s standard error: " + std::strerror(errno);
+    error = "cannot make a pipe for the standard error of " + name_ + ": " + error_text(errno);
     ::close(sv[0]);
     ::close(sv[1]);
     return false;
@@ -501,7 +501,7 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   said[0] = above_standard(said[0]);
   said[1] = above_standard(said[1]);
   if (sv[0] < 0 || sv[1] < 0 || said[0] < 0 || said[1] < 0) {
-    error = "cannot place the socket of " + name_ + ": " + std::strerror(errno);
+    error = "cannot place the socket of " + name_ + ": " + error_text(errno);
     for (int fd : {sv[0], sv[1], said[0], said[1]}) {
       if (fd >= 0) ::close(fd);
     }
@@ -671,15 +671,15 @@ void Worker::take_said() {
   }
 }
 
-bool Worker::take_output() {
+Worker::Output Worker::take_output() {
   char chunk[8192];
   for (;;) {
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
-    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Output::kNone : Output::kEnd;
+    if (n == 0) return Output::kEnd;
     buffer_.append(chunk, static_cast<std::size_t>(n));
-    if (buffer_.find('\n') != std::string::npos) return true;
+    return Output::kSome;
   }
 }
 
@@ -738,7 +738,7 @@ std::optional<std::string> Worker::read_line(std::string& error) {
     if (exited_) {
       // What the worker wrote before it ended is read; a process it left
       // behind may hold the socket open, so its end is not waited for.
-      if (take_output() && buffer_.find('\n', searched) != std::string::npos) continue;
+      if (take_output() == Output::kSome) continue;
       error = ended_text();
       return std::nullopt;
     }
@@ -775,7 +775,7 @@ std::optional<std::string> Worker::read_line(std::string& error) {
       look_for_end(p[2].revents);
       continue;
     }
-    if (!take_output()) {
+    if (take_output() == Output::kEnd) {
       error = ended_text();
       return std::nullopt;
     }

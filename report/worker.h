@@ -137,8 +137,9 @@ class Worker {
   std::optional<std::string> read_line(std::string& error);
   // Reads what the worker wrote to its standard error, without waiting.
   void take_said();
-  // Reads what has arrived on the socket, without waiting; false at its end.
-  bool take_output();
+  // Reads a piece of what has arrived on the socket, without waiting.
+  enum class Output { kSome, kNone, kEnd };
+  Output take_output();
   // Waits up to the grace for the worker to end, reading its outputs.
   void wait_for_end(std::chrono::milliseconds grace);
   // Notes whether the worker has ended, from its descriptor's poll events

@@ -17,4 +17,8 @@ struct RunDirectoryFault {
 // The message for standard error, naming the directory.
 std::string describe(const RunDirectoryFault& fault, const std::string& directory);
 
+// What an errno means, with the limit that was reached where one was: the
+// open files a process may have (ulimit -n), the largest file (ulimit -f).
+std::string error_text(int error_number);
+
 }  // namespace zembench::report

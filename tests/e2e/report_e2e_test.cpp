@@ -500,7 +500,8 @@ TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirector
     EXPECT_EQ(r.out, "");
     for (const auto& entry : fs::directory_iterator(tmp)) ADD_FAILURE() << "left: " << entry.path();
     EXPECT_EQ(fs::exists(given / "TEST.$$$"), c.in_given);
-    EXPECT_EQ(r.err.find("now holds a file named like the test file") != std::string::npos,
+    EXPECT_EQ(r.err.find("now holds a file named like the test file 'test.$$$': 'TEST.$$$'") !=
+                  std::string::npos,
               c.in_given)
         << r.err;
   }
