@@ -131,8 +131,10 @@ TEST_F(ReportExportsE2e, MessagesNameThePathAndTheCause) {
        "the run directory '/proc' cannot be written: No such file or directory; it is the kernel's "
        "view of its processes (a proc file system), not a directory of files"},
       // The limit is set in a shell of its own, whose redirections would
-      // need descriptors above it.
-      {"sh -c 'ulimit -n 4; exec \"$0\" --kernels I --edition 1 -r 2' \"$0\"", "1",
+      // need descriptors above it; what the test runner left open is closed.
+      {"sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\" --kernels I "
+       "--edition 1 -r 2' \"$0\"",
+       "1",
        "cannot open /dev/null: Too many open files (this process may have 4 open at once, as "
        "ulimit -n sets)"},
       {"TMPDIR=/nonexistent \"$0\" --kernels I --edition 1 -r 2", "1",
