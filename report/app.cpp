@@ -227,19 +227,6 @@ bool name_in_directory(int dir_fd, const char* name) {
   return files.get_attributes(name).ok();
 }
 
-// The name of a test file as it is spelt on the disk (the editions' DOS
-// matches names in any case, so "TEST.$$$" is the file "test.$$$").
-std::string name_on_disk(const std::string& dir, const char* name) {
-  std::string found = name;
-  if (DIR* entries = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(entries)) {
-      if (strcasecmp(e->d_name, name) == 0) found = e->d_name;
-    }
-    closedir(entries);
-  }
-  return found;
-}
-
 // The exports asked for, each checked and given its temporary file before
 // anything runs.
 struct PreparedExports {
@@ -363,7 +350,7 @@ bool test_files_in_the_way(const RunDirectory& dir) {
   for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
     if (name_in_directory(dir.fd(), name)) {
       complain("'" + printable(dir.path()) + "' already holds a file named like the test file '" +
-               name + "': '" + printable(name_on_disk(dir.path(), name)) +
+               name + "': '" + printable(name_on_disk(dir.fd(), name)) +
                "'; it is left alone: choose another directory");
       return true;
     }
@@ -438,7 +425,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
         if (name_in_directory(dir.fd(), name)) {
           left_notes.push_back("'" + printable(dir.path()) +
                                "' now holds a file named like the test file '" + name + "': '" +
-                               printable(name_on_disk(dir.path(), name)) +
+                               printable(name_on_disk(dir.fd(), name)) +
                                "', which was not there at the start (a failed worker's or "
                                "another process's); it is left alone");
         }

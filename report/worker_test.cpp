@@ -84,9 +84,12 @@ TEST(WorkerProtocol, TimesMustFitTheBlockThatTheReportTimed) {
     bool fits;
   };
   const Case cases[] = {
-      {{1e-3, 2e-3}, 3.5e-3, true},  {{1e-3, 2e-3}, 3e-3, true},  // rounding of the written times
-                                                                  // is allowed for
-      {{1e-3, 2e-3}, 2.9e-3, false}, {{86400, 86400}, 0.01, false}, {{}, 0, true},
+      {{1e-3, 2e-3}, 3.5e-3, true},
+      // Exactly the block's time: the rounding of written times is allowed for.
+      {{1e-3, 2e-3}, 3e-3, true},
+      {{1e-3, 2e-3}, 2.9e-3, false},
+      {{86400, 86400}, 0.01, false},
+      {{}, 0, true},
   };
   for (const Case& c : cases) {
     std::string error;

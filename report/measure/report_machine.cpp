@@ -1,6 +1,8 @@
 #include "report/measure/report_machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -171,7 +173,8 @@ std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_
   if (name_taken_.empty() && file_present(test_file) && !own_file_present())
     name_taken_ = test_file;
   if (!name_taken_.empty())
-    return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
+    return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0,
+                             name_on_disk(dir_fd_, name_taken_)};
   if (!file_refused_) return std::nullopt;
   // The trial file is as large as edition 1's test file and is made while
   // what the run left still takes its room.
@@ -224,6 +227,23 @@ std::string kernel_view_text(const std::string& directory) {
 }
 
 }  // namespace
+
+std::string name_on_disk(int dir_fd, const std::string& name) {
+  std::string found = name;
+  const int listed = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return found;
+  DIR* entries = fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return found;
+  }
+  rewinddir(entries);
+  while (const dirent* e = readdir(entries)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) found = e->d_name;
+  }
+  closedir(entries);
+  return found;
+}
 
 std::string error_text(int error_number) {
   std::string text = std::strerror(error_number);

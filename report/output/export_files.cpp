@@ -41,7 +41,8 @@ std::string write_error_text(int error_number) {
 
 // A name from the pattern, its trailing X's made random.
 std::string random_name(std::string pattern) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   for (std::size_t at = pattern.size(); at > 0 && pattern[at - 1] == 'X'; --at)
@@ -256,10 +257,7 @@ std::string OutputFile::temporary_pattern() const {
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(other.fd_),
-      mode_(other.mode_),
-      direct_(other.direct_) {
+    : path_(std::move(other.path_)), fd_(other.fd_), mode_(other.mode_), direct_(other.direct_) {
   other.fd_ = -1;
 }
 

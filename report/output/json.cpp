@@ -112,9 +112,8 @@ std::optional<double> Reader::read_number() {
   }
   // What follows a number ends it: "0x1p-10", "1.5.2" or "1e5e5" are not
   // numbers of JSON, whatever part of them reads as one.
-  if (pos_ < text_.size() &&
-      (std::isalpha(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
-       text_[pos_] == '+' || text_[pos_] == '-')) {
+  if (pos_ < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[pos_])) ||
+                              text_[pos_] == '.' || text_[pos_] == '+' || text_[pos_] == '-')) {
     std::size_t end = pos_;
     while (end < text_.size() && end - start < kMostQuotedNumber_chars &&
            std::string_view(",]} \t\r\n").find(text_[end]) == std::string_view::npos)
