@@ -449,8 +449,9 @@ int compare_against(const Options& o, PreparedExports& exports) {
     tell_said();
     return kExitFailure;
   }
+  const bool table_out = put_out(comparison_text(*comparison, *other, "this build"));
   tell_said();
-  if (!put_out(comparison_text(*comparison, *other, "this build"))) return kExitFailure;
+  if (!table_out) return kExitFailure;
   return export_comparison(exports, *comparison);
 }
 
