@@ -1,5 +1,7 @@
 #include "report/against.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,13 @@ struct RoundWorkers {
   Worker newer, older;
 };
 
+// How messages name each build.
+std::string build_name(const AgainstPlan& plan, bool newer) {
+  if (newer) return "this build's worker";
+  return "the other build '" + (plan.other_label.empty() ? plan.other_program : plan.other_label) +
+         "'";
+}
+
 // Starts both workers of a round, in an order drawn at random: the first
 // process of a pair may find the machine otherwise than the second.
 bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
@@ -65,9 +74,8 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   other.cpu = old_cpu;
   fresh.environment_padding = padding(random);
   other.environment_padding = padding(random);
-  auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
-  const std::string& label = plan.other_label.empty() ? plan.other_program : plan.other_label;
-  auto start_old = [&] { return w.older.start(other, "the other build '" + label + "'", error); };
+  auto start_new = [&] { return w.newer.start(fresh, build_name(plan, true), error); };
+  auto start_old = [&] { return w.older.start(other, build_name(plan, false), error); };
   if (std::bernoulli_distribution(0.5)(random)) return start_new() && start_old();
   return start_old() && start_new();
 }
@@ -78,6 +86,18 @@ std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int war
   return w.collect(error);
 }
 
+// The two builds share the run directory when they alternate: a test file
+// left in it after one build's block is that build's, and is named so,
+// before the other build's run could take it for another process's.
+bool left_nothing(const AgainstPlan& plan, const SeriesWork& s, bool newer, std::string& error) {
+  const std::vector<std::string> left = test_files_in(plan.dir);
+  if (left.empty()) return true;
+  error = build_name(plan, newer) + " left the file '" + left.front() + "' in the run directory '" +
+          plan.dir + "' after its block of " + command_name(s.benchmark, s.edition) +
+          ": a worker removes its test file after every run";
+  return false;
+}
+
 // One block of each build, one after the other in the order drawn: the log
 // of the ratio of their medians.
 bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, bool new_first,
@@ -86,7 +106,9 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, b
   Worker& a = new_first ? w.newer : w.older;
   Worker& b = new_first ? w.older : w.newer;
   if (!(first = block(a, s, plan.warmup, s.runs_per_block, error))) return false;
+  if (!left_nothing(plan, s, new_first, error)) return false;
   if (!(second = block(b, s, plan.warmup, s.runs_per_block, error))) return false;
+  if (!left_nothing(plan, s, !new_first, error)) return false;
   const std::vector<double>& n = new_first ? *first : *second;
   const std::vector<double>& o = new_first ? *second : *first;
   const double mn = median_of(n), mo = median_of(o);
@@ -202,6 +224,19 @@ class SameLengthNames {
 };
 
 }  // namespace
+
+std::vector<std::string> test_files_in(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* entries = opendir(dir.c_str());
+  if (entries == nullptr) return out;
+  while (const dirent* e = readdir(entries)) {
+    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+      if (strcasecmp(e->d_name, name) == 0) out.push_back(e->d_name);
+    }
+  }
+  closedir(entries);
+  return out;
+}
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {

@@ -51,6 +51,10 @@ struct AgainstPlan {
 inline constexpr int kMostRunsPerBlock = 1000;
 inline constexpr int kFewestRunsPerBlock = 3;
 
+// The files in a directory named like the editions' test files (in any
+// case, as their DOS matches names), as spelt on the disk.
+std::vector<std::string> test_files_in(const std::string& dir);
+
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's
 // contexts are the workers' own; method describes the pairing and CPUs.

@@ -166,16 +166,8 @@ bool colours_wanted() {
 // where nothing else writes: a worker killed in the middle of F cannot
 // remove its own.
 void remove_left_test_files(const std::string& dir) {
-  DIR* entries = opendir(dir.c_str());
-  if (entries == nullptr) return;
-  std::vector<std::string> left;
-  while (const dirent* e = readdir(entries)) {
-    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
-      if (strcasecmp(e->d_name, name) == 0) left.push_back(dir + "/" + e->d_name);
-    }
-  }
-  closedir(entries);
-  for (const std::string& path : left) {
+  for (const std::string& name : test_files_in(dir)) {
+    const std::string path = dir + "/" + name;
     struct stat file {};
     if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) unlink(path.c_str());
   }

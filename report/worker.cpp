@@ -205,9 +205,15 @@ std::optional<double> time_of_word(const std::string& word) {
 // The first line of a script names its interpreter ("#!/bin/sh"); empty
 // for a program that is no script.
 std::string interpreter_of(const std::string& program) {
+  // Only the start of the file is read: a program's file may be large and
+  // hold no line end for long.
+  constexpr std::streamsize kMostFirstLine_bytes = 256;
   std::ifstream in(program, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line.rfind("#!", 0) != 0) return "";
+  std::string line(kMostFirstLine_bytes, '\0');
+  in.read(line.data(), kMostFirstLine_bytes);
+  line.resize(static_cast<std::size_t>(in.gcount()));
+  line = line.substr(0, line.find('\n'));
+  if (line.rfind("#!", 0) != 0) return "";
   const std::size_t from = line.find_first_not_of(" \t", 2);
   if (from == std::string::npos) return "";
   return line.substr(from, line.find_first_of(" \t\r", from) - from);

@@ -174,6 +174,7 @@ TEST_F(ReportWorkersE2e, RelaysOfTheOtherBuildAreCheckedAndLabelled) {
       "print }');;");
   const std::string hex = hello + "T=0x1p-10\n" + answer_all;
   const std::string keep_alive = relay("times*) printf 'alive\\nalive\\n';;");
+  const std::string leaves_test_file = relay("times*) : > \"$3/TEST.\\$\\$\\$\";;");
   const std::string says = "#!/bin/sh\necho 'a word from the other build' >&2\nexec BUILD \"$@\"\n";
   const std::string floods = "#!/bin/sh\nhead -c 50000000 /dev/zero | tr '\\0' x >&2\nexit 3\n";
   const std::string long_compiler = relay(
@@ -188,6 +189,8 @@ TEST_F(ReportWorkersE2e, RelaysOfTheOtherBuildAreCheckedAndLabelled) {
       {"a time in hexadecimal", hex.c_str(), 1,
        "'0x1p-10' is not a time in seconds from 1e-12 to 86400 written as a JSON number"},
       {"keep-alive lines", keep_alive.c_str(), 0, ""},
+      {"a test file left after the block", leaves_test_file.c_str(), 1,
+       "the other build '%' left the file 'TEST.$$$' in the run directory '"},
       {"a word on standard error", says.c_str(), 0,
        "the other build '%' said:\n  a word from the other build\n"},
       {"a flood on standard error", floods.c_str(), 1, "bytes more, not kept)"},
