@@ -151,6 +151,10 @@ TEST_F(ReportExportsE2e, MessagesNameThePathAndTheCause) {
   };
   const std::string testdata = program_from_environment("ZEMBENCH_SOURCE_DIR") + "/report/testdata";
   for (const Case& c : cases) {
+    // Under the sanitizers the descriptor limit starves their run-time,
+    // which then reports false type errors (it cannot read the memory map).
+    if (ZEMBENCH_E2E_SANITIZED && std::string(c.script).find("ulimit -n") != std::string::npos)
+      continue;
     RunResult r = shell("T=" + shell_quote(testdata) + "\n" + c.script + " > out; echo $?");
     ASSERT_TRUE(r.exited) << c.script;
     EXPECT_EQ(r.out, std::string(c.status) + "\n") << c.script << "\n" << r.err;

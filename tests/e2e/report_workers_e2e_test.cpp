@@ -294,12 +294,15 @@ TEST_F(ReportWorkersE2e, ABuildGivenByNameIsFoundOnPath) {
 // in version 2 of the protocol; asked for version 1 it speaks that one,
 // without such lines.
 TEST_F(ReportWorkersE2e, AWorkerSaysItIsAliveDuringALongBlock) {
+  const std::string runs = ZEMBENCH_E2E_SANITIZED ? "300" : "1500";
   for (const int version : {2, 1}) {
     RunOptions options;
     options.argv = {program_, "--worker=" + std::to_string(version), "--dir",
                     scratch_.path().string()};
-    // Some seconds of runs, more than the keep-alive interval of 2 s.
-    options.input = "run X 2 200 1500\nquit\n";
+    // Some seconds of runs, more than the keep-alive interval of 2 s (the
+    // sanitizers make each run about five times slower).
+    options.input =
+        "run X 2 " + std::string(ZEMBENCH_E2E_SANITIZED ? "40 " : "200 ") + runs + "\nquit\n";
     options.timeout = kRunTimeout;
     RunResult w = run_program(options);
     ASSERT_TRUE(w.exited);
@@ -308,7 +311,14 @@ TEST_F(ReportWorkersE2e, AWorkerSaysItIsAliveDuringALongBlock) {
     EXPECT_EQ(w.out.rfind(hello, 0), 0u) << w.out.substr(0, 200);
     EXPECT_EQ(w.out.find("\nalive\n") != std::string::npos, version == 2)
         << w.out.substr(w.out.size() > 300 ? w.out.size() - 300 : 0);
-    EXPECT_TRUE(std::regex_search(w.out, std::regex("\ntimes X 2( [-+.e0-9]+){1500}\n$")));
+    // The last line holds all the times (counted, not matched: a pattern
+    // of so many repeats overflows the stack of the regular expressions).
+    const std::size_t last = w.out.rfind("\ntimes X 2 ");
+    ASSERT_NE(last, std::string::npos) << w.out.substr(0, 300);
+    std::istringstream times(w.out.substr(last + 11));
+    int count = 0;
+    for (double t = 0; times >> t; ++count) EXPECT_GT(t, 0);
+    EXPECT_EQ(count, std::stoi(runs));
   }
 }
 
