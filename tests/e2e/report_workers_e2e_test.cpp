@@ -179,7 +179,8 @@ TEST_F(ReportWorkersE2e, RelaysOfTheOtherBuildAreCheckedAndLabelled) {
   const std::string floods = "#!/bin/sh\nhead -c 50000000 /dev/zero | tr '\\0' x >&2\nexit 3\n";
   const std::string long_compiler = relay(
       "context*) line=$(printf '%s\\n' \"$line\" | awk 'BEGIN { c = \"c\"; while (length(c) < "
-      "900000) c = c c } { sub(/\"compiler\": \"[^\"]*\"/, \"\\\"compiler\\\": \\\"\" c "
+      "900000) c = c c; c = substr(c, 1, 900000) } { sub(/\"compiler\": \"[^\"]*\"/, "
+      "\"\\\"compiler\\\": \\\"\" c "
       "\"\\\"\"); print }');;");
   const Relay cases[] = {
       {"a day for every run", one_day.c_str(), 1,
