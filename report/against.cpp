@@ -1,5 +1,8 @@
 #include "report/against.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/output/export_files.h"
 #include "report/rounds.h"
 #include "report/worker.h"
 
@@ -34,12 +38,20 @@ struct RoundWorkers {
   Worker newer, older;
 };
 
+// How messages name each build.
+std::string build_name(const AgainstPlan& plan, bool newer) {
+  if (newer) return "this build's worker";
+  return "the other build '" + (plan.other_label.empty() ? plan.other_program : plan.other_label) +
+         "'";
+}
+
 // Starts both workers of a round, in an order drawn at random: the first
 // process of a pair may find the machine otherwise than the second.
 bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
                  std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
   WorkerLaunch fresh, other;
   fresh.stop = other.stop = plan.stop;
+  fresh.said = other.said = plan.said;
   fresh.dir = other.dir = plan.dir;
   if (!plan.old_dir.empty()) other.dir = plan.old_dir;
   fresh.program = plan.self_program;
@@ -48,9 +60,8 @@ bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> ne
   other.cpu = old_cpu;
   fresh.environment_padding = environment_padding(random);
   other.environment_padding = environment_padding(random);
-  auto start_new = [&] { return w.newer.start(fresh, "this build's worker", error); };
-  const std::string& label = plan.other_label.empty() ? plan.other_program : plan.other_label;
-  auto start_old = [&] { return w.older.start(other, "the other build '" + label + "'", error); };
+  auto start_new = [&] { return w.newer.start(fresh, build_name(plan, true), error); };
+  auto start_old = [&] { return w.older.start(other, build_name(plan, false), error); };
   if (std::bernoulli_distribution(0.5)(random)) return start_new() && start_old();
   return start_old() && start_new();
 }
@@ -61,6 +72,18 @@ std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int war
   return w.collect(error);
 }
 
+// The two builds share the run directory when they alternate: a test file
+// left in it after one build's block is that build's, and is named so,
+// before the other build's run could take it for another process's.
+bool left_nothing(const AgainstPlan& plan, const SeriesWork& s, bool newer, std::string& error) {
+  const std::vector<std::string> left = test_files_in(plan.dir);
+  if (left.empty()) return true;
+  error = build_name(plan, newer) + " left the file '" + left.front() + "' in the run directory '" +
+          plan.dir + "' after its block of " + command_name(s.benchmark, s.edition) +
+          ": a worker removes its test file after every run";
+  return false;
+}
+
 // One block of each build, one after the other in the order drawn: the log
 // of the ratio of their medians.
 bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int runs,
@@ -69,7 +92,9 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, i
   Worker& a = new_first ? w.newer : w.older;
   Worker& b = new_first ? w.older : w.newer;
   if (!(first = block(a, s, plan.warmup, runs, error))) return false;
+  if (!left_nothing(plan, s, new_first, error)) return false;
   if (!(second = block(b, s, plan.warmup, runs, error))) return false;
+  if (!left_nothing(plan, s, !new_first, error)) return false;
   const std::vector<double>& n = new_first ? *first : *second;
   const std::vector<double>& o = new_first ? *second : *first;
   const double mn = median_of(n), mo = median_of(o);
@@ -120,12 +145,13 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int run
   return true;
 }
 
-// The two programs under names of the same length, "DIR/new" and
-// "DIR/old" in a private temporary directory: the kernel puts the path a
-// program is started by at the top of its stack, and a longer path alone
-// was seen to put one build into a slow layout more often than the other
-// (T edition 1: 62 against 34 slow blocks of 160).  Removed again at the
-// end.
+// The two programs started by paths of the same length, in a private
+// temporary directory: the kernel puts the path a program is started by at
+// the top of its stack, and a longer path alone was seen to put one build
+// into a slow layout more often than the other (T edition 1: 62 against 34
+// slow blocks of 160).  Each path ends in the program's own name, so that
+// what a program says names itself; the shorter name's directory is longer
+// by the difference.  Removed again at the end.
 class SameLengthNames {
  public:
   SameLengthNames() = default;
@@ -133,25 +159,32 @@ class SameLengthNames {
   SameLengthNames& operator=(const SameLengthNames&) = delete;
   ~SameLengthNames() {
     for (const std::string& link : links_) unlink(link.c_str());
+    for (const std::string& side : sides_) rmdir(side.c_str());
     if (!dir_.empty()) rmdir(dir_.c_str());
   }
 
   bool make(const std::string& newer, const std::string& older, std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-      return false;
-    }
-    dir_ = pattern;
-    for (const auto& [program, name] : {std::pair{&newer, "new"}, std::pair{&older, "old"}}) {
+    std::optional<std::string> dir = make_temporary_directory(error);
+    if (!dir) return false;
+    dir_ = *dir;
+    const std::string names[2] = {base_name(newer), base_name(older)};
+    const std::size_t longer = std::max(names[0].size(), names[1].size());
+    const char side_letters[2] = {'n', 'o'};
+    const std::string* programs[2] = {&newer, &older};
+    for (int i = 0; i < 2; ++i) {
       char resolved[PATH_MAX];
-      if (realpath(program->c_str(), resolved) == nullptr) {
-        error = "cannot find '" + *program + "': " + std::strerror(errno);
+      if (realpath(programs[i]->c_str(), resolved) == nullptr) {
+        error = "cannot find '" + *programs[i] + "': " + std::strerror(errno);
         return false;
       }
-      const std::string link = dir_ + "/" + name;
+      const std::string side =
+          dir_ + "/" + std::string(1 + longer - names[i].size(), side_letters[i]);
+      if (mkdir(side.c_str(), 0700) != 0) {
+        error = "cannot make '" + side + "': " + std::strerror(errno);
+        return false;
+      }
+      sides_.push_back(side);
+      const std::string link = side + "/" + names[i];
       if (symlink(resolved, link.c_str()) != 0) {
         error = "cannot make '" + link + "': " + std::strerror(errno);
         return false;
@@ -164,8 +197,16 @@ class SameLengthNames {
   const std::string& older() const { return links_[1]; }
 
  private:
+  static std::string base_name(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const std::size_t slash = name.rfind('/');
+    name = slash == std::string::npos ? name : name.substr(slash + 1);
+    return name.empty() || name == "." || name == ".." ? std::string("program") : name;
+  }
+
   std::string dir_;
-  std::vector<std::string> links_;
+  std::vector<std::string> sides_, links_;
 };
 
 // What was run, for the method line: the blocks and the runs in them, and
@@ -201,6 +242,19 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
 int runs_in_block(int runs, int blocks, int round) {
   const auto total = static_cast<long long>(runs);
   return static_cast<int>(total * (round + 1) / blocks - total * round / blocks);
+}
+
+std::vector<std::string> test_files_in(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* entries = opendir(dir.c_str());
+  if (entries == nullptr) return out;
+  while (const dirent* e = readdir(entries)) {
+    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
+      if (strcasecmp(e->d_name, name) == 0) out.push_back(e->d_name);
+    }
+  }
+  closedir(entries);
+  return out;
 }
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,

@@ -24,6 +24,7 @@
 #include "report/measure/runner.h"
 #include "report/rounds.h"
 #include "report/stats/comparison.h"
+#include "report/worker.h"
 
 namespace zembench::report {
 
@@ -45,12 +46,18 @@ struct AgainstPlan {
   // The measured time per series and build when runs is not given.
   double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;
+  // Collects what the workers wrote to their standard error.
+  WorkerSayings* said = nullptr;
 };
 
 // The measured runs of block `round` of `blocks` when a series and build
 // get `runs` in all: split as evenly as it goes, so that the blocks add up
 // to exactly `runs` and differ by at most one run.  Needs runs >= blocks.
 int runs_in_block(int runs, int blocks, int round);
+
+// The files in a directory named like the editions' test files (in any
+// case, as their DOS matches names), as spelt on the disk.
+std::vector<std::string> test_files_in(const std::string& dir);
 
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.  The comparison's

@@ -167,16 +167,8 @@ bool colours_wanted() {
 // where nothing else writes: a worker killed in the middle of F cannot
 // remove its own.
 void remove_left_test_files(const std::string& dir) {
-  DIR* entries = opendir(dir.c_str());
-  if (entries == nullptr) return;
-  std::vector<std::string> left;
-  while (const dirent* e = readdir(entries)) {
-    for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
-      if (strcasecmp(e->d_name, name) == 0) left.push_back(dir + "/" + e->d_name);
-    }
-  }
-  closedir(entries);
-  for (const std::string& path : left) {
+  for (const std::string& name : test_files_in(dir)) {
+    const std::string path = dir + "/" + name;
     struct stat file {};
     if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) unlink(path.c_str());
   }
@@ -190,19 +182,18 @@ class RunDirectory {
     if (given) {
       path_ = *given;
     } else {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern =
-          std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
-      if (mkdtemp(pattern.data()) == nullptr) {
-        complain("cannot make a temporary directory: " + std::string(std::strerror(errno)));
+      std::string error;
+      std::optional<std::string> made = make_temporary_directory(error);
+      if (!made) {
+        complain(error);
         return false;
       }
-      path_ = pattern;
+      path_ = *made;
       owned_ = true;
     }
     fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-      complain("cannot open directory '" + path_ + "': " + std::strerror(errno));
+      complain("cannot open directory '" + printable(path_) + "': " + error_text(errno));
       return false;
     }
     return true;
@@ -299,6 +290,9 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
                std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
                std::string (*svg)(const Subject&)) {
   int status = 0;
+  // An ending signal stops the writing before the next export; the
+  // figures are out by then, so a line says which exports are missing.
+  std::string unwritten;
   auto save = [&](int index, std::optional<OutputFile>& file,
                   std::string (*make)(const Subject&)) {
     std::string error;
@@ -306,15 +300,28 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
       if (!put_export(make(subject))) status = kExitFailure;
       return;
     }
-    if (file && !file->commit(make(subject), error)) {
-      complain(error);
-      status = kExitFailure;
+    if (file && stop_signal != 0) {
+      unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
+    } else if (file && !file->commit(make(subject), error)) {
+      // A write that the signal itself broke off is one the signal stopped.
+      if (stop_signal != 0) {
+        unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
+      } else {
+        complain(error);
+        status = kExitFailure;
+      }
     }
   };
   save(0, files.json, json);
   save(1, files.csv, csv);
   save(2, files.markdown, markdown);
   save(3, files.svg, svg);
+  if (!unwritten.empty()) {
+    complain(std::string("interrupted by signal ") + std::to_string(stop_signal) + " (" +
+             strsignal(stop_signal) + "); not written: " + unwritten +
+             "; what was there is left as it was");
+    return kExitSignalBase + stop_signal;
+  }
   return status;
 }
 
@@ -388,7 +395,8 @@ class SideDirectory {
 bool test_files_in_the_way(const RunDirectory& dir) {
   for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
     if (name_in_directory(dir.fd(), name)) {
-      complain("'" + dir.path() + "' already holds a file named like the test file '" + name +
+      complain("'" + printable(dir.path()) + "' already holds a file named like the test file '" +
+               name + "': '" + printable(name_on_disk(dir.fd(), name)) +
                "'; it is left alone: choose another directory");
       return true;
     }
@@ -427,13 +435,19 @@ std::optional<std::vector<Series>> run_in_this_process(const Options& o, const R
 
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
+  std::string error;
+  const std::optional<std::string> other = program_on_path(*o.against, std::getenv("PATH"), error);
+  if (!other) {
+    complain(error);
+    return kExitFailure;
+  }
   struct stat program {};
-  if (access(o.against->c_str(), X_OK) != 0 || stat(o.against->c_str(), &program) != 0) {
-    complain("cannot run '" + printable(*o.against) + "': " + std::strerror(errno));
+  if (access(other->c_str(), X_OK) != 0 || stat(other->c_str(), &program) != 0) {
+    complain("cannot run '" + printable(*other) + "': " + std::strerror(errno));
     return kExitFailure;
   }
   if (!S_ISREG(program.st_mode)) {
-    complain("cannot run '" + printable(*o.against) +
+    complain("cannot run '" + printable(*other) +
              "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
              "; give the path of the other build's zembench-report program");
     return kExitFailure;
@@ -444,8 +458,8 @@ int compare_against(const Options& o, PreparedExports& exports) {
     return kExitFailure;
   }
   std::optional<Comparison> comparison;
-  std::string error;
   std::vector<std::string> left_notes;
+  WorkerSayings said;
   {
     StopSignals stop_signals;
     RunDirectory dir;
@@ -453,7 +467,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     if (test_files_in_the_way(dir)) return kExitFailure;
     AgainstPlan plan;
     plan.self_program = *self;
-    plan.other_program = *o.against;
+    plan.other_program = *other;
     plan.dir = dir.path();
     SideDirectory new_dir, old_dir;
     if (o.duet) {
@@ -470,6 +484,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     plan.duet = o.duet;
     plan.threshold = threshold_of(o);
     plan.stop = &stop_signal;
+    plan.said = &said;
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
@@ -480,25 +495,35 @@ int compare_against(const Options& o, PreparedExports& exports) {
     if (!comparison && !dir.owned() && !o.duet) {
       for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
         if (name_in_directory(dir.fd(), name)) {
-          left_notes.push_back(
-              "'" + dir.path() + "' now holds a file named like the test file '" + name +
-              "', which was not there at the start (the failed worker's or another "
-              "process's); it is left alone");
+          left_notes.push_back("'" + printable(dir.path()) +
+                               "' now holds a file named like the test file '" + name + "': '" +
+                               printable(name_on_disk(dir.fd(), name)) +
+                               "', which was not there at the start (a failed worker's or "
+                               "another process's); it is left alone");
         }
       }
     }
   }
+  // What the builds wrote to their standard error is theirs, not this
+  // program's: each text goes under the name of the build that wrote it.
+  auto tell_said = [&] {
+    for (const std::string& message : said.messages()) complain(message);
+  };
   if (!comparison && stop_signal != 0) {
     complain("interrupted; no figures");
+    tell_said();
     return kExitSignalBase + stop_signal;
   }
   if (!comparison) {
     // The error may quote what another program sent.
     complain(printable(error));
     for (const std::string& note : left_notes) complain(note);
+    tell_said();
     return kExitFailure;
   }
-  if (!put_out(comparison_text(*comparison, *o.against, "this build"))) return kExitFailure;
+  const bool table_out = put_out(comparison_text(*comparison, *other, "this build"));
+  tell_said();
+  if (!table_out) return kExitFailure;
   return gated(o, *comparison, export_comparison(exports, *comparison));
 }
 
@@ -524,6 +549,10 @@ int report_main(const std::vector<std::string>& args) {
     return serve_worker(*o.worker, *o.dir);
   }
 
+  // From here on an ending signal stops the work at the next point where
+  // it can stop without leaving anything behind: the next run, or the next
+  // export once the figures are out.
+  StopSignals stop_signals;
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
@@ -548,8 +577,7 @@ int report_main(const std::vector<std::string>& args) {
     // While the test files' directory exists a signal only stops the run,
     // so that the directory is removed however early it comes; a reader of
     // standard output that has gone away stops it the same way.  The
-    // directory is gone before the figures are written, and the usual
-    // actions are back by then.
+    // directory is gone before the figures are written.
     StopSignals stop_signals;
     RunDirectory dir;
     if (!dir.open(o.dir)) return kExitFailure;

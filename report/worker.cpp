@@ -1,21 +1,18 @@
 #include "report/worker.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
@@ -24,52 +21,19 @@
 #include "report/measure/sessions.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
-
-extern char** environ;
+#include "report/stats/utf8.h"
+#include "report/worker_io.h"
 
 namespace zembench::report {
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitNotStarted = 127;
 // A request's counts stay within what a report would run.
 constexpr int kMostRequestedRuns = 1000000;
-constexpr std::chrono::seconds kWorkerEndGrace{2};
-const std::string kCleanEnd = "it ended with status 0";
-constexpr std::chrono::milliseconds kStopLook{100};
-constexpr const char* kWorkerName = "zembench-report";
-// A line from a worker is at most this long, plus room for each time it
-// was asked for; a program that floods the socket without line ends is not
-// a worker.
-constexpr std::size_t kMostLineBytes = 1 << 20;
-constexpr std::size_t kMostTimeBytes = 32;
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) {
-      const ssize_t w = ::write(fd, text.data(), text.size());
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      text.remove_prefix(static_cast<std::size_t>(w));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Moves a descriptor to 3 or above, so that it can never be taken for
-// standard input, output or error.
-int above_standard(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(fd);
-  return moved;
-}
+// The times a worker sends are rounded to the shortest text that reads
+// back the same; a block's own time is allowed this much more for it.
+constexpr double kBlockTimeSlack = 1e-6;
 
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> out;
@@ -91,40 +55,64 @@ std::string times_prefix(Benchmark b, int edition) {
   return std::string("times ") + info(b).letter + " " + std::to_string(edition);
 }
 
-// Reaps an ended worker, first killing whatever it left in its process
-// group (a script's children, which would keep standard error open and
-// hang whoever reads it); the group's number stays the worker's until it
-// is reaped.  Answers the pid once reaped, 0 while it still runs, -1 when
-// it cannot be waited for.
-pid_t reap(pid_t pid, int& status, bool block) {
-  siginfo_t info{};
-  info.si_pid = 0;
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
-    return -1;
-  if (info.si_pid != pid) return 0;
-  kill(-pid, SIGKILL);
-  return waitpid(pid, &status, 0);
-}
-
-// Gives a worker the grace to end by itself, then kills its group.
-// Answers as reap() does, and 0 when the worker had to be killed.
-pid_t reap_within(pid_t pid, int& status, std::chrono::milliseconds grace) {
-  const auto until = std::chrono::steady_clock::now() + grace;
-  pid_t got = 0;
-  while ((got = reap(pid, status, false)) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (got != 0) return got;
-  kill(-pid, SIGKILL);
-  reap(pid, status, true);
-  return 0;
-}
-
 volatile std::sig_atomic_t worker_stop = 0;
 
 extern "C" void note_worker_stop(int) { worker_stop = 1; }
 
+// Says "alive" between two runs when the last line the worker sent is
+// kKeepAlive old, so that a long block is not taken for a silent worker.
+class KeepAlive final : public Progress {
+ public:
+  explicit KeepAlive(bool wanted) : wanted_(wanted) { sent(); }
+  void sent() { last_ = std::chrono::steady_clock::now(); }
+  void update(Benchmark, int, std::size_t, std::size_t) override {
+    if (!wanted_ || std::chrono::steady_clock::now() - last_ < kKeepAlive) return;
+    write_all(STDOUT_FILENO, "alive\n");
+    sent();
+  }
+  void finish() override {}
+
+ private:
+  bool wanted_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// A time as the worker writes it: a JSON number (no hexadecimal, no
+// "inf"), from the shortest to the longest time an export holds.
+std::optional<double> time_of_word(const std::string& word) {
+  std::string ignored;
+  const std::optional<json::Value> v = json::parse(word, ignored);
+  if (!v || v->number() == nullptr) return std::nullopt;
+  const double t = *v->number();
+  if (!(t >= kShortestTime_s && t <= kLongestTime_s)) return std::nullopt;
+  return t;
+}
+
 }  // namespace
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) {
+      const ssize_t w = ::write(fd, text.data(), text.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      text.remove_prefix(static_cast<std::size_t>(w));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int above_standard(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
 
 std::string hello_line(int version) {
   return std::string(kWorkerHello) + " " + std::to_string(version) + "\n";
@@ -198,17 +186,47 @@ std::optional<std::vector<double>> times_of_answer(std::string_view line, Benchm
   }
   std::vector<double> times;
   for (std::size_t i = 3; i < w.size(); ++i) {
-    char* end = nullptr;
-    const double t = std::strtod(w[i].c_str(), &end);
-    // The same range as a time read from an export.
-    if (*end != '\0' || !(t >= kShortestTime_s && t <= kLongestTime_s)) {
+    // The same form and range as a time read from an export.
+    const std::optional<double> t = time_of_word(w[i]);
+    if (!t) {
       error = "'" + w[i].substr(0, 30) + "' is not a time in seconds from " +
-              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s);
+              json::number(kShortestTime_s) + " to " + json::number(kLongestTime_s) +
+              " written as a JSON number";
       return std::nullopt;
     }
-    times.push_back(t);
+    times.push_back(*t);
   }
   return times;
+}
+
+bool times_fit_block(const std::vector<double>& times, double block_seconds, std::string& error) {
+  double sum = 0;
+  for (double t : times) sum += t;
+  if (sum <= block_seconds * (1 + kBlockTimeSlack) + kBlockTimeSlack) return true;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "its %zu times add up to %.6g s, but the whole block took %.6g s as this report "
+                "timed it: they cannot be true",
+                times.size(), sum, block_seconds);
+  error = text;
+  return false;
+}
+
+void bound_context(Context& c) {
+  for (std::string* field :
+       {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.date, &c.host,
+        &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+    std::size_t at = 0, chars = 0;
+    while (at < field->size() && chars < kLongestContextField_chars) {
+      const std::size_t n = utf8_length(*field, at);
+      at += n == 0 ? 1 : n;
+      ++chars;
+    }
+    if (at < field->size()) {
+      field->resize(at);
+      *field += "…";
+    }
+  }
 }
 
 int serve_worker(int protocol_asked, const std::string& dir) {
@@ -222,8 +240,14 @@ int serve_worker(int protocol_asked, const std::string& dir) {
   stop.sa_handler = note_worker_stop;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTERM, &stop, nullptr);
-  if (!write_all(STDOUT_FILENO, hello_line(kWorkerProtocol))) return kExitFailure;
-  if (protocol_asked != kWorkerProtocol) return kExitUsage;
+  // Started through a script that does not exec it, the worker's parent
+  // is the script's shell, which a killed report's end reaches; the worker
+  // then stops before its next run as well.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  const bool spoken = protocol_asked >= kOldestWorkerProtocol && protocol_asked <= kWorkerProtocol;
+  if (!write_all(STDOUT_FILENO, hello_line(spoken ? protocol_asked : kWorkerProtocol)))
+    return kExitFailure;
+  if (!spoken) return kExitUsage;
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     write_all(STDOUT_FILENO,
@@ -260,9 +284,8 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       runs = whole(w[4], 0, kMostRequestedRuns);
     }
     if (!b || !edition || !warmup || !runs) {
-      write_all(STDOUT_FILENO, "error not a request of protocol " +
-                                   std::to_string(kWorkerProtocol) + ": '" + line.substr(0, 60) +
-                                   "'\n");
+      write_all(STDOUT_FILENO, "error not a request of protocol " + std::to_string(protocol_asked) +
+                                   ": '" + line.substr(0, 60) + "'\n");
       status = kExitUsage;
       break;
     }
@@ -274,12 +297,12 @@ int serve_worker(int protocol_asked, const std::string& dir) {
       plan.runs = std::max(*runs, 1);
       plan.warmup = *warmup;
       plan.stop = &worker_stop;
-      NoProgress quiet;
+      KeepAlive alive(protocol_asked >= 2);
       // A request for warm-up runs alone still runs one measured run, which
       // is not sent.
       std::optional<std::vector<Series>> series;
       try {
-        series = run_plan(plan, {sessions[*edition - 1].get()}, quiet, error);
+        series = run_plan(plan, {sessions[*edition - 1].get()}, alive, error);
       } catch (const RunDirectoryFault& fault) {
         // Not a wrong result: the directory is full, cannot be written or
         // another process's test file is in it.
@@ -302,226 +325,6 @@ int serve_worker(int protocol_asked, const std::string& dir) {
   }
   ::close(dir_fd);
   return status;
-}
-
-Worker::~Worker() {
-  if (fd_ >= 0) ::close(fd_);
-  if (pid_ > 0) {
-    // Without its input the worker ends between two runs; one that does
-    // not is killed.
-    int status = 0;
-    reap_within(pid_, status, kWorkerEndGrace);
-  }
-}
-
-bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::string& error) {
-  name_ = name;
-  stop_ = launch.stop;
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-    error = "cannot make a socket pair for " + name_ + ": " + std::strerror(errno);
-    return false;
-  }
-  sv[0] = above_standard(sv[0]);
-  sv[1] = above_standard(sv[1]);
-  if (sv[0] < 0 || sv[1] < 0) {
-    error = "cannot place the socket of " + name_ + ": " + std::strerror(errno);
-    if (sv[0] >= 0) ::close(sv[0]);
-    if (sv[1] >= 0) ::close(sv[1]);
-    return false;
-  }
-  // Everything the child needs is made before fork.
-  // Both builds get the same name as their first argument, so that the
-  // length of their paths does not shift one build's stack against the
-  // other's.
-  std::vector<std::string> args{kWorkerName, "--worker=" + std::to_string(kWorkerProtocol), "--dir",
-                                launch.dir};
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "ZEMBENCH_PADDING=", 17) != 0) env.emplace_back(*e);
-  }
-  env.push_back("ZEMBENCH_PADDING=" + std::string(launch.environment_padding, 'x'));
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
-  const std::string not_started = "error cannot start it: ";
-
-  const pid_t report = getpid();
-  pid_ = fork();
-  if (pid_ < 0) {
-    error = "cannot start " + name_ + ": " + std::strerror(errno);
-    ::close(sv[0]);
-    ::close(sv[1]);
-    return false;
-  }
-  if (pid_ == 0) {
-    // A process group of its own, so that the worker ends with whatever
-    // it started.
-    setpgid(0, 0);
-    // A report killed outright cannot stop its workers: they are asked to
-    // stop before their next run, as on an interrupt, rather than finish a
-    // long block for nobody.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != report) _exit(kExitNotStarted);
-    if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
-    if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0) _exit(kExitNotStarted);
-    execve(launch.program.c_str(), argv.data(), envp.data());
-    const char* why = std::strerror(errno);
-    (void)!::write(STDOUT_FILENO, not_started.data(), not_started.size());
-    (void)!::write(STDOUT_FILENO, why, std::strlen(why));
-    (void)!::write(STDOUT_FILENO, "\n", 1);
-    _exit(kExitNotStarted);
-  }
-  setpgid(pid_, pid_);
-  ::close(sv[1]);
-  fd_ = sv[0];
-
-  std::optional<std::string> hello = read_line(error);
-  if (!hello) {
-    error = name_ + " did not answer as a zembench-report worker (protocol " +
-            std::to_string(kWorkerProtocol) + "): " + error;
-    return false;
-  }
-  if (hello->rfind("error ", 0) == 0) {
-    error = name_ + ": " + hello->substr(6);
-    return false;
-  }
-  const std::optional<int> version = version_of_hello(*hello);
-  if (!version) {
-    error = name_ + " is not a zembench-report worker: it answered '" + hello->substr(0, 60) + "'";
-    return false;
-  }
-  if (*version != kWorkerProtocol) {
-    error = name_ + " speaks worker protocol " + std::to_string(*version) + ", this build speaks " +
-            std::to_string(kWorkerProtocol) + ": compare builds that share the protocol";
-    return false;
-  }
-  std::optional<std::string> context = read_line(error);
-  if (!context) {
-    error = name_ + " gave no context: " + error;
-    return false;
-  }
-  std::optional<Context> c = context_of_line(*context, error);
-  if (!c) {
-    error = name_ + " gave a wrong context: " + error;
-    return false;
-  }
-  context_ = std::move(*c);
-  return true;
-}
-
-bool Worker::send(const std::string& line, std::string& error) {
-  if (write_all(fd_, line)) return true;
-  error = name_ + " took no request: " + ended_text();
-  return false;
-}
-
-bool Worker::send_run(Benchmark b, int edition, int warmup, int runs, std::string& error) {
-  pending_benchmark_ = b;
-  pending_edition_ = edition;
-  pending_runs_ = runs;
-  return send(run_request(b, edition, warmup, runs), error);
-}
-
-std::optional<std::vector<double>> Worker::collect(std::string& error) {
-  std::optional<std::string> line = read_line(error);
-  if (!line) {
-    error = name_ + " gave no answer: " + error;
-    return std::nullopt;
-  }
-  std::optional<std::vector<double>> times =
-      times_of_answer(*line, pending_benchmark_, pending_edition_, pending_runs_, error);
-  if (!times) error = name_ + ": " + error;
-  return times;
-}
-
-bool Worker::finish(std::string& error) {
-  if (!send("quit\n", error)) return false;
-  ::shutdown(fd_, SHUT_WR);
-  std::string ignored;
-  while (read_line(ignored)) {
-  }
-  ::close(fd_);
-  fd_ = -1;
-  const std::string end = ended_text();
-  if (end == kCleanEnd) return true;
-  error = name_ + " did not end cleanly: " + end;
-  return false;
-}
-
-std::optional<std::string> Worker::read_line(std::string& error) {
-  const auto until = std::chrono::steady_clock::now() + kWorkerSilence;
-  const std::size_t most =
-      kMostLineBytes + kMostTimeBytes * static_cast<std::size_t>(std::max(pending_runs_, 0));
-  // Only what arrived since the last look is searched for the line end.
-  std::size_t searched = 0;
-  for (;;) {
-    if (const std::size_t newline = buffer_.find('\n', searched); newline != std::string::npos) {
-      std::string line = buffer_.substr(0, newline);
-      buffer_.erase(0, newline + 1);
-      return line;
-    }
-    searched = buffer_.size();
-    if (buffer_.size() > most) {
-      if (pid_ > 0) kill(-pid_, SIGKILL);
-      error = "it sent more than " + std::to_string(most) + " bytes without a line end";
-      ended_text();
-      return std::nullopt;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      if (pid_ > 0) kill(-pid_, SIGKILL);
-      error =
-          "it stayed silent for " + std::to_string(kWorkerSilence.count()) + " s and was stopped";
-      return std::nullopt;
-    }
-    // The stop flag is looked at every tenth of a second: once set, the
-    // worker is asked to stop before its next run, and one that has not
-    // answered a moment later is ended, so that a signal to the report
-    // never waits for a worker that does not heed it.
-    if (stop_ != nullptr && *stop_ != 0 && !stop_passed_ && pid_ > 0) {
-      kill(pid_, SIGTERM);
-      stop_passed_ = true;
-      stop_until_ = std::chrono::steady_clock::now() + kWorkerEndGrace;
-    }
-    if (stop_passed_ && pid_ > 0 && std::chrono::steady_clock::now() > stop_until_) {
-      kill(-pid_, SIGKILL);
-      error = "it did not stop when asked and was killed";
-      ended_text();
-      return std::nullopt;
-    }
-    pollfd p{fd_, POLLIN, 0};
-    const int ready =
-        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kStopLook.count())));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char chunk[8192];
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = ended_text();
-      return std::nullopt;
-    }
-    buffer_.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
-std::string Worker::ended_text() {
-  if (pid_ <= 0) return end_;
-  int status = 0;
-  const pid_t got = reap_within(pid_, status, kWorkerEndGrace);
-  pid_ = -1;
-  if (got == 0) return end_ = "it closed its output and was stopped";
-  if (got < 0) return end_ = "it has ended";
-  if (WIFSIGNALED(status))
-    return end_ = std::string("it was ended by signal ") + std::to_string(WTERMSIG(status));
-  return end_ = "it ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
 }  // namespace zembench::report

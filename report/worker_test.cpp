@@ -6,7 +6,7 @@ namespace zembench::report {
 namespace {
 
 TEST(WorkerProtocol, HelloContextAndRequestsReadBack) {
-  EXPECT_EQ(hello_line(kWorkerProtocol), "zembench-report-worker 1\n");
+  EXPECT_EQ(hello_line(kWorkerProtocol), "zembench-report-worker 2\n");
   EXPECT_EQ(version_of_hello("zembench-report-worker 1"), 1);
   EXPECT_EQ(version_of_hello("zembench-report-worker 12"), 12);
   EXPECT_FALSE(version_of_hello("zembench-report-worker"));
@@ -55,6 +55,11 @@ TEST(WorkerProtocol, AnswersAreCheckedAgainstTheRequest) {
       {"times I 1 1.5e-05 0", 2, false, "'0' is not a time in seconds"},
       {"times I 1 1.5e-05 1e-300", 2, false, "'1e-300' is not a time in seconds"},
       {"times I 1 1e-12 86400", 2, true, ""},
+      {"times I 1 1.5e-05 0x1p-10", 2, false,
+       "'0x1p-10' is not a time in seconds from 1e-12 to 86400 written as a JSON number"},
+      {"times I 1 1.5e-05 inf", 2, false, "'inf' is not a time in seconds"},
+      {"times I 1 1.5e-05 +1e-5", 2, false, "'+1e-5' is not a time in seconds"},
+      {"times I 1 1.5e-05 .5", 2, false, "'.5' is not a time in seconds"},
       {"error wrong result in I edition 1, run 3: finish", 2, false,
        "wrong result in I edition 1, run 3"},
       {"", 2, false, "an answer for another request"},
@@ -70,6 +75,68 @@ TEST(WorkerProtocol, AnswersAreCheckedAgainstTheRequest) {
       EXPECT_NE(error.find(c.error), std::string::npos) << c.line << ": " << error;
     }
   }
+}
+
+TEST(WorkerProtocol, TimesMustFitTheBlockThatTheReportTimed) {
+  struct Case {
+    std::vector<double> times;
+    double block_seconds;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{1e-3, 2e-3}, 3.5e-3, true},
+      // Exactly the block's time: the rounding of written times is allowed for.
+      {{1e-3, 2e-3}, 3e-3, true},
+      {{1e-3, 2e-3}, 2.9e-3, false},
+      {{86400, 86400}, 0.01, false},
+      {{}, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(times_fit_block(c.times, c.block_seconds, error), c.fits) << c.block_seconds;
+    if (!c.fits) {
+      EXPECT_NE(error.find("they cannot be true"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(WorkerProtocol, LongContextFieldsAreCutAtACharacter) {
+  Context c;
+  c.compiler = std::string(900000, 'c');
+  c.flags =
+      std::string(kLongestContextField_chars - 1, 'f') + "\u00e9\u00e9";  // two 2-byte characters
+  c.cpu = "short";
+  bound_context(c);
+  EXPECT_EQ(c.compiler, std::string(kLongestContextField_chars, 'c') + "…");
+  EXPECT_EQ(c.flags, std::string(kLongestContextField_chars - 1, 'f') + "\u00e9…");
+  EXPECT_EQ(c.cpu, "short");
+}
+
+TEST(WorkerProtocol, SayingsAreLabelledIndentedPrintableAndKeptOnce) {
+  WorkerSayings said;
+  said.add("the other build 'x'", "", 0);
+  EXPECT_TRUE(said.messages().empty());
+  said.add("the other build 'x'", "one\ntwo \033[2J\n", 0);
+  said.add("the other build 'x'", "one\ntwo \033[2J\n", 0);
+  said.add("this build's worker", "flood", 1234);
+  ASSERT_EQ(said.messages().size(), 2u);
+  EXPECT_EQ(said.messages()[0], "the other build 'x' said:\n  one\n  two \\x1B[2J");
+  EXPECT_EQ(said.messages()[1],
+            "this build's worker said:\n  flood\n  (and 1234 bytes more, not kept)");
+}
+
+TEST(WorkerProtocol, ABuildGivenByNameIsLookedUpOnPath) {
+  std::string error;
+  EXPECT_EQ(program_on_path("./zembench-report", "/bin", error), "./zembench-report");
+  EXPECT_EQ(program_on_path("sh", "/nonexistent:/bin", error), "/bin/sh");
+  // An entry that names no directory, or a directory of that name, is
+  // passed over.
+  EXPECT_FALSE(program_on_path("bin", "/", error));
+  EXPECT_FALSE(program_on_path("no-such-program-here", "/nonexistent:/bin", error));
+  EXPECT_NE(error.find("cannot find 'no-such-program-here' in the directories of PATH "
+                       "(/nonexistent:/bin)"),
+            std::string::npos)
+      << error;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "report/measure/report_machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +53,7 @@ NullConsoleDos::NullConsoleDos(int dir_fd)
     : files_(dir_fd),
       null_fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)),
       console_(kConsoleBytesKept) {
-  if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null");
+  if (null_fd_ < 0) throw std::runtime_error("cannot open /dev/null: " + error_text(errno));
 }
 
 NullConsoleDos::~NullConsoleDos() { ::close(null_fd_); }
@@ -180,7 +184,8 @@ std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_
   if (name_taken_.empty() && file_present(test_file) && !created_file_present())
     name_taken_ = test_file;
   if (!name_taken_.empty())
-    return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0, name_taken_};
+    return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0,
+                             name_on_disk(dir_fd_, name_taken_)};
   if (!file_refused_) return std::nullopt;
   // The trial file is as large as edition 1's test file and is made while
   // what the run left still takes its room.
@@ -206,7 +211,8 @@ std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_
     if (::close(fd) != 0 && fault.error_number == 0) fault.error_number = errno;
     unlinkat(dir_fd_, trial.c_str(), 0);
   }
-  if (fault.error_number == ENOSPC || fault.error_number == EDQUOT) {
+  // A file-size limit (ulimit -f) stops the test file as a full disk does.
+  if (fault.error_number == ENOSPC || fault.error_number == EDQUOT || fault.error_number == EFBIG) {
     fault.kind = RunDirectoryFault::Kind::kFull;
   } else if (fault.error_number != 0) {
     fault.kind = RunDirectoryFault::Kind::kNotWritable;
@@ -214,14 +220,61 @@ std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_
   return fault;
 }
 
+namespace {
+
+// Where a directory is one of the kernel's views rather than files on a
+// disk, a clause that says so: no test file can be made there.
+std::string kernel_view_text(const std::string& directory) {
+  constexpr long kProcMagic = 0x9fa0, kSysfsMagic = 0x62656572;
+  struct statfs fs {};
+  if (statfs(directory.c_str(), &fs) != 0) return "";
+  if (fs.f_type == kProcMagic)
+    return "; it is the kernel's view of its processes (a proc file system), not a directory of "
+           "files: give a directory on a disk";
+  if (fs.f_type == kSysfsMagic)
+    return "; it is the kernel's view of its devices (a sysfs file system), not a directory of "
+           "files: give a directory on a disk";
+  return "";
+}
+
+}  // namespace
+
+std::string name_on_disk(int dir_fd, const std::string& name) {
+  std::string found = name;
+  const int listed = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return found;
+  DIR* entries = fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return found;
+  }
+  rewinddir(entries);
+  while (const dirent* e = readdir(entries)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) found = e->d_name;
+  }
+  closedir(entries);
+  return found;
+}
+
+std::string error_text(int error_number) {
+  std::string text = std::strerror(error_number);
+  rlimit limit{};
+  if (error_number == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0)
+    text += " (this process may have " + std::to_string(limit.rlim_cur) +
+            " open at once, as ulimit -n sets)";
+  if (error_number == EFBIG) text += ": the file-size limit (ulimit -f) was reached";
+  return text;
+}
+
 std::string describe(const RunDirectoryFault& fault, const std::string& directory) {
   const std::string dir = "the run directory '" + printable(directory) + "'";
   switch (fault.kind) {
     case RunDirectoryFault::Kind::kFull:
       return dir + " is full: the test file '" + printable(fault.name) +
-             "' could not be written (" + std::strerror(fault.error_number) + ")";
+             "' could not be written (" + error_text(fault.error_number) + ")";
     case RunDirectoryFault::Kind::kNotWritable:
-      return dir + " cannot be written: " + std::strerror(fault.error_number);
+      return dir + " cannot be written: " + error_text(fault.error_number) +
+             kernel_view_text(directory);
     case RunDirectoryFault::Kind::kNameTaken:
       return dir + " holds another process's test file '" + printable(fault.name) +
              "', made while this report ran; it is left alone: give each report a directory of its "

@@ -77,7 +77,8 @@ TEST_F(SessionTest, SomebodysTestFileMakesTheFileRunFailAndSurvives) {
       ADD_FAILURE() << "edition " << c.edition << " ran: " << joined(r.problems);
     } catch (const RunDirectoryFault& fault) {
       EXPECT_EQ(fault.kind, RunDirectoryFault::Kind::kNameTaken);
-      EXPECT_TRUE(dos_names_equal(fault.name, c.existing)) << fault.name;
+      // Named as it is spelt on the disk.
+      EXPECT_EQ(fault.name, c.existing);
       EXPECT_NE(describe(fault, "/some/dir")
                     .find("the run directory '/some/dir' holds another process's test file"),
                 std::string::npos);

@@ -1,6 +1,7 @@
 #include "report/output/export_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "report/stats/utf8.h"
 
@@ -28,6 +30,45 @@ const char* kind_of(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
   return "not a regular file";
 }
+
+// What a failed write says; a file-size limit (as set with ulimit -f) is
+// named as such.
+std::string write_error_text(int error_number) {
+  if (error_number == EFBIG)
+    return std::string(std::strerror(EFBIG)) + ": the file-size limit (ulimit -f) was reached";
+  return std::strerror(error_number);
+}
+
+// A name from the pattern, its trailing X's made random.
+std::string random_name(std::string pattern) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (std::size_t at = pattern.size(); at > 0 && pattern[at - 1] == 'X'; --at)
+    pattern[at - 1] = kLetters[pick(random)];
+  return pattern;
+}
+
+constexpr int kLinkAttempts = 100;
+
+// Holds off the signals that end a program for the life of the object.
+class BlockedStopSignals {
+ public:
+  BlockedStopSignals() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ})
+      sigaddset(&stop, signal_number);
+    sigprocmask(SIG_BLOCK, &stop, &previous_);
+  }
+  ~BlockedStopSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  BlockedStopSignals(const BlockedStopSignals&) = delete;
+  BlockedStopSignals& operator=(const BlockedStopSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 bool is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 
@@ -123,6 +164,10 @@ std::optional<std::string> read_export_file(const std::string& path, std::string
       refuse(quoted(path) + " is larger than 256 MiB, more than any export of this program");
     } else if (!refused) {
       text.resize(got);
+      // A byte-order mark, as some editors write at the start of UTF-8,
+      // is no part of the JSON text.
+      constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+      if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
       out = std::move(text);
     }
   }
@@ -130,7 +175,8 @@ std::optional<std::string> read_export_file(const std::string& path, std::string
   return out;
 }
 
-std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::string& error) {
+std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::string& error,
+                                              Temporary temporary) {
   OutputFile out;
   out.path_ = path;
   struct stat st {};
@@ -153,6 +199,7 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
         error = "cannot write " + quoted(path) + ": " + errno_text();
         return std::nullopt;
       }
+      out.direct_ = true;
       return out;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -174,58 +221,116 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string pattern = directory_of(path) + "/." + name_of(path) + ".XXXXXX";
-  out.fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (out.fd_ < 0) {
+  out.mode_ = mode;
+  // An unnamed file in the target's directory, where the file system has
+  // them: nothing of it can be left behind, whatever ends the program.
+  if (temporary == Temporary::kUnnamedWherePossible) {
+    out.fd_ = ::open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (out.fd_ >= 0) {
+      if (::fchmod(out.fd_, mode) != 0) {
+        error = "cannot write " + quoted(path) + ": " + errno_text();
+        return std::nullopt;
+      }
+      return out;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error = "cannot write " + quoted(path) + ": " + errno_text();
+      return std::nullopt;
+    }
+  }
+  // Elsewhere a named one is made when the text is written; one made now
+  // and removed at once finds a directory that cannot be written before
+  // any run.
+  std::string pattern = out.temporary_pattern();
+  const int probe = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (probe < 0) {
     error = "cannot write " + quoted(path) + ": " + errno_text();
     return std::nullopt;
   }
-  out.temporary_ = pattern;
-  if (::fchmod(out.fd_, mode) != 0) {
-    error = "cannot write " + quoted(path) + ": " + errno_text();
-    return std::nullopt;
-  }
+  ::unlink(pattern.c_str());
+  ::close(probe);
   return out;
 }
 
+std::string OutputFile::temporary_pattern() const {
+  return directory_of(path_) + "/." + name_of(path_) + ".XXXXXX";
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
-  other.temporary_.clear();
+    : path_(std::move(other.path_)), fd_(other.fd_), mode_(other.mode_), direct_(other.direct_) {
   other.fd_ = -1;
 }
 
-OutputFile::~OutputFile() {
-  close_quietly(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
+OutputFile::~OutputFile() { close_quietly(fd_); }
 
 bool OutputFile::commit(const std::string& text, std::string& error) {
-  if (temporary_.empty()) {
+  if (direct_) {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     const bool written = fd >= 0 && write_all(fd, text);
     const int saved = errno;
     close_quietly(fd);
     errno = saved;
-    if (!written) error = "cannot write " + quoted(path_) + ": " + errno_text();
+    if (!written) error = "cannot write " + quoted(path_) + ": " + write_error_text(errno);
     return written;
   }
-  bool done = write_all(fd_, text) && ::fsync(fd_) == 0;
-  int saved = errno;
-  if (::close(fd_) != 0 && done) {
-    done = false;
+  // While the file has a name of its own, the signals that end a program
+  // wait, so that it is renamed or removed before one can act.
+  const BlockedStopSignals blocked;
+  std::string temporary;
+  int saved = 0;
+  bool done = false;
+  if (fd_ >= 0) {
+    done = write_all(fd_, text) && ::fsync(fd_) == 0;
     saved = errno;
+    // Linked under a random name beside the target, then renamed over it:
+    // a link cannot replace a file.
+    if (done) {
+      done = false;
+      const std::string unnamed = "/proc/self/fd/" + std::to_string(fd_);
+      for (int attempt = 0; attempt < kLinkAttempts && !done; ++attempt) {
+        temporary = random_name(temporary_pattern());
+        done = ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, temporary.c_str(),
+                        AT_SYMLINK_FOLLOW) == 0;
+        saved = errno;
+        if (!done) temporary.clear();
+        if (!done && saved != EEXIST) break;
+      }
+    }
+  } else {
+    temporary = temporary_pattern();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      saved = errno;
+      temporary.clear();
+    } else {
+      done = ::fchmod(fd, mode_) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+      saved = errno;
+      if (::close(fd) != 0 && done) {
+        done = false;
+        saved = errno;
+      }
+    }
   }
+  close_quietly(fd_);
   fd_ = -1;
-  if (done && ::rename(temporary_.c_str(), path_.c_str()) == 0) {
-    temporary_.clear();
-    return true;
-  }
+  if (done && ::rename(temporary.c_str(), path_.c_str()) == 0) return true;
   if (done) saved = errno;
-  ::unlink(temporary_.c_str());
-  temporary_.clear();
-  error = "cannot write " + quoted(path_) + ": " + std::strerror(saved) +
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+  error = "cannot write " + quoted(path_) + ": " + write_error_text(saved) +
           "; what was there is left as it was";
   return false;
+}
+
+std::optional<std::string> make_temporary_directory(std::string& error) {
+  const char* tmp = std::getenv("TMPDIR");
+  const bool given = tmp != nullptr && *tmp != '\0';
+  const std::string parent = given ? tmp : "/tmp";
+  std::string pattern = parent + "/zembench-report.XXXXXX";
+  if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+  error = "cannot make a temporary directory in " + quoted(parent) +
+          (given ? " (the directory TMPDIR names)" : "") + ": " + errno_text() +
+          (given ? "; set TMPDIR to a directory that can be written, or unset it" : "");
+  return std::nullopt;
 }
 
 bool outputs_are_apart(const std::vector<std::string>& outputs,

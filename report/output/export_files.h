@@ -15,15 +15,23 @@ inline constexpr std::size_t kLargestExport_bytes = std::size_t{256} << 20;  // 
 
 // The whole text of an export.  A FIFO, a device, a directory or a socket
 // is refused by its kind without being read (the open does not wait for a
-// FIFO's writer), and so is a file larger than kLargestExport_bytes.
+// FIFO's writer), and so is a file larger than kLargestExport_bytes.  A
+// UTF-8 byte-order mark at the start is left out.
 std::optional<std::string> read_export_file(const std::string& path, std::string& error);
 
-// An export to be written.  prepare() checks the path and makes the
-// temporary file beside it, so that a path that cannot be written is found
-// before any run; commit() writes the text, flushes it to the disk and
-// renames the temporary file over the path.  Until then, and when writing
-// fails, the file at the path is left as it was; the temporary file is
-// removed when the object goes without a commit.
+// An export to be written.  prepare() checks the path and the directory
+// beside it, so that a path that cannot be written is found before any
+// run; commit() writes the text to a temporary file in that directory,
+// flushes it to the disk and renames it over the path.  Until then, and
+// when writing fails, the file at the path is left as it was.
+//
+// The temporary file has no name while it is written (O_TMPFILE) where the
+// file system allows it, so that nothing of it is left however the program
+// ends; it is linked under a name beside the target just before the
+// rename.  Elsewhere it is made at commit() and removed when writing
+// fails.  While it has a name the signals that end a program are held off,
+// so that it is renamed or removed before one can act; SIGKILL in that
+// moment can still leave it.
 //
 // At the path a regular file is replaced, the new one taking its
 // permissions; a symbolic link is not followed to replace its target and
@@ -33,7 +41,10 @@ std::optional<std::string> read_export_file(const std::string& path, std::string
 // refused.
 class OutputFile {
  public:
-  static std::optional<OutputFile> prepare(const std::string& path, std::string& error);
+  // The kind of temporary file; named ones only for the tests of that way.
+  enum class Temporary { kUnnamedWherePossible, kNamed };
+  static std::optional<OutputFile> prepare(const std::string& path, std::string& error,
+                                           Temporary temporary = Temporary::kUnnamedWherePossible);
   bool commit(const std::string& text, std::string& error);
 
   OutputFile(OutputFile&& other) noexcept;
@@ -45,11 +56,18 @@ class OutputFile {
 
  private:
   OutputFile() = default;
+  std::string temporary_pattern() const;
 
   std::string path_;
-  std::string temporary_;  // empty when writing straight to the path
-  int fd_ = -1;
+  int fd_ = -1;  // the unnamed temporary file, where there is one
+  mode_t mode_ = 0;
+  bool direct_ = false;  // a FIFO or device, written to straight
 };
+
+// A fresh private directory "zembench-report.XXXXXX" in $TMPDIR, or in
+// /tmp when TMPDIR is unset or empty.  The error names the directory, and
+// TMPDIR when it came from there.
+std::optional<std::string> make_temporary_directory(std::string& error);
 
 // Refuses two outputs to one file, and an output that is one of the
 // inputs: the same file by device and inode where it exists, the same

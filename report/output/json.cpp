@@ -1,11 +1,17 @@
 #include "report/output/json.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "report/stats/utf8.h"
+
 namespace zembench::report::json {
 namespace {
+
+// A malformed number is quoted in its message up to this length.
+constexpr std::size_t kMostQuotedNumber_chars = 30;
 
 void append_utf8(std::string& out, unsigned code) {
   if (code < 0x80) {
@@ -103,6 +109,18 @@ std::optional<double> Reader::read_number() {
     ++pos_;
     if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
     if (!digits()) return fail("expected digits in the exponent");
+  }
+  // What follows a number ends it: "0x1p-10", "1.5.2" or "1e5e5" are not
+  // numbers of JSON, whatever part of them reads as one.
+  if (pos_ < text_.size() && (std::isalpha(static_cast<unsigned char>(text_[pos_])) ||
+                              text_[pos_] == '.' || text_[pos_] == '+' || text_[pos_] == '-')) {
+    std::size_t end = pos_;
+    while (end < text_.size() && end - start < kMostQuotedNumber_chars &&
+           std::string_view(",]} \t\r\n").find(text_[end]) == std::string_view::npos)
+      ++end;
+    const std::string written = printable(text_.substr(start, end - start));
+    pos_ = start;
+    return fail("'" + written + "' is not a number as JSON writes it");
   }
   double v = 0;
   auto [ptr, ec] = std::from_chars(text_.data() + start, text_.data() + pos_, v);

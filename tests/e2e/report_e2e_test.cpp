@@ -569,11 +569,11 @@ struct FalseWorker {
 
 TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
   const char* const hello =
-      "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": \"fake\"}'; ";
+      "echo 'zembench-report-worker 2'; echo 'context {\"compiler\": \"fake\"}'; ";
   const std::string h = hello;
   const FalseWorker cases[] = {
       {"another protocol", "echo 'zembench-report-worker 99'; exit 2",
-       "speaks worker protocol 99, this build speaks 1"},
+       "speaks worker protocol 99, this build speaks 2"},
       {"not a worker", "echo 'usage: something else' >&2; exit 2",
        "did not answer as a zembench-report worker"},
       {"dies", "read request; exit 3", "gave no answer: it ended with status 3"},
@@ -616,7 +616,7 @@ TEST_F(ReportE2e, AWorkerThatFailsEndsTheComparisonWithoutFigures) {
 TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirectories) {
   const fs::path script = scratch_.path() / "other";
   std::ofstream(script) << "#!/bin/sh\n"
-                           "echo 'zembench-report-worker 1'; echo 'context {\"compiler\": "
+                           "echo 'zembench-report-worker 2'; echo 'context {\"compiler\": "
                            "\"fake\"}'\n"
                            "read request; : > \"$3/\"'TEST.$$$'; kill -9 $$\n";
   fs::permissions(script, fs::perms::owner_all);
@@ -644,7 +644,8 @@ TEST_F(ReportE2e, AWorkerKilledDuringItsTestLeavesNoTestFileInTheReportsDirector
     EXPECT_EQ(r.out, "");
     for (const auto& entry : fs::directory_iterator(tmp)) ADD_FAILURE() << "left: " << entry.path();
     EXPECT_EQ(fs::exists(given / "TEST.$$$"), c.in_given);
-    EXPECT_EQ(r.err.find("now holds a file named like the test file") != std::string::npos,
+    EXPECT_EQ(r.err.find("now holds a file named like the test file 'test.$$$': 'TEST.$$$'") !=
+                  std::string::npos,
               c.in_given)
         << r.err;
   }
@@ -720,7 +721,7 @@ TEST_F(ReportE2e, AWorkerAskedForAnotherProtocolSaysItsOwnAndEnds) {
   RunResult r = report({"--worker=7", "--dir", scratch_.path().string()});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 2);
-  EXPECT_EQ(r.out, "zembench-report-worker 1\n");
+  EXPECT_EQ(r.out, "zembench-report-worker 2\n");
   // Asked for its own, it answers requests, and a request it does not know
   // ends it.
   RunOptions options;
