@@ -120,54 +120,6 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int run
   return true;
 }
 
-// The two programs under names of the same length, "DIR/new" and
-// "DIR/old" in a private temporary directory: the kernel puts the path a
-// program is started by at the top of its stack, and a longer path alone
-// was seen to put one build into a slow layout more often than the other
-// (T edition 1: 62 against 34 slow blocks of 160).  Removed again at the
-// end.
-class SameLengthNames {
- public:
-  SameLengthNames() = default;
-  SameLengthNames(const SameLengthNames&) = delete;
-  SameLengthNames& operator=(const SameLengthNames&) = delete;
-  ~SameLengthNames() {
-    for (const std::string& link : links_) unlink(link.c_str());
-    if (!dir_.empty()) rmdir(dir_.c_str());
-  }
-
-  bool make(const std::string& newer, const std::string& older, std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-      return false;
-    }
-    dir_ = pattern;
-    for (const auto& [program, name] : {std::pair{&newer, "new"}, std::pair{&older, "old"}}) {
-      char resolved[PATH_MAX];
-      if (realpath(program->c_str(), resolved) == nullptr) {
-        error = "cannot find '" + *program + "': " + std::strerror(errno);
-        return false;
-      }
-      const std::string link = dir_ + "/" + name;
-      if (symlink(resolved, link.c_str()) != 0) {
-        error = "cannot make '" + link + "': " + std::strerror(errno);
-        return false;
-      }
-      links_.push_back(link);
-    }
-    return true;
-  }
-  const std::string& newer() const { return links_[0]; }
-  const std::string& older() const { return links_[1]; }
-
- private:
-  std::string dir_;
-  std::vector<std::string> links_;
-};
-
 // What was run, for the method line: the blocks and the runs in them, and
 // why there are fewer blocks than asked for when that is so.
 std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
@@ -206,11 +158,11 @@ int runs_in_block(int runs, int blocks, int round) {
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
   SameLengthNames names;
-  if (!names.make(given.self_program, given.other_program, error)) return std::nullopt;
+  if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
   AgainstPlan plan = given;
   plan.other_label = given.other_program;
-  plan.self_program = names.newer();
-  plan.other_program = names.older();
+  plan.self_program = names.at(0);
+  plan.other_program = names.at(1);
   std::vector<SeriesWork> work;
   for (Benchmark b : plan.benchmarks) {
     for (int edition : {1, 2}) {

@@ -24,6 +24,7 @@ enum LongOnly {
   kWorker,
   kThreshold,
   kFailIfSlower,
+  kBaseline,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +44,7 @@ constexpr option kLongOptions[] = {
     {"blocks", required_argument, nullptr, kBlocks},
     {"threshold", required_argument, nullptr, kThreshold},
     {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
+    {"baseline", required_argument, nullptr, kBaseline},
     {"worker", required_argument, nullptr, kWorker},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -202,13 +204,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       case kExportMarkdown:
       case kSvg:
       case kAgainst:
+      case kBaseline:
         if (value.empty()) return fail("option '" + name + "' wants a file name, not an empty one");
         if (c == kDir) o.dir = value, note_run_option();
         if (c == kExportJson) o.json_file = value;
         if (c == kExportCsv) o.csv_file = value;
         if (c == kExportMarkdown) o.markdown_file = value;
         if (c == kSvg) o.svg_file = value;
-        if (c == kAgainst) o.against = value;
+        if (c == kBaseline) o.baseline = value;
+        if (c == kAgainst && !o.against) {
+          o.against = value;
+        } else if (c == kAgainst) {
+          if (o.more_against.size() + 1 >= kMostAgainst) {
+            return fail("option '--against' may be given at most " + std::to_string(kMostAgainst) +
+                        " times");
+          }
+          o.more_against.push_back(value);
+        }
         break;
       case kInterleave:
         o.interleave = true;
@@ -273,6 +285,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 "' needs '--against' or '--compare'");
   }
   if (!o.against && o.duet) return fail("option '--duet' needs '--against'");
+  if (o.duet && !o.more_against.empty()) {
+    return fail(
+        "option '--duet' runs two builds at once and pairs their runs; with several '--against' "
+        "the builds take turns on one CPU: leave '--duet' out or give one '--against'");
+  }
+  if (o.baseline && o.more_against.empty()) {
+    return fail(
+        "option '--baseline' needs '--against' given two or more times; with one, the other build "
+        "is the baseline");
+  }
   if (o.interleave && o.blocks) {
     return fail(
         "option '--blocks' has no use with '--interleave', which measures in this one process");
@@ -322,6 +344,12 @@ Options:
                        text to standard error; one export at most)
       --against OTHER  compare this build (new) with the build of the program
                        OTHER (old), both measured now, their runs paired
+                       (may be given up to 9 times: every build in one
+                       session, each against the baseline)
+      --baseline PROGRAM
+                       with several --against: the build the others are
+                       divided by, this one or one of the --against programs
+                       (default this build)
       --duet           with --against: run both builds at the same time,
                        each on its own CPU, instead of alternating blocks
       --blocks N       processes per series, each measuring one block of its

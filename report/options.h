@@ -21,6 +21,11 @@ struct Options {
   std::vector<std::string> compare_files;  // OLD, and NEW when given
   bool interleave = false;
   std::optional<std::string> against;  // the other build's program
+  // The further builds when '--against' is given more than once, in order.
+  std::vector<std::string> more_against;
+  // With several '--against': the build the others are divided by (this
+  // build when absent), one of the programs given.
+  std::optional<std::string> baseline;
   bool duet = false;
   std::optional<int> blocks;  // pairs of blocks per series with --against
   // The smallest difference called faster or slower, in percent.
@@ -37,6 +42,8 @@ struct Options {
 
 // The limits of the numeric options, as the errors and --help give them.
 inline constexpr int kMostBlocks = 10000;
+// Builds in one session: this one and up to nine others.
+inline constexpr std::size_t kMostAgainst = 9;
 inline constexpr double kMostThresholdPercent = 100;
 inline constexpr double kMostFailPercent = 1000;
 

@@ -1,6 +1,12 @@
 #include "report/rounds.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -37,6 +43,40 @@ int runs_per_block_for(double run_s, double budget_s, int blocks, int most) {
   const int fewest = std::min(kFewestRunsPerBlock, most);
   return static_cast<int>(
       std::clamp(fit, static_cast<double>(fewest), static_cast<double>(std::max(most, 1))));
+}
+
+SameLengthNames::~SameLengthNames() {
+  for (const std::string& link : links_) unlink(link.c_str());
+  if (!dir_.empty()) rmdir(dir_.c_str());
+}
+
+bool SameLengthNames::make(const std::vector<std::string>& programs, std::string& error) {
+  if (programs.size() > 10) {
+    error = "at most ten programs can be named alike";
+    return false;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zembench-report.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a temporary directory: " + std::string(std::strerror(errno));
+    return false;
+  }
+  dir_ = pattern;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    char resolved[PATH_MAX];
+    if (realpath(programs[i].c_str(), resolved) == nullptr) {
+      error = "cannot find '" + programs[i] + "': " + std::strerror(errno);
+      return false;
+    }
+    const std::string link = dir_ + "/" + std::to_string(i);
+    if (symlink(resolved, link.c_str()) != 0) {
+      error = "cannot make '" + link + "': " + std::strerror(errno);
+      return false;
+    }
+    links_.push_back(link);
+  }
+  return true;
 }
 
 }  // namespace zembench::report
