@@ -28,6 +28,7 @@
 #include "report/options.h"
 #include "report/output/builds_output.h"
 #include "report/output/compare.h"
+#include "report/output/history_output.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/export_files.h"
 #include "report/output/exports.h"
@@ -533,6 +534,24 @@ int export_builds(PreparedExports& files, const BuildsComparison& c) {
                                       builds_to_markdown, builds_to_svg);
 }
 
+// --history: each series across saved exports, oldest first.
+int follow_history(const Options& o) {
+  std::vector<Report> reports;
+  for (const std::string& name : o.history_files) {
+    std::optional<Report> r = load_report(name);
+    if (!r) return kExitFailure;
+    reports.push_back(std::move(*r));
+  }
+  std::string error;
+  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error);
+  if (!h) {
+    complain("cannot follow a history: " + error);
+    return kExitFailure;
+  }
+  if (!put_out(history_text(*h, o.history_files))) return kExitFailure;
+  return gated(o, h->steps.back(), 0);
+}
+
 // --against given several times: every build in one session.
 int compare_builds_session(const Options& o, PreparedExports& exports) {
   const std::optional<std::string> self = own_program();
@@ -628,6 +647,7 @@ int report_main(const std::vector<std::string>& args) {
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
+  if (!o.history_files.empty()) return follow_history(o);
   if (o.against && !o.more_against.empty()) return compare_builds_session(o, *exports);
   if (o.against) return compare_against(o, *exports);
 

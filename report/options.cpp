@@ -25,6 +25,7 @@ enum LongOnly {
   kThreshold,
   kFailIfSlower,
   kBaseline,
+  kHistory,
 };
 
 constexpr option kLongOptions[] = {
@@ -45,6 +46,7 @@ constexpr option kLongOptions[] = {
     {"threshold", required_argument, nullptr, kThreshold},
     {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
     {"baseline", required_argument, nullptr, kBaseline},
+    {"history", required_argument, nullptr, kHistory},
     {"worker", required_argument, nullptr, kWorker},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -249,6 +251,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         o.worker = *n;
         break;
       }
+      case kHistory:
+        if (!o.history_files.empty()) return fail("option '--history' is given twice");
+        o.history_files.push_back(value);
+        break;
       case kCompare:
         if (!o.compare_files.empty()) return fail("option '--compare' is given twice");
         o.compare_files.push_back(value);
@@ -259,10 +265,27 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   // What is left is the second file of --compare.
   for (int i = optind; i < argc; ++i) {
     const std::string arg = argv[static_cast<std::size_t>(i)];
+    if (!o.history_files.empty()) {
+      o.history_files.push_back(arg);
+      continue;
+    }
     if (o.compare_files.size() != 1) return fail("unexpected argument '" + arg + "'");
     o.compare_files.push_back(arg);
   }
 
+  if (!o.history_files.empty()) {
+    if (!run_option.empty()) return fail("option '" + run_option + "' has no use with '--history'");
+    if (o.against || !o.compare_files.empty()) {
+      return fail("option '--history' compares saved exports; it takes no '--against' or "
+                  "'--compare'");
+    }
+    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
+      return fail("option '--history' writes its text only; it takes no export or '--svg'");
+    }
+    if (o.history_files.size() < 2) {
+      return fail("option '--history' wants two exports or more, oldest first");
+    }
+  }
   if (!o.runs_benchmarks() && !run_option.empty()) {
     return fail("option '" + run_option + "' has no use when '--compare' is given two files");
   }
@@ -279,7 +302,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     return fail(
         "option '--interleave' has no use with '--against', which pairs the two builds' runs");
   }
-  const bool compares = o.against || !o.compare_files.empty();
+  const bool compares = o.against || !o.compare_files.empty() || !o.history_files.empty();
   if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
     return fail(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
                 "' needs '--against' or '--compare'");
@@ -358,8 +381,13 @@ Options:
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given
+      --history OLDEST.json ... NEWEST.json
+                       follow each series across saved exports in time
+                       order: every export against the one before, and the
+                       newest against the oldest (--fail-if-slower: the
+                       newest step)
       --threshold PERCENT
-                       with --against or --compare: the smallest difference
+                       with --against, --compare or --history: the smallest difference
                        called faster or slower, 0 to 100 (default 0.5)
       --fail-if-slower PERCENT
                        with --against or --compare: end with status 1 when a

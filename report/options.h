@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::string> dir;
   std::optional<std::string> json_file, csv_file, markdown_file, svg_file;
   std::vector<std::string> compare_files;  // OLD, and NEW when given
+  std::vector<std::string> history_files;  // saved exports, oldest first
   bool interleave = false;
   std::optional<std::string> against;  // the other build's program
   // The further builds when '--against' is given more than once, in order.
@@ -37,7 +38,7 @@ struct Options {
   bool help = false, version = false;
 
   // A comparison of two files makes no run.
-  bool runs_benchmarks() const { return compare_files.size() != 2; }
+  bool runs_benchmarks() const { return compare_files.size() != 2 && history_files.empty(); }
 };
 
 // The limits of the numeric options, as the errors and --help give them.

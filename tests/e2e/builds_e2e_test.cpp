@@ -1,6 +1,7 @@
 // zembench-report measuring several builds in one session as a user runs
 // it: '--against' given once, twice and four times (this build and copies
-// of it), the tables, the order per series, the exports and the refusals.
+// of it), the tables, the order per series, the exports and the refusals;
+// and a history of saved exports.
 // Times are matched by form, never by value.
 #include <gtest/gtest.h>
 
@@ -176,6 +177,45 @@ TEST_F(BuildsE2e, RefusalsNameWhatIsWrong) {
     EXPECT_EQ(r.exit_status, c.status) << c.message << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// Three exports of one set of series follow each other; an export with
+// other series, or too few exports, is refused.
+TEST_F(BuildsE2e, AHistoryOfSavedExports) {
+  std::vector<std::string> files;
+  for (const char* kernels : {"I", "I", "I", "IR"}) {
+    files.push_back((scratch_.path() / ("h" + std::to_string(files.size()) + ".json")).string());
+    const RunResult r = report({"--kernels", kernels, "--edition", "1", "-r", "8", "--blocks", "8",
+                                "--export-json", files.back()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+  }
+  const RunResult r = report({"--history", files[0], files[1], files[2], "--fail-if-slower", "200"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  expect_lines_fit(r.out);
+  EXPECT_EQ(r.out.rfind("History of 3 exports, oldest first:\n", 0), 0u) << r.out;
+  EXPECT_EQ(occurrences(r.out, ": commit "), 3u) << r.out;
+  const std::regex step("\n  (2 / 1|3 / 2|3 / 1) +[0-9]+\\.[0-9]{3} \\[[0-9]+\\.[0-9]{3}, "
+                        "[0-9]+\\.[0-9]{3}\\] +(faster|slower|no difference|drift\\?)");
+  EXPECT_EQ(matches(r.out, step), 3u) << r.out;
+  EXPECT_NE(r.out.find("\nI edition 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("different sessions"), std::string::npos) << r.out;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{"--history", files[0], files[3]}, 1, "holds other series than export 1"},
+      {{"--history", files[0]}, 2, "wants two exports or more"},
+      {{"--history", files[0], files[1], "--svg", "x.svg"}, 2, "takes no export"},
+      {{"--history", files[0], files[1], "--runs", "3"}, 2, "has no use with '--history'"},
+  };
+  for (const Case& c : refused) {
+    const RunResult bad = report(c.args);
+    EXPECT_EQ(bad.exit_status, c.status) << c.message << "\n" << bad.err;
+    EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
   }
 }
 
