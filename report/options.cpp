@@ -387,12 +387,14 @@ Options:
                        newest against the oldest (--fail-if-slower: the
                        newest step)
       --threshold PERCENT
-                       with --against, --compare or --history: the smallest difference
-                       called faster or slower, 0 to 100 (default 0.5)
+                       with --against, --compare or --history: the smallest
+                       difference called faster or slower, 0 to 100
+                       (default 0.5)
       --fail-if-slower PERCENT
-                       with --against or --compare: end with status 1 when a
-                       series is called slower with a ratio above
-                       1 + PERCENT / 100, after the output and the exports
+                       with --against, --compare or --history: end with
+                       status 1 when a series is called slower with a
+                       ratio above 1 + PERCENT / 100, after the output and
+                       the exports
   -h, --help           show this text and exit
   -V, --version        show the version and exit
 
