@@ -145,70 +145,6 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int run
   return true;
 }
 
-// The two programs started by paths of the same length, in a private
-// temporary directory: the kernel puts the path a program is started by at
-// the top of its stack, and a longer path alone was seen to put one build
-// into a slow layout more often than the other (T edition 1: 62 against 34
-// slow blocks of 160).  Each path ends in the program's own name, so that
-// what a program says names itself; the shorter name's directory is longer
-// by the difference.  Removed again at the end.
-class SameLengthNames {
- public:
-  SameLengthNames() = default;
-  SameLengthNames(const SameLengthNames&) = delete;
-  SameLengthNames& operator=(const SameLengthNames&) = delete;
-  ~SameLengthNames() {
-    for (const std::string& link : links_) unlink(link.c_str());
-    for (const std::string& side : sides_) rmdir(side.c_str());
-    if (!dir_.empty()) rmdir(dir_.c_str());
-  }
-
-  bool make(const std::string& newer, const std::string& older, std::string& error) {
-    std::optional<std::string> dir = make_temporary_directory(error);
-    if (!dir) return false;
-    dir_ = *dir;
-    const std::string names[2] = {base_name(newer), base_name(older)};
-    const std::size_t longer = std::max(names[0].size(), names[1].size());
-    const char side_letters[2] = {'n', 'o'};
-    const std::string* programs[2] = {&newer, &older};
-    for (int i = 0; i < 2; ++i) {
-      char resolved[PATH_MAX];
-      if (realpath(programs[i]->c_str(), resolved) == nullptr) {
-        error = "cannot find '" + *programs[i] + "': " + std::strerror(errno);
-        return false;
-      }
-      const std::string side =
-          dir_ + "/" + std::string(1 + longer - names[i].size(), side_letters[i]);
-      if (mkdir(side.c_str(), 0700) != 0) {
-        error = "cannot make '" + side + "': " + std::strerror(errno);
-        return false;
-      }
-      sides_.push_back(side);
-      const std::string link = side + "/" + names[i];
-      if (symlink(resolved, link.c_str()) != 0) {
-        error = "cannot make '" + link + "': " + std::strerror(errno);
-        return false;
-      }
-      links_.push_back(link);
-    }
-    return true;
-  }
-  const std::string& newer() const { return links_[0]; }
-  const std::string& older() const { return links_[1]; }
-
- private:
-  static std::string base_name(const std::string& path) {
-    std::string name = path;
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
-    const std::size_t slash = name.rfind('/');
-    name = slash == std::string::npos ? name : name.substr(slash + 1);
-    return name.empty() || name == "." || name == ".." ? std::string("program") : name;
-  }
-
-  std::string dir_;
-  std::vector<std::string> sides_, links_;
-};
-
 // What was run, for the method line: the blocks and the runs in them, and
 // why there are fewer blocks than asked for when that is so.
 std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
@@ -260,11 +196,11 @@ std::vector<std::string> test_files_in(const std::string& dir) {
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
   SameLengthNames names;
-  if (!names.make(given.self_program, given.other_program, error)) return std::nullopt;
+  if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
   AgainstPlan plan = given;
   plan.other_label = given.other_program;
-  plan.self_program = names.newer();
-  plan.other_program = names.older();
+  plan.self_program = names.at(0);
+  plan.other_program = names.at(1);
   std::vector<SeriesWork> work;
   for (Benchmark b : plan.benchmarks) {
     for (int edition : {1, 2}) {

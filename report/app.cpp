@@ -20,12 +20,15 @@
 
 #include "platform/host/host_files.h"
 #include "report/against.h"
+#include "report/builds_session.h"
 #include "report/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
 #include "report/options.h"
+#include "report/output/builds_output.h"
 #include "report/output/compare.h"
+#include "report/output/history_output.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/export_files.h"
 #include "report/output/exports.h"
@@ -433,6 +436,22 @@ std::optional<std::vector<Series>> run_in_this_process(const Options& o, const R
   }
 }
 
+// Whether program names a file this process may run, said when not.
+bool runnable(const std::string& path) {
+  struct stat program {};
+  if (access(path.c_str(), X_OK) != 0 || stat(path.c_str(), &program) != 0) {
+    complain("cannot run '" + printable(path) + "': " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(program.st_mode)) {
+    complain("cannot run '" + printable(path) +
+             "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
+             "; give the path of the other build's zembench-report program");
+    return false;
+  }
+  return true;
+}
+
 // --against: both builds measured in one session by worker processes.
 int compare_against(const Options& o, PreparedExports& exports) {
   std::string error;
@@ -441,17 +460,7 @@ int compare_against(const Options& o, PreparedExports& exports) {
     complain(error);
     return kExitFailure;
   }
-  struct stat program {};
-  if (access(other->c_str(), X_OK) != 0 || stat(other->c_str(), &program) != 0) {
-    complain("cannot run '" + printable(*other) + "': " + std::strerror(errno));
-    return kExitFailure;
-  }
-  if (!S_ISREG(program.st_mode)) {
-    complain("cannot run '" + printable(*other) +
-             "': " + (S_ISDIR(program.st_mode) ? "it is a directory" : "it is not a regular file") +
-             "; give the path of the other build's zembench-report program");
-    return kExitFailure;
-  }
+  if (!runnable(*other)) return kExitFailure;
   const std::optional<std::string> self = own_program();
   if (!self) {
     complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
@@ -527,6 +536,137 @@ int compare_against(const Options& o, PreparedExports& exports) {
   return gated(o, *comparison, export_comparison(exports, *comparison));
 }
 
+// The build that --baseline names among the session's programs: the same
+// text as given, else the same file; empty when it is none of them.
+std::optional<std::size_t> baseline_of(const std::string& given,
+                                       const std::vector<std::string>& programs) {
+  for (std::size_t b = 1; b < programs.size(); ++b) {
+    if (programs[b] == given) return b;
+  }
+  struct stat wanted {};
+  if (stat(given.c_str(), &wanted) != 0) return std::nullopt;
+  for (std::size_t b = 0; b < programs.size(); ++b) {
+    struct stat one {};
+    if (stat(programs[b].c_str(), &one) == 0 && one.st_dev == wanted.st_dev &&
+        one.st_ino == wanted.st_ino)
+      return b;
+  }
+  return std::nullopt;
+}
+
+int export_builds(PreparedExports& files, const BuildsComparison& c) {
+  return export_all<BuildsComparison>(files, c, builds_to_json, builds_to_csv,
+                                      builds_to_markdown, builds_to_svg);
+}
+
+// --history: each series across saved exports, oldest first.
+int follow_history(const Options& o) {
+  std::vector<Report> reports;
+  for (const std::string& name : o.history_files) {
+    std::optional<Report> r = load_report(name);
+    if (!r) return kExitFailure;
+    reports.push_back(std::move(*r));
+  }
+  std::string error;
+  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error);
+  if (!h) {
+    complain("cannot follow a history: " + error);
+    return kExitFailure;
+  }
+  if (!put_out(history_text(*h, o.history_files))) return kExitFailure;
+  return gated(o, h->steps.back(), 0);
+}
+
+// --against given several times: every build in one session.
+int compare_builds_session(const Options& o, PreparedExports& exports) {
+  const std::optional<std::string> self = own_program();
+  if (!self) {
+    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
+    return kExitFailure;
+  }
+  BuildsPlan plan;
+  plan.programs = {*self, *o.against};
+  plan.programs.insert(plan.programs.end(), o.more_against.begin(), o.more_against.end());
+  plan.labels = {"this build"};
+  for (std::size_t b = 1; b < plan.programs.size(); ++b) {
+    // A build given by a name without a slash is looked up on PATH.
+    std::string error;
+    const std::optional<std::string> found =
+        program_on_path(plan.programs[b], std::getenv("PATH"), error);
+    if (!found) {
+      complain(error);
+      return kExitFailure;
+    }
+    if (!runnable(*found)) return kExitFailure;
+    plan.labels.push_back(plan.programs[b]);
+    plan.programs[b] = *found;
+  }
+  if (o.baseline) {
+    const std::optional<std::size_t> b = baseline_of(*o.baseline, plan.programs);
+    if (!b) {
+      complain("'--baseline " + printable(*o.baseline) +
+               "' is none of the builds of this session: name this program or one given to "
+               "'--against'");
+      return kExitUsage;
+    }
+    plan.baseline = *b;
+  }
+  std::optional<BuildsComparison> comparison;
+  std::string error;
+  WorkerSayings said;
+  // What the builds wrote to their standard error is theirs: each text
+  // goes under the name of the build that wrote it.
+  auto tell_said = [&] {
+    for (const std::string& message : said.messages()) complain(message);
+  };
+  {
+    StopSignals stop_signals;
+    RunDirectory dir;
+    if (!dir.open(o.dir)) return kExitFailure;
+    if (test_files_in_the_way(dir)) return kExitFailure;
+    plan.dir = dir.path();
+    plan.benchmarks = o.benchmarks;
+    plan.edition1 = o.edition1;
+    plan.edition2 = o.edition2;
+    plan.runs = o.runs;
+    plan.warmup = o.warmup;
+    plan.blocks = o.blocks.value_or(kDefaultBlocks);
+    plan.threshold = threshold_of(o);
+    plan.stop = &stop_signal;
+    plan.said = &said;
+    TerminalProgress bar;
+    NoProgress quiet;
+    Progress& progress = progress_for_terminal(bar, quiet);
+    comparison = run_builds(plan, progress, error);
+    progress.finish();
+  }
+  if (!comparison && stop_signal != 0) {
+    complain("interrupted; no figures");
+    tell_said();
+    return kExitSignalBase + stop_signal;
+  }
+  if (!comparison) {
+    complain(printable(error));
+    tell_said();
+    return kExitFailure;
+  }
+  const bool table_out = put_out(builds_text(*comparison));
+  tell_said();
+  if (!table_out) return kExitFailure;
+  const int status = export_builds(exports, *comparison);
+  if (status != 0 || !o.fail_if_slower_percent) return status;
+  const auto slower = slower_beyond(*comparison, *o.fail_if_slower_percent / 100);
+  for (const auto& [build, s] : slower) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s of build %zu is slower: %.3f, beyond the %s allowed by '--fail-if-slower'",
+                  command_name(s->benchmark, s->edition).c_str(), build + 1, s->ratio,
+                  percent_text(*o.fail_if_slower_percent / 100).c_str());
+    complain(text);
+  }
+  return slower.empty() ? 0 : kExitFailure;
+}
+
 }  // namespace
 
 int report_main(const std::vector<std::string>& args) {
@@ -556,6 +696,8 @@ int report_main(const std::vector<std::string>& args) {
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
+  if (!o.history_files.empty()) return follow_history(o);
+  if (o.against && !o.more_against.empty()) return compare_builds_session(o, *exports);
   if (o.against) return compare_against(o, *exports);
 
   std::optional<Report> older;

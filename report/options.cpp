@@ -24,6 +24,8 @@ enum LongOnly {
   kWorker,
   kThreshold,
   kFailIfSlower,
+  kBaseline,
+  kHistory,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +45,8 @@ constexpr option kLongOptions[] = {
     {"blocks", required_argument, nullptr, kBlocks},
     {"threshold", required_argument, nullptr, kThreshold},
     {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
+    {"baseline", required_argument, nullptr, kBaseline},
+    {"history", required_argument, nullptr, kHistory},
     {"worker", required_argument, nullptr, kWorker},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -202,13 +206,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       case kExportMarkdown:
       case kSvg:
       case kAgainst:
+      case kBaseline:
         if (value.empty()) return fail("option '" + name + "' wants a file name, not an empty one");
         if (c == kDir) o.dir = value, note_run_option();
         if (c == kExportJson) o.json_file = value;
         if (c == kExportCsv) o.csv_file = value;
         if (c == kExportMarkdown) o.markdown_file = value;
         if (c == kSvg) o.svg_file = value;
-        if (c == kAgainst) o.against = value;
+        if (c == kBaseline) o.baseline = value;
+        if (c == kAgainst && !o.against) {
+          o.against = value;
+        } else if (c == kAgainst) {
+          if (o.more_against.size() + 1 >= kMostAgainst) {
+            return fail("option '--against' may be given at most " + std::to_string(kMostAgainst) +
+                        " times");
+          }
+          o.more_against.push_back(value);
+        }
         break;
       case kInterleave:
         o.interleave = true;
@@ -237,6 +251,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         o.worker = *n;
         break;
       }
+      case kHistory:
+        if (!o.history_files.empty()) return fail("option '--history' is given twice");
+        o.history_files.push_back(value);
+        break;
       case kCompare:
         if (!o.compare_files.empty()) return fail("option '--compare' is given twice");
         o.compare_files.push_back(value);
@@ -247,10 +265,27 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   // What is left is the second file of --compare.
   for (int i = optind; i < argc; ++i) {
     const std::string arg = argv[static_cast<std::size_t>(i)];
+    if (!o.history_files.empty()) {
+      o.history_files.push_back(arg);
+      continue;
+    }
     if (o.compare_files.size() != 1) return fail("unexpected argument '" + arg + "'");
     o.compare_files.push_back(arg);
   }
 
+  if (!o.history_files.empty()) {
+    if (!run_option.empty()) return fail("option '" + run_option + "' has no use with '--history'");
+    if (o.against || !o.compare_files.empty()) {
+      return fail("option '--history' compares saved exports; it takes no '--against' or "
+                  "'--compare'");
+    }
+    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
+      return fail("option '--history' writes its text only; it takes no export or '--svg'");
+    }
+    if (o.history_files.size() < 2) {
+      return fail("option '--history' wants two exports or more, oldest first");
+    }
+  }
   if (!o.runs_benchmarks() && !run_option.empty()) {
     return fail("option '" + run_option + "' has no use when '--compare' is given two files");
   }
@@ -267,12 +302,22 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     return fail(
         "option '--interleave' has no use with '--against', which pairs the two builds' runs");
   }
-  const bool compares = o.against || !o.compare_files.empty();
+  const bool compares = o.against || !o.compare_files.empty() || !o.history_files.empty();
   if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
     return fail(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
                 "' needs '--against' or '--compare'");
   }
   if (!o.against && o.duet) return fail("option '--duet' needs '--against'");
+  if (o.duet && !o.more_against.empty()) {
+    return fail(
+        "option '--duet' runs two builds at once and pairs their runs; with several '--against' "
+        "the builds take turns on one CPU: leave '--duet' out or give one '--against'");
+  }
+  if (o.baseline && o.more_against.empty()) {
+    return fail(
+        "option '--baseline' needs '--against' given two or more times; with one, the other build "
+        "is the baseline");
+  }
   if (o.interleave && o.blocks) {
     return fail(
         "option '--blocks' has no use with '--interleave', which measures in this one process");
@@ -322,6 +367,12 @@ Options:
                        text to standard error; one export at most)
       --against OTHER  compare this build (new) with the build of the program
                        OTHER (old), both measured now, their runs paired
+                       (may be given up to 9 times: every build in one
+                       session, each against the baseline)
+      --baseline PROGRAM
+                       with several --against: the build the others are
+                       divided by, this one or one of the --against programs
+                       (default this build)
       --duet           with --against: run both builds at the same time,
                        each on its own CPU, instead of alternating blocks
       --blocks N       processes per series, each measuring one block of its
@@ -330,13 +381,20 @@ Options:
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given
+      --history OLDEST.json ... NEWEST.json
+                       follow each series across saved exports in time
+                       order: every export against the one before, and the
+                       newest against the oldest (--fail-if-slower: the
+                       newest step)
       --threshold PERCENT
-                       with --against or --compare: the smallest difference
-                       called faster or slower, 0 to 100 (default 0.5)
+                       with --against, --compare or --history: the smallest
+                       difference called faster or slower, 0 to 100
+                       (default 0.5)
       --fail-if-slower PERCENT
-                       with --against or --compare: end with status 1 when a
-                       series is called slower with a ratio above
-                       1 + PERCENT / 100, after the output and the exports
+                       with --against, --compare or --history: end with
+                       status 1 when a series is called slower with a
+                       ratio above 1 + PERCENT / 100, after the output and
+                       the exports
   -h, --help           show this text and exit
   -V, --version        show the version and exit
 

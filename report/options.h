@@ -19,8 +19,14 @@ struct Options {
   std::optional<std::string> dir;
   std::optional<std::string> json_file, csv_file, markdown_file, svg_file;
   std::vector<std::string> compare_files;  // OLD, and NEW when given
+  std::vector<std::string> history_files;  // saved exports, oldest first
   bool interleave = false;
   std::optional<std::string> against;  // the other build's program
+  // The further builds when '--against' is given more than once, in order.
+  std::vector<std::string> more_against;
+  // With several '--against': the build the others are divided by (this
+  // build when absent), one of the programs given.
+  std::optional<std::string> baseline;
   bool duet = false;
   std::optional<int> blocks;  // pairs of blocks per series with --against
   // The smallest difference called faster or slower, in percent.
@@ -32,11 +38,13 @@ struct Options {
   bool help = false, version = false;
 
   // A comparison of two files makes no run.
-  bool runs_benchmarks() const { return compare_files.size() != 2; }
+  bool runs_benchmarks() const { return compare_files.size() != 2 && history_files.empty(); }
 };
 
 // The limits of the numeric options, as the errors and --help give them.
 inline constexpr int kMostBlocks = 10000;
+// Builds in one session: this one and up to nine others.
+inline constexpr std::size_t kMostAgainst = 9;
 inline constexpr double kMostThresholdPercent = 100;
 inline constexpr double kMostFailPercent = 1000;
 

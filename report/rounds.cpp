@@ -1,12 +1,21 @@
 #include "report/rounds.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "report/measure/machine_state.h"
+#include "report/output/export_files.h"
 
 namespace zembench::report {
 namespace {
@@ -37,6 +46,61 @@ int runs_per_block_for(double run_s, double budget_s, int blocks, int most) {
   const int fewest = std::min(kFewestRunsPerBlock, most);
   return static_cast<int>(
       std::clamp(fit, static_cast<double>(fewest), static_cast<double>(std::max(most, 1))));
+}
+
+SameLengthNames::~SameLengthNames() {
+  for (const std::string& link : links_) unlink(link.c_str());
+  for (const std::string& side : sides_) rmdir(side.c_str());
+  if (!dir_.empty()) rmdir(dir_.c_str());
+}
+
+namespace {
+
+std::string base_name(const std::string& path) {
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::size_t slash = name.rfind('/');
+  name = slash == std::string::npos ? name : name.substr(slash + 1);
+  return name.empty() || name == "." || name == ".." ? std::string("program") : name;
+}
+
+}  // namespace
+
+bool SameLengthNames::make(const std::vector<std::string>& programs, std::string& error) {
+  if (programs.size() > 10) {
+    error = "at most ten programs can be named alike";
+    return false;
+  }
+  std::optional<std::string> dir = make_temporary_directory(error);
+  if (!dir) return false;
+  dir_ = *dir;
+  std::vector<std::string> names;
+  std::size_t longer = 0;
+  for (const std::string& program : programs) {
+    names.push_back(base_name(program));
+    longer = std::max(longer, names.back().size());
+  }
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    char resolved[PATH_MAX];
+    if (realpath(programs[i].c_str(), resolved) == nullptr) {
+      error = "cannot find '" + programs[i] + "': " + std::strerror(errno);
+      return false;
+    }
+    const std::string side =
+        dir_ + "/" + std::string(1 + longer - names[i].size(), static_cast<char>('a' + i));
+    if (mkdir(side.c_str(), 0700) != 0) {
+      error = "cannot make '" + side + "': " + std::strerror(errno);
+      return false;
+    }
+    sides_.push_back(side);
+    const std::string link = side + "/" + names[i];
+    if (symlink(resolved, link.c_str()) != 0) {
+      error = "cannot make '" + link + "': " + std::strerror(errno);
+      return false;
+    }
+    links_.push_back(link);
+  }
+  return true;
 }
 
 }  // namespace zembench::report

@@ -5,6 +5,7 @@
 // per block that a time budget allows.
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace zembench::report {
@@ -27,5 +28,28 @@ inline constexpr int kFewestRunsPerBlock = 1;
 // run_s each, rounded down so that a series stays within its budget, from
 // kFewestRunsPerBlock to most.
 int runs_per_block_for(double run_s, double budget_s, int blocks, int most = kMostRunsPerBlock);
+
+// The programs of a session started by paths of the same length, in a
+// private temporary directory: the kernel puts the path a program is
+// started by at the top of its stack, and a longer path alone was seen to
+// put one build into a slow layout more often than the other (T edition 1:
+// 62 against 34 slow blocks of 160).  Each path ends in the program's own
+// name, so that what a program says names itself; a shorter name's
+// directory is longer by the difference.  Removed again at the end.
+class SameLengthNames {
+ public:
+  SameLengthNames() = default;
+  SameLengthNames(const SameLengthNames&) = delete;
+  SameLengthNames& operator=(const SameLengthNames&) = delete;
+  ~SameLengthNames();
+
+  // At most ten programs, so that each directory has a letter of its own.
+  bool make(const std::vector<std::string>& programs, std::string& error);
+  const std::string& at(std::size_t i) const { return links_[i]; }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> sides_, links_;
+};
 
 }  // namespace zembench::report

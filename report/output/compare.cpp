@@ -31,17 +31,6 @@ std::string time_text(double seconds) {
 std::string time_text(const Series* s) { return s == nullptr ? "-" : time_text(s->summary.median); }
 
 
-// The build with its flags, which a comparison of toolchains is about.
-std::string build_with_flags(const Context& c) {
-  std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
-  if (!c.build_type.empty()) out += " (" + c.build_type + ")";
-  if (!c.version.empty()) out += ", version " + c.version;
-  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
-  out += ", flags " + (c.flags.empty() ? std::string("(none)") : "\"" + c.flags + "\"");
-  if (!c.date.empty()) out += ", " + c.date;
-  return printable(out);
-}
-
 std::string p_text(double p) {
   if (p < 0.001) return "<0.001";
   char text[16];
@@ -65,24 +54,20 @@ std::string ratio_text(double ratio, double low, double high, bool has_interval)
 
 }  // namespace
 
-std::string comparison_text(const Comparison& c, const std::string& older_name,
-                            const std::string& newer_name) {
-  const Context& oc = c.older.context;
-  const Context& nc = c.newer.context;
-  std::string out = "Comparison, new / old:\n";
-  out += wrapped_field("old", printable(older_name) + ": " + build_with_flags(oc));
-  out += wrapped_field("new", printable(newer_name) + ": " + build_with_flags(nc));
-  if (c.one_session) {
-    out += wrapped_field("machine", machine_state_text(nc.machine_state));
-    if (const std::string w = machine_warning(nc.machine_state); !w.empty()) out += "  " + w + "\n";
-  }
-  if (!c.method.empty()) out += wrapped_field("method", c.method);
-  if (!oc.cpu.empty() && !nc.cpu.empty() && oc.cpu != nc.cpu) {
-    out += wrapped_field("warning", "the two reports come from different processors (" +
-                                        printable(oc.cpu) + ", " + printable(nc.cpu) + ")");
-  }
-  out += "\n  " + padded("series", kName, false) + padded("old", kTime, true) +
-         padded("new", kTime, true) + padded("new/old [95 % CI]", kRatio, true) +
+std::string build_with_flags(const Context& c) {
+  std::string out = c.compiler.empty() ? std::string("unknown compiler") : c.compiler;
+  if (!c.build_type.empty()) out += " (" + c.build_type + ")";
+  if (!c.version.empty()) out += ", version " + c.version;
+  if (const std::string id = build_identity(c); !id.empty()) out += ", " + id;
+  out += ", flags " + (c.flags.empty() ? std::string("(none)") : "\"" + c.flags + "\"");
+  if (!c.date.empty()) out += ", " + c.date;
+  return printable(out);
+}
+
+std::string comparison_table(const Comparison& c, const std::string& old_head,
+                             const std::string& new_head, const std::string& ratio_head) {
+  std::string out = "  " + padded("series", kName, false) + padded(old_head, kTime, true) +
+         padded(new_head, kTime, true) + padded(ratio_head, kRatio, true) +
          padded("Holm p", kP, true) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
@@ -117,6 +102,26 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                   kRatio, true) +
            "\n";
   }
+  return out;
+}
+
+std::string comparison_text(const Comparison& c, const std::string& older_name,
+                            const std::string& newer_name) {
+  const Context& oc = c.older.context;
+  const Context& nc = c.newer.context;
+  std::string out = "Comparison, new / old:\n";
+  out += wrapped_field("old", printable(older_name) + ": " + build_with_flags(oc));
+  out += wrapped_field("new", printable(newer_name) + ": " + build_with_flags(nc));
+  if (c.one_session) {
+    out += wrapped_field("machine", machine_state_text(nc.machine_state));
+    if (const std::string w = machine_warning(nc.machine_state); !w.empty()) out += "  " + w + "\n";
+  }
+  if (!c.method.empty()) out += wrapped_field("method", c.method);
+  if (!oc.cpu.empty() && !nc.cpu.empty() && oc.cpu != nc.cpu) {
+    out += wrapped_field("warning", "the two reports come from different processors (" +
+                                        printable(oc.cpu) + ", " + printable(nc.cpu) + ")");
+  }
+  out += "\n" + comparison_table(c, "old", "new", "new/old [95 % CI]");
   std::size_t units = 0;
   for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
   out += "\n";

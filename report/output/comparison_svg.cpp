@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "report/output/builds_output.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/svg.h"
 
@@ -285,6 +286,159 @@ std::string comparison_to_svg(const Comparison& c) {
   }
   swatch(kOldColour, "runs of old");
   swatch(kNewColour, "runs of new");
+  out += "</svg>\n";
+  return out;
+}
+
+namespace {
+
+// One colour per build other than the baseline, told apart in print too.
+constexpr const char* kBuildColours[] = {"#d08030", "#4878a8", "#7a4aa0", "#2a8a8a", "#a0522d",
+                                         "#c03080", "#607020", "#505050", "#b08000"};
+constexpr double kSubRow = 15;  // one build's line within a series' row
+constexpr double kBuildsForestLeft = 130, kBuildsForestRight = 540;
+constexpr double kBuildNumberX = 556, kBuildRatioX = 575, kBuildVerdictX = 760;
+
+const char* build_colour(std::size_t i) {
+  return kBuildColours[i % (sizeof kBuildColours / sizeof kBuildColours[0])];
+}
+
+}  // namespace
+
+// The chart of a session of several builds: per series a row with a line
+// for every build other than the baseline (its ratio with the interval, in
+// the build's colour, the ratio as text and the verdict), then the
+// geometric means, on one logarithmic axis around the baseline's 1.
+std::string builds_to_svg(const BuildsComparison& c) {
+  const double text_room = kWidth - 2 * kMargin;
+  struct Line {
+    std::string text, extra;
+  };
+  std::vector<Line> head;
+  auto add = [&](const std::string& text, double font, const std::string& extra) {
+    for (std::string& l : wrapped(text, text_room, font)) head.push_back({std::move(l), extra});
+  };
+  const std::string base = std::to_string(c.baseline + 1);
+  add("Ratio of each build to build " + base + " with its 95 % confidence interval", kTitleFont,
+      " font-size=\"14\"");
+  add("method: " + c.method, kFont, " fill=\"#555\"");
+  for (std::size_t b = 0; b < c.reports.size(); ++b) {
+    std::size_t k = 0;
+    while (k < c.build_of.size() && c.build_of[k] != b) ++k;
+    const std::string colour = b == c.baseline ? "#000" : build_colour(k);
+    add(std::to_string(b + 1) + (b == c.baseline ? " (baseline)" : "") + ": " + c.labels[b] +
+            ", " + build_text(c.reports[b].context),
+        kFont, " fill=\"" + colour + "\"");
+  }
+  const double last_head_y = kHeadY + kHeadLine * static_cast<double>(head.size() - 1);
+  const std::size_t others = c.against_baseline.size();
+  const double row_height = kSubRow * static_cast<double>(std::max<std::size_t>(others, 1)) + 10;
+  const std::vector<Series>& series = c.reports[c.baseline].series;
+  const double header_y = last_head_y + 29;
+  const double ticks_y = header_y + 16;
+  const double first_top = ticks_y + 10;
+  const double rows_bottom = first_top + row_height * static_cast<double>(series.size() + 1);
+  const double height = rows_bottom + kMargin;
+
+  std::vector<double> bounds;
+  for (const Comparison& one : c.against_baseline) {
+    for (const SeriesComparison& s : one.series)
+      bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
+    if (one.geomean) bounds.insert(bounds.end(), {one.geomean->ci_low, one.geomean->ci_high});
+  }
+  const LogAxis forest = log_axis(bounds, 0.02, kBuildsForestLeft, kBuildsForestRight);
+
+  const std::string w = num(kWidth), h = num(height);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+  out += "<title>zembench-report: comparison of " + std::to_string(c.reports.size()) +
+         " builds</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  for (std::size_t l = 0; l < head.size(); ++l)
+    out += text_element(kMargin, kHeadY + kHeadLine * static_cast<double>(l), head[l].text,
+                        head[l].extra);
+  out += text_element(kLabelX, header_y, "series", " font-weight=\"bold\"");
+  out += text_element((kBuildsForestLeft + kBuildsForestRight) / 2, header_y,
+                      "build / build " + base + ", 95 % interval",
+                      " font-weight=\"bold\" text-anchor=\"middle\"");
+  out += text_element(kBuildNumberX, header_y, "build", " font-weight=\"bold\"");
+  out += text_element(kBuildRatioX + 30, header_y, "ratio [interval]", " font-weight=\"bold\"");
+  out += text_element(kBuildVerdictX, header_y, "verdict", " font-weight=\"bold\"");
+  for (double t : log_ticks(forest, 34)) {
+    const double x = forest.x(t);
+    out += text_element(x, ticks_y, tick_label(t), " text-anchor=\"middle\" fill=\"#555\"");
+    out += "<line x1=\"" + num(x) + "\" y1=\"" + num(first_top - 4) + "\" x2=\"" + num(x) +
+           "\" y2=\"" + num(rows_bottom) + "\" stroke=\"" + (t == 1 ? "#000" : "#ddd") + "\"" +
+           (t == 1 ? " stroke-width=\"1.2\"" : "") + "/>\n";
+  }
+  auto mark = [&](double y, double ratio, double low, double high, const char* colour,
+                  bool diamond) {
+    std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y) + "H" +
+                    num(forest.x(high)) + "M" + num(forest.x(low)) + " " + num(y - 4) + "v8M" +
+                    num(forest.x(high)) + " " + num(y - 4) + "v8\" stroke=\"" + colour +
+                    "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    const double x = forest.x(ratio);
+    m += diamond ? "<path d=\"M" + num(x - 5) + " " + num(y) + "L" + num(x) + " " + num(y - 5) +
+                       "L" + num(x + 5) + " " + num(y) + "L" + num(x) + " " + num(y + 5) +
+                       "Z\" fill=\"" + colour + "\"/>\n"
+                 : "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"3.5\" fill=\"" +
+                       colour + "\"/>\n";
+    return m;
+  };
+  auto row = [&](std::size_t index, const std::string& name,
+                 const std::vector<std::pair<const SeriesComparison*, const Geomean*>>& lines) {
+    const double top = first_top + row_height * static_cast<double>(index);
+    if (index % 2 == 1) {
+      out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(top) + "\" width=\"" +
+             num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(row_height) +
+             "\" fill=\"#f4f4f4\"/>\n";
+    }
+    out += "<g>\n";
+    out += text_element(kLabelX, top + row_height / 2 + 4, name,
+                        lines.front().second != nullptr ? " font-weight=\"bold\"" : "");
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const double y = top + 5 + kSubRow * (static_cast<double>(k) + 0.5);
+      const char* colour = build_colour(k);
+      out += text_element(kBuildNumberX, y + 4, std::to_string(c.build_of[k] + 1),
+                          std::string(" fill=\"") + colour + "\" font-weight=\"bold\"");
+      if (const SeriesComparison* s = lines[k].first) {
+        out += mark(y, s->ratio, s->ci_low, s->ci_high, colour, false);
+        out += text_element(kBuildRatioX, y + 4,
+                            interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval));
+        out += text_element(kBuildVerdictX, y + 4, verdict_word(s->verdict),
+                            std::string(" fill=\"") + verdict_colour(s->verdict) + "\"" +
+                                (s->verdict == Verdict::kNoDifference ? ""
+                                                                      : " font-weight=\"bold\""));
+      } else if (const Geomean* g = lines[k].second) {
+        out += mark(y, g->ratio, g->ci_low, g->ci_high, colour, true);
+        out += text_element(kBuildRatioX, y + 4,
+                            interval_text(g->ratio, g->ci_low, g->ci_high, g->has_interval),
+                            " font-weight=\"bold\"");
+      }
+    }
+    out += "</g>\n";
+  };
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    std::vector<std::pair<const SeriesComparison*, const Geomean*>> lines;
+    for (const Comparison& one : c.against_baseline) {
+      const SeriesComparison* found = nullptr;
+      for (const SeriesComparison& s : one.series) {
+        if (s.benchmark == series[i].benchmark && s.edition == series[i].edition) found = &s;
+      }
+      lines.emplace_back(found, nullptr);
+    }
+    if (!lines.empty()) row(i, command_name(series[i].benchmark, series[i].edition), lines);
+  }
+  std::vector<std::pair<const SeriesComparison*, const Geomean*>> means;
+  for (const Comparison& one : c.against_baseline)
+    means.emplace_back(nullptr, one.geomean ? &*one.geomean : nullptr);
+  if (!means.empty()) {
+    const double top = first_top + row_height * static_cast<double>(series.size());
+    out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(top) + "\" x2=\"" +
+           num(kWidth - kMargin) + "\" y2=\"" + num(top) + "\" stroke=\"#888\"/>\n";
+    row(series.size(), "geometric mean", means);
+  }
   out += "</svg>\n";
   return out;
 }

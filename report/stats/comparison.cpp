@@ -11,13 +11,16 @@ namespace {
 
 constexpr double kNormal95 = 1.959963984540054;  // the normal quantile for 95 %
 
-// The verdicts after Holm's correction over all series: significant ones
-// are faster or slower when the interval lies wholly beyond the threshold,
-// within the threshold otherwise.
-void decide(Comparison& c, const std::vector<double>& p_values) {
+// The verdicts after Holm's correction over all the series given: significant
+// ones are faster or slower when the interval lies wholly beyond the
+// threshold, within the threshold otherwise.
+void decide_series(const std::vector<std::pair<SeriesComparison*, const Comparison*>>& all) {
+  std::vector<double> p_values;
+  for (const auto& [s, c] : all) p_values.push_back(s->p_value);
   const std::vector<double> adjusted = holm_adjusted(p_values);
-  for (std::size_t i = 0; i < c.series.size(); ++i) {
-    SeriesComparison& s = c.series[i];
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SeriesComparison& s = *all[i].first;
+    const Comparison& c = *all[i].second;
     s.p_adjusted = adjusted[i];
     auto beyond = [&](double share) { return s.ci_high < 1 - share || s.ci_low > 1 + share; };
     const bool significant = s.has_interval && adjusted[i] < kSignificance;
@@ -31,6 +34,8 @@ void decide(Comparison& c, const std::vector<double>& p_values) {
                                         : Verdict::kSlower;
   }
 }
+
+void decide(Comparison& c) { decide_all({&c}); }
 
 // The geometric mean of independent series: the mean of the log ratios,
 // its interval from the series' intervals taken as normal on the log scale,
@@ -105,6 +110,14 @@ void set_estimate(SeriesComparison& s, const Estimate& log_estimate) {
 
 }  // namespace
 
+void decide_all(const std::vector<Comparison*>& comparisons) {
+  std::vector<std::pair<SeriesComparison*, const Comparison*>> all;
+  for (Comparison* c : comparisons) {
+    for (SeriesComparison& s : c->series) all.emplace_back(&s, c);
+  }
+  decide_series(all);
+}
+
 std::optional<Geomean> geomean_by_rounds(const std::vector<std::vector<double>>& log_ratios) {
   if (log_ratios.empty() || log_ratios.front().empty()) return std::nullopt;
   const std::size_t rounds = log_ratios.front().size();
@@ -129,7 +142,6 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
   c.one_session = true;
   c.method = std::move(method);
   c.threshold = threshold;
-  std::vector<double> p_values;
   std::vector<Estimate> estimates;
   std::vector<std::vector<double>> rounds;
   for (const PairedBlocks& p : pairs) {
@@ -142,11 +154,10 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
     s.p_value = sign_test(p.log_ratios).p_value;
     s.units = p.log_ratios.size();
     c.series.push_back(s);
-    p_values.push_back(s.p_value);
     estimates.push_back(e);
     rounds.push_back(p.log_ratios);
   }
-  decide(c, p_values);
+  decide(c);
   if (estimates.empty()) return c;
   c.geomean = geomean_by_rounds(rounds);
   c.geomean_by_rounds = c.geomean.has_value();
@@ -163,7 +174,6 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
   c.older = std::move(older);
   c.newer = std::move(newer);
   c.threshold = threshold;
-  std::vector<double> p_values;
   std::vector<Estimate> estimates;
   std::size_t by_process = 0, by_run = 0;
   bool scaled_all = true;
@@ -199,7 +209,6 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
     s.p_value = mann_whitney(y, x).p_value;
     s.units = std::min(x.size(), y.size());
     c.series.push_back(s);
-    p_values.push_back(s.p_value);
     estimates.push_back(e);
   }
   c.processes_as_units = by_process > 0 && by_run == 0;
@@ -216,7 +225,7 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
              : by_process == 0    ? "two saved exports, every run counted as independent"
                                   : "two saved exports, each process's median counted as "
                                     "independent where both sides have blocks, else every run";
-  decide(c, p_values);
+  decide(c);
   if (!estimates.empty()) c.geomean = independent_geomean(estimates);
   return c;
 }

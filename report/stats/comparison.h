@@ -132,6 +132,11 @@ std::optional<Geomean> geomean_by_rounds(const std::vector<std::vector<double>>&
 // in one report only, are left out.
 Comparison compare_saved(Report older, Report newer, double threshold = kDefaultThreshold);
 
+// The verdicts of several comparisons made in one session, Holm's
+// correction taken over all their series at once, so that testing more
+// builds does not make a chance difference more likely to be called.
+void decide_all(const std::vector<Comparison*>& comparisons);
+
 // The series called slower with a ratio above 1 + share: those a gate
 // fails on.
 std::vector<const SeriesComparison*> slower_beyond(const Comparison& c, double share);

@@ -1,0 +1,204 @@
+#include "report/builds_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <random>
+
+#include "report/build_info.h"
+#include "report/measure/machine_state.h"
+#include "report/rounds.h"
+#include "report/worker.h"
+
+namespace zembench::report {
+namespace {
+
+struct SeriesWork {
+  Benchmark benchmark{};
+  int edition = 1;
+  int runs_per_block = 0;  // from the budget; 0 with a fixed count
+  std::vector<Series> builds;          // every build's runs
+  std::vector<PairedBlocks> against;   // each build's pairs with the baseline
+};
+
+std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
+                                         std::string& error) {
+  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+  return w.collect(error);
+}
+
+// One block of every build, in the order drawn, and each build's log ratio
+// of its block median to the baseline's.
+bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, SeriesWork& s, int runs,
+                     std::mt19937_64& random, std::string& error) {
+  std::vector<std::size_t> order(workers.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<double> medians(workers.size(), 0.0);
+  for (std::size_t b : order) {
+    std::optional<std::vector<double>> times = block(workers[b], s, plan.warmup, runs, error);
+    if (!times) return false;
+    medians[b] = median(*times);
+    if (!(medians[b] > 0)) {
+      error = command_name(s.benchmark, s.edition) + ": a block's median time is zero";
+      return false;
+    }
+    s.builds[b].times.insert(s.builds[b].times.end(), times->begin(), times->end());
+  }
+  for (std::size_t b = 0; b < workers.size(); ++b) {
+    if (b != plan.baseline) s.against[b].log_ratios.push_back(std::log(medians[b] / medians[plan.baseline]));
+  }
+  return true;
+}
+
+std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
+  std::string text = "alternated: every build's block of a series in random order, all builds "
+                     "on one free CPU per round; " +
+                     std::to_string(blocks) + (blocks == 1 ? " round" : " rounds") +
+                     " of fresh processes, a block of each build per series in each; ";
+  if (plan.runs) return text + std::to_string(*plan.runs) + " runs per series and build";
+  int least = kMostRunsPerBlock, most = kFewestRunsPerBlock;
+  for (const SeriesWork& s : work) {
+    least = std::min(least, s.runs_per_block);
+    most = std::max(most, s.runs_per_block);
+  }
+  char budget[32];
+  std::snprintf(budget, sizeof budget, "%g s", plan.budget_seconds);
+  return text +
+         (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
+                        : std::to_string(least) + " to " + std::to_string(most) + " runs") +
+         " a block, sized for " + budget + " per series and build";
+}
+
+}  // namespace
+
+std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& progress,
+                                           std::string& error) {
+  const std::size_t n = plan.programs.size();
+  if (n < 2 || n > kMostBuilds || plan.labels.size() != n || plan.baseline >= n) {
+    error = "a session of builds needs two to " + std::to_string(kMostBuilds) +
+            " builds and a baseline among them";
+    return std::nullopt;
+  }
+  SameLengthNames names;
+  if (!names.make(plan.programs, error)) return std::nullopt;
+  std::vector<SeriesWork> work;
+  for (Benchmark b : plan.benchmarks) {
+    for (int edition : {1, 2}) {
+      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
+      SeriesWork s;
+      s.benchmark = b;
+      s.edition = edition;
+      s.builds.resize(n);
+      s.against.resize(n);
+      for (Series& one : s.builds) one.benchmark = b, one.edition = edition;
+      for (PairedBlocks& p : s.against) p.benchmark = b, p.edition = edition;
+      work.push_back(std::move(s));
+    }
+  }
+  // A fixed count is split over the blocks exactly; a block needs a run.
+  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+
+  MachineState state = read_machine_state();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  double busy = 0;
+  const std::vector<int> cpus = idle_cpus_shuffled(1, random, &busy);
+  if (std::isfinite(busy)) state.busy_start = busy;
+  std::vector<int> used;
+
+  std::vector<Context> contexts(n);
+  const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
+  std::size_t done = 0;
+  std::vector<std::size_t> order(work.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  for (int round = 0; round < blocks; ++round) {
+    if (plan.stop != nullptr && *plan.stop != 0) {
+      error = "interrupted";
+      return std::nullopt;
+    }
+    std::optional<int> cpu;
+    if (!cpus.empty()) {
+      cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
+      if (std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
+    }
+    // The workers start in an order drawn at random: the first process of
+    // a round may find the machine otherwise than the last.
+    std::vector<Worker> workers(n);
+    std::vector<std::size_t> starts(n);
+    std::iota(starts.begin(), starts.end(), std::size_t{0});
+    std::shuffle(starts.begin(), starts.end(), random);
+    for (std::size_t b : starts) {
+      WorkerLaunch launch;
+      launch.stop = plan.stop;
+      launch.said = plan.said;
+      launch.dir = plan.dir;
+      launch.program = names.at(b);
+      launch.cpu = cpu;
+      launch.environment_padding = environment_padding(random);
+      const std::string name = b == 0 ? std::string("this build's worker")
+                                      : "the build '" + plan.labels[b] + "'";
+      if (!workers[b].start(launch, name, error)) return std::nullopt;
+    }
+    if (round == 0) {
+      for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
+      // Without a fixed count, each series gets the runs per block that fit
+      // its share of the budget in the slowest build, from the median of a
+      // few runs of each after the warm-up.
+      for (SeriesWork& s : work) {
+        if (plan.runs) continue;
+        double slowest = 0;
+        for (Worker& w : workers) {
+          std::optional<std::vector<double>> probe = block(w, s, plan.warmup, kCalibrationRuns, error);
+          if (!probe) return std::nullopt;
+          slowest = std::max(slowest, median(std::move(*probe)));
+        }
+        s.runs_per_block = runs_per_block_for(slowest, plan.budget_seconds, blocks);
+      }
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t i : order) {
+      if (plan.stop != nullptr && *plan.stop != 0) {
+        error = "interrupted";
+        return std::nullopt;
+      }
+      SeriesWork& s = work[i];
+      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+      if (!blocks_of_round(plan, workers, s, runs, random, error)) return std::nullopt;
+      progress.update(s.benchmark, s.edition, ++done, total);
+    }
+    for (Worker& w : workers) {
+      if (!w.finish(error)) return std::nullopt;
+    }
+  }
+  progress.finish();
+
+  std::sort(used.begin(), used.end());
+  if (std::optional<double> load = read_load()) state.load_end = *load;
+  if (std::optional<double> b = read_busy_share()) state.busy_end = *b;
+  state.pinned = !used.empty();
+  state.cpus = cpu_list_text(used);
+  const Context here = current_context(plan.warmup, plan.dir);
+  std::vector<Report> reports(n);
+  for (std::size_t b = 0; b < n; ++b) {
+    reports[b].context = contexts[b];
+    reports[b].context.date = here.date;
+    reports[b].context.host = here.host;
+    reports[b].context.warmup = plan.warmup;
+    reports[b].context.machine_state = state;
+  }
+  std::vector<std::vector<PairedBlocks>> pairs(n);
+  for (SeriesWork& s : work) {
+    for (std::size_t b = 0; b < n; ++b) {
+      s.builds[b].summary = summarize(s.builds[b].times);
+      reports[b].series.push_back(std::move(s.builds[b]));
+      pairs[b].push_back(std::move(s.against[b]));
+    }
+  }
+  return compare_builds(plan.labels, std::move(reports), plan.baseline, pairs,
+                        method_text(plan, blocks, work), plan.threshold);
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,80 @@
+#include "report/output/history_output.h"
+
+#include "report/output/comparison_exports.h"
+#include "report/output/text_report.h"
+#include "report/stats/utf8.h"
+
+namespace zembench::report {
+namespace {
+
+constexpr std::size_t kStep = 10, kRatio = 24, kVerdict = 16;
+
+std::string padded(std::string text, std::size_t width) {
+  std::size_t shown = 0;
+  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  if (shown < width) text += std::string(width - shown, ' ');
+  return text;
+}
+
+const SeriesComparison* find(const Comparison& c, Benchmark b, int edition) {
+  for (const SeriesComparison& s : c.series) {
+    if (s.benchmark == b && s.edition == edition) return &s;
+  }
+  return nullptr;
+}
+
+std::string step_line(const std::string& label, const SeriesComparison* s, bool mark) {
+  std::string line = "  " + padded(label, kStep);
+  if (s == nullptr) return line + "no raw times\n";
+  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio);
+  line += padded(verdict_word(s->verdict), kVerdict);
+  if (mark && changed(s->verdict)) line += "<- changed";
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string history_text(const History& h, const std::vector<std::string>& names) {
+  std::string out = "History of " + std::to_string(h.reports.size()) + " exports, oldest first:\n";
+  for (std::size_t i = 0; i < h.reports.size(); ++i) {
+    const Context& c = h.reports[i].context;
+    std::string id = build_identity(c);
+    if (id.empty()) id = "no commit named";
+    out += wrapped_field(std::to_string(i + 1), printable(names[i]) + ": " + id +
+                                                    (c.date.empty() ? "" : ", measured " + c.date));
+  }
+  const std::string last = std::to_string(h.reports.size());
+  for (const Series& s : h.reports.front().series) {
+    out += "\n" + command_name(s.benchmark, s.edition) + "\n";
+    for (std::size_t i = 0; i < h.steps.size(); ++i) {
+      out += step_line(std::to_string(i + 2) + " / " + std::to_string(i + 1),
+                       find(h.steps[i], s.benchmark, s.edition), true);
+    }
+    if (h.steps.size() > 1) {
+      out += step_line(last + " / 1", find(h.overall, s.benchmark, s.edition), false);
+    }
+  }
+  const Comparison& any = h.steps.front();
+  std::string note =
+      "Each step is the later export against the one before, compared as '--compare' compares two "
+      "saved exports (" + any.method + "); \"changed\" marks a step called faster or slower.  ";
+  if (any.processes_as_units) {
+    note += "Every two exports come from different sessions, and what the machine did between them "
+            "is not in an interval: a verdict needs the interval wholly beyond " +
+            percent_text(kSessionAllowance) +
+            " (the most one build moved between two sessions on the test machine), widened by any "
+            "shift of the reference loop, and a smaller difference shows as \"drift?\".  So a "
+            "history calls only changes larger than that drift; a change of a few percent, or a "
+            "slow creep over many steps, it cannot tell from the machine.  Measure the builds "
+            "in question in one session with '--against' to tell smaller differences apart.";
+  } else {
+    note += "These exports were measured run by run, without blocks: drift between the sessions "
+            "is not in the intervals at all, and a verdict may be the machine's, not the build's.  "
+            "Measure the builds in question in one session with '--against'.";
+  }
+  out += "\n" + wrapped_field("", note);
+  return out;
+}
+
+}  // namespace zembench::report

@@ -1,0 +1,223 @@
+// zembench-report measuring several builds in one session as a user runs
+// it: '--against' given once, twice and four times (this build and copies
+// of it), the tables, the order per series, the exports and the refusals;
+// and a history of saved exports.
+// Times are matched by form, never by value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace zembench::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kRunTimeout = 180s;
+
+std::size_t matches(const std::string& text, const std::regex& re) {
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+class BuildsE2e : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    program_ = program_from_environment("ZEMBENCH_REPORT");
+    if (program_.empty()) GTEST_SKIP() << "ZEMBENCH_REPORT is not set";
+    copy_ = scratch_.path() / "copy-of-report";
+    fs::copy_file(program_, copy_);
+  }
+  RunResult report(std::vector<std::string> arguments) {
+    RunOptions options;
+    options.argv = {program_};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.cwd = scratch_.path();
+    options.env["TMPDIR"] = scratch_.path().string();
+    options.timeout = kRunTimeout;
+    RunResult r = run_program(options);
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
+  // '--against' given n times: the copy first, then the program itself.
+  std::vector<std::string> against(int n) const {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+      out.push_back("--against");
+      out.push_back(i == 0 ? copy_.string() : program_);
+    }
+    return out;
+  }
+
+  std::string program_;
+  TempDir scratch_;
+  fs::path copy_;
+};
+
+void expect_lines_fit(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t shown = 0;
+    for (unsigned char c : line) shown += (c & 0xC0) != 0x80;
+    EXPECT_LE(shown, 80u) << line;
+  }
+}
+
+// Every build other than the baseline has its table of two series with a
+// verdict each, the order lists every build, and the exports carry it all.
+TEST_P(BuildsE2e, SeveralBuildsInOneSession) {
+  const int others = GetParam();
+  const std::size_t n = static_cast<std::size_t>(others);
+  const fs::path json = scratch_.path() / "b.json", csv = scratch_.path() / "b.csv",
+                 md = scratch_.path() / "b.md", svg = scratch_.path() / "b.svg";
+  std::vector<std::string> args = against(others);
+  for (const char* a : {"--kernels", "IX", "--edition", "1", "-r", "6", "--blocks", "6",
+                        "--fail-if-slower", "50"})
+    args.push_back(a);
+  for (const auto& [option, file] : {std::pair{"--export-json", &json}, {"--export-csv", &csv},
+                                     {"--export-markdown", &md}, {"--svg", &svg}}) {
+    args.push_back(option);
+    args.push_back(file->string());
+  }
+  const RunResult r = report(args);
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exit_status, 0) << r.err << r.out;
+  EXPECT_EQ(r.err, "");
+  expect_lines_fit(r.out);
+  const std::regex verdict_row(
+      "\n  [IX] edition 1 +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
+      "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
+      "(faster|slower|no difference)");
+  EXPECT_EQ(matches(r.out, verdict_row), 2 * n) << r.out;
+  const std::string j = file_text(json);
+  if (others == 1) {
+    // One other build: the comparison of two, as ever.
+    EXPECT_EQ(r.out.rfind("Comparison, new / old:\n", 0), 0u) << r.out;
+    EXPECT_NE(j.find("\"schema\": \"zembench-report/3\""), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(r.out.rfind("Comparison of " + std::to_string(n + 1) + " builds, each / build 1:\n", 0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("  1 (base)   this build: "), std::string::npos) << r.out;
+  for (std::size_t b = 2; b <= n + 1; ++b) {
+    EXPECT_NE(r.out.find("\nBuild " + std::to_string(b) + " / build 1:\n"), std::string::npos)
+        << r.out;
+  }
+  EXPECT_EQ(matches(r.out, std::regex("\n  geometric mean +[0-9]+\\.[0-9]{3} \\[")), n) << r.out;
+  // Each series lists every build from the fastest, each once.
+  std::string one_build = "[1-9] [0-9]+\\.[0-9]{3}";
+  std::string order = "\n  [IX] edition 1 +" + one_build;
+  for (std::size_t b = 1; b <= n; ++b) order += "  " + one_build;
+  EXPECT_EQ(matches(r.out, std::regex(order + "(?=\n)")), 2u) << r.out;
+  EXPECT_NE(r.out.find(" 1 1.000"), std::string::npos) << r.out;
+  EXPECT_NE(j.find("\"schema\": \"zembench-report-builds/1\""), std::string::npos) << j;
+  EXPECT_EQ(occurrences(j, "\"label\": "), n + 1) << j;
+  EXPECT_EQ(occurrences(j, "\"verdict\": "), 2 * n) << j;
+  EXPECT_EQ(occurrences(j, "\"fastest_first\": ["), 2u) << j;
+  EXPECT_EQ(occurrences(j, "\"geomeans\": ["), 1u) << j;
+  // Six runs of every build per series.
+  const std::regex six("\"times\": \\[([-+.e0-9]+, ){5}[-+.e0-9]+\\]");
+  EXPECT_EQ(matches(j, six), 2 * (n + 1)) << j;
+  const std::string c = file_text(csv);
+  EXPECT_EQ(occurrences(c, "\n"), 1 + 3 * n) << c;  // two series and the mean per build
+  const std::string m = file_text(md);
+  EXPECT_EQ(occurrences(m, "| I integer arithmetic"), 1u) << m;
+  EXPECT_EQ(occurrences(m, " / 1 [95 % CI] |"), n) << m;
+  const std::string s = file_text(svg);
+  EXPECT_EQ(occurrences(s, "<circle "), 2 * n) << s;
+  EXPECT_NE(s.find("</svg>"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(scratch_.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("zembench-report.", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneTwoAndFourOthers, BuildsE2e, ::testing::Values(1, 2, 4));
+
+// The copy as the baseline: this build is one of those compared with it.
+TEST_F(BuildsE2e, ABaselineOtherThanThisBuild) {
+  std::vector<std::string> args = against(2);
+  for (const char* a : {"--kernels", "I", "--edition", "2", "-r", "6", "--blocks", "6"})
+    args.push_back(a);
+  args.push_back("--baseline");
+  args.push_back(copy_.string());
+  const RunResult r = report(args);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Comparison of 3 builds, each / build 2:\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nBuild 1 / build 2:\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nBuild 3 / build 2:\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nBuild 2 / build 2:\n"), std::string::npos) << r.out;
+}
+
+TEST_F(BuildsE2e, RefusalsNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string other = (scratch_.path() / "elsewhere").string();
+  std::vector<Case> cases = {
+      {{"--duet"}, 2, "option '--duet' runs two builds at once"},
+      {{"--baseline", program_}, 2, "option '--baseline' needs '--against' given two or more"},
+      {{"--baseline", other}, 2, "is none of the builds of this session"},
+      {{"--against", other}, 1, "cannot run '"},
+  };
+  for (Case& c : cases) {
+    std::vector<std::string> args = c.args[0] == "--baseline" && c.args[1] == program_
+                                        ? std::vector<std::string>{"--against", program_}
+                                        : against(2);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = report(args);
+    EXPECT_EQ(r.exit_status, c.status) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Three exports of one set of series follow each other; an export with
+// other series, or too few exports, is refused.
+TEST_F(BuildsE2e, AHistoryOfSavedExports) {
+  std::vector<std::string> files;
+  for (const char* kernels : {"I", "I", "I", "IR"}) {
+    files.push_back((scratch_.path() / ("h" + std::to_string(files.size()) + ".json")).string());
+    const RunResult r = report({"--kernels", kernels, "--edition", "1", "-r", "8", "--blocks", "8",
+                                "--export-json", files.back()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+  }
+  const RunResult r = report({"--history", files[0], files[1], files[2], "--fail-if-slower", "200"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  expect_lines_fit(r.out);
+  EXPECT_EQ(r.out.rfind("History of 3 exports, oldest first:\n", 0), 0u) << r.out;
+  EXPECT_EQ(occurrences(r.out, ": commit "), 3u) << r.out;
+  const std::regex step("\n  (2 / 1|3 / 2|3 / 1) +[0-9]+\\.[0-9]{3} \\[[0-9]+\\.[0-9]{3}, "
+                        "[0-9]+\\.[0-9]{3}\\] +(faster|slower|no difference|drift\\?)");
+  EXPECT_EQ(matches(r.out, step), 3u) << r.out;
+  EXPECT_NE(r.out.find("\nI edition 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("different sessions"), std::string::npos) << r.out;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{"--history", files[0], files[3]}, 1, "holds other series than export 1"},
+      {{"--history", files[0]}, 2, "wants two exports or more"},
+      {{"--history", files[0], files[1], "--svg", "x.svg"}, 2, "takes no export"},
+      {{"--history", files[0], files[1], "--runs", "3"}, 2, "has no use with '--history'"},
+  };
+  for (const Case& c : refused) {
+    const RunResult bad = report(c.args);
+    EXPECT_EQ(bad.exit_status, c.status) << c.message << "\n" << bad.err;
+    EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace zembench::e2e
