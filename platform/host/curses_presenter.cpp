@@ -9,7 +9,7 @@
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 
 namespace zembench {
 
