@@ -5,11 +5,12 @@
 
 #include "platform/display.h"
 #include "platform/emu/cp437.h"
+#include "platform/emu/text_page.h"
 #include "platform/host/braille.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
-#include "platform/emu/text_page.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 
