@@ -123,13 +123,12 @@ void CursesPresenter::present() {
   }
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
-  last_frame_ns_ = now_();
-  last_frame_was_picture_ = adapter_.graphics();
-  if (last_frame_was_picture_ && !picture_shown_) {
+  const std::int64_t frame_ns = now_();
+  if (adapter_.graphics() && !picture_shown_) {
     picture_shown_ = true;
-    picture_shown_ns_ = last_frame_ns_;
+    picture_shown_ns_ = frame_ns;
   }
-  throttle_.shown(last_frame_ns_);
+  throttle_.shown(frame_ns);
   ++frames_;
 }
 
