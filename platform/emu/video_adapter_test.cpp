@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_pc.h"
+
 namespace zembench {
 namespace {
-
-class FixedRetrace final : public RetraceSource {
- public:
-  bool in_retrace() override { return value; }
-  bool value = false;
-};
 
 // Notes every hook with the adapter's mode at the time of the call.
 class LoggingPresenter final : public VideoPresenter {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
-#include "platform/emu/cp437.h"
 #include "platform/emu/pc_keys.h"
+#include "platform/emu/text_page.h"
 
 namespace zembench {
 
@@ -514,17 +514,7 @@ FakePc::FakePc(FakePcConfig config)
 
 // In a graphics mode no text page is shown: the rows are blank.
 std::vector<std::string> FakePc::screen_rows() const {
-  const int columns = video.columns();
-  std::vector<std::string> rows;
-  rows.reserve(kTextRows);
-  for (int r = 0; r < kTextRows; ++r) {
-    std::string row;
-    for (int c = 0; c < columns; ++c) {
-      append_glyph_utf8(row, video.graphics() ? 0x20 : video.char_at(r, c));
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return text_page_rows(video.text_page(), video.columns());
 }
 
 std::vector<std::string> FakePc::screen_text() const {

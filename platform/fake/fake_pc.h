@@ -202,6 +202,15 @@ class FakeKeyboard final : public Keyboard {
   std::size_t next_ = 0;
 };
 
+// Retrace bit that stays as it is set: a display nobody waits for (never
+// in retrace), or one fixed in either state for a test.
+class FixedRetrace final : public RetraceSource {
+ public:
+  explicit FixedRetrace(bool in = false) : value(in) {}
+  bool in_retrace() override { return value; }
+  bool value;
+};
+
 // Retrace bit for tests: alternates on every read, so a retrace wait ends.
 class ToggleRetrace final : public RetraceSource {
  public:

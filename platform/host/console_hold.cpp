@@ -1,8 +1,8 @@
 #include "platform/host/console_hold.h"
 
-#include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 

@@ -5,11 +5,12 @@
 
 #include "platform/display.h"
 #include "platform/emu/cp437.h"
+#include "platform/emu/text_page.h"
 #include "platform/host/braille.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/host_clock.h"
-#include "platform/host/screen_text.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 
@@ -122,13 +123,12 @@ void CursesPresenter::present() {
   }
   if (take_resize() && screen_.update_size()) clear_first_ = true;
   draw();
-  last_frame_ns_ = now_();
-  last_frame_was_picture_ = adapter_.graphics();
-  if (last_frame_was_picture_ && !picture_shown_) {
+  const std::int64_t frame_ns = now_();
+  if (adapter_.graphics() && !picture_shown_) {
     picture_shown_ = true;
-    picture_shown_ns_ = last_frame_ns_;
+    picture_shown_ns_ = frame_ns;
   }
-  throttle_.shown(last_frame_ns_);
+  throttle_.shown(frame_ns);
   ++frames_;
 }
 

@@ -69,9 +69,6 @@ class CursesPresenter final : public VideoPresenter {
   void finish(int output_fd);
 
   long frames() const { return frames_; }
-  // When the last frame was drawn, and whether it showed a picture.
-  std::int64_t last_frame_ns() const { return last_frame_ns_; }
-  bool last_frame_was_picture() const { return last_frame_was_picture_; }
 
  private:
   void changed();
@@ -99,8 +96,6 @@ class CursesPresenter final : public VideoPresenter {
   bool clear_first_ = true;
   bool erase_first_ = false;
   long frames_ = 0;
-  std::int64_t last_frame_ns_ = 0;
-  bool last_frame_was_picture_ = false;
   // The first frame of the present stay in mode 6, and the end of the hold
   // after it while the text screen waits.
   bool picture_shown_ = false;

@@ -1,6 +1,5 @@
 #include "platform/host/exit_guard.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +10,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/host/descriptors.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 
@@ -20,8 +19,6 @@ namespace {
 // Signal handlers can reach nothing but process-wide state; this is the one
 // place in the host that keeps some.
 UndoStack* g_undo = nullptr;
-volatile std::sig_atomic_t g_resized = 0;
-volatile std::sig_atomic_t g_continued = 0;
 // The first ending signal that arrived (0: none yet).
 volatile std::sig_atomic_t g_ending = 0;
 // The errno of a failed standard output whose end is running (0: none).
@@ -40,8 +37,6 @@ std::array<CleanupSlot, kCleanupSlots> g_cleanups{};
 // SignalWaits are open.
 volatile std::sig_atomic_t g_pending = 0;
 volatile std::sig_atomic_t g_waiting = 0;
-int g_wake_read = -1;
-int g_wake_write = -1;
 
 constexpr std::array<int, 4> kEndingSignals = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
 
@@ -85,17 +80,6 @@ sigset_t ending_signals() {
   return set;
 }
 
-void on_resize_signal(int signal_number) {
-  const int saved_errno = errno;
-  g_resized = 1;
-  if (signal_number == SIGCONT) g_continued = 1;
-  if (g_wake_write >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::write(g_wake_write, &byte, 1);
-  }
-  errno = saved_errno;
-}
-
 [[noreturn]] void on_terminate() {
   run_undo_once();
   std::abort();
@@ -128,18 +112,7 @@ void install_exit_guard(UndoStack& undo, const char* program_name) {
     g_installed = false;
   });
 
-  // The pipe must not take descriptor 0 of a process started with standard
-  // input closed: the keyboard would then read the program's own pipe.
-  std::array<int, 2> wake{-1, -1};
-  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_wake_read = off_the_standard_fds(wake[0]);
-    g_wake_write = off_the_standard_fds(wake[1]);
-    undo.push([] {
-      ::close(g_wake_read);
-      ::close(g_wake_write);
-      g_wake_read = g_wake_write = -1;
-    });
-  }
+  open_resize_wake(undo);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -153,8 +126,8 @@ void install_exit_guard(UndoStack& undo, const char* program_name) {
     if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     replace_action(undo, s, handler_action(on_ending_signal, 0));
   }
-  replace_action(undo, SIGWINCH, handler_action(on_resize_signal, SA_RESTART));
-  replace_action(undo, SIGCONT, handler_action(on_resize_signal, SA_RESTART));
+  replace_action(undo, SIGWINCH, handler_action(note_resize_signal, SA_RESTART));
+  replace_action(undo, SIGCONT, handler_action(note_resize_signal, SA_RESTART));
 
   const std::terminate_handler previous = std::set_terminate(on_terminate);
   undo.push([previous] { std::set_terminate(previous); });
@@ -257,27 +230,6 @@ void standard_output_failed(int errno_value) {
   // takes the failure.
   if (g_undo == nullptr) return;
   end_for_output_failure(run_undo_held(*g_undo));
-}
-
-bool take_continued() {
-  const bool continued = g_continued != 0;
-  g_continued = 0;
-  return continued;
-}
-
-bool take_resize() {
-  const bool resized = g_resized != 0;
-  g_resized = 0;
-  return resized;
-}
-
-int resize_wake_fd() { return g_wake_read; }
-
-void drain_resize_wake() {
-  if (g_wake_read < 0) return;
-  std::array<char, 64> bytes{};
-  while (::read(g_wake_read, bytes.data(), bytes.size()) > 0) {
-  }
 }
 
 }  // namespace zembench

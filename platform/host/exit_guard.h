@@ -15,11 +15,8 @@
 // (signal_safe_point(), which the host's services call on entry) ends the
 // process.  The normal end takes a noted signal too.
 //
-// SIGWINCH is caught as well; it only raises the resize flag and wakes a
-// reader that waits on resize_wake_fd().  So is SIGCONT: a program stopped
-// from outside (SIGSTOP) finds the terminal in the shell's modes when it is
-// continued; the flag take_continued() answers, with the resize flag and
-// the wake, has the screen set its modes again and draw itself anew.
+// SIGWINCH and SIGCONT are caught as well, for the screen
+// (resize_signals.h).
 #include <csignal>
 
 #include "platform/host/undo_stack.h"
@@ -73,15 +70,5 @@ class SignalWait {
 // allocator: an ending signal noted meanwhile ends the process here, after
 // the stack has run.
 void signal_safe_point();
-
-// Set by SIGWINCH and SIGCONT; take_resize() answers and clears it.
-bool take_resize();
-// Set by SIGCONT; take_continued() answers and clears it.
-bool take_continued();
-// The read end of a pipe that receives a byte for every SIGWINCH, for a
-// reader that waits with poll(); -1 before the guard is installed.
-int resize_wake_fd();
-// Reads the bytes that are waiting in the wake pipe.
-void drain_resize_wake();
 
 }  // namespace zembench

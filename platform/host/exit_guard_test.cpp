@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "platform/host/host_test_support.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 namespace {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -33,10 +32,10 @@ std::size_t fill_non_blocking(const Pipe& pipe) {
   return filled;
 }
 
-// Reads everything until the write end closes, after a pause that lets
-// the writer meet the full pipe first.
-std::string read_all_later(int fd) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Reads everything until the write end closes, once the writer (the
+// thread `writer`) waits for the full pipe; `waited` tells whether it did.
+std::string read_all_once_waiting(int fd, pid_t writer, bool& waited) {
+  waited = testing::sleeping_in(writer, testing::kDescriptorWaits);
   std::string got;
   char buffer[8192];
   for (;;) {
@@ -52,10 +51,13 @@ TEST(WriteFully, AFullNonBlockingDescriptorIsWaitedForNotAFailure) {
   const std::size_t filled = fill_non_blocking(pipe);
   ASSERT_GT(filled, 0u);
   std::string got;
-  std::thread reader([&] { got = read_all_later(pipe.r()); });
+  const pid_t writer = testing::this_thread_id();
+  bool waited = false;
+  std::thread reader([&] { got = read_all_once_waiting(pipe.r(), writer, waited); });
   const WriteOutcome outcome = write_fully(pipe.w(), "the last line\n");
   pipe.write_end->reset();
   reader.join();
+  EXPECT_TRUE(waited) << "the write did not wait for the full pipe";
   EXPECT_TRUE(outcome);
   EXPECT_EQ(outcome.written, 14u);
   EXPECT_EQ(got.size(), filled + 14);
@@ -69,13 +71,16 @@ TEST(WriteFully, AReaderThatWentAwayIsStillAFailure) {
   ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
   Pipe pipe;
   fill_non_blocking(pipe);
+  const pid_t writer = testing::this_thread_id();
+  bool waited = false;
   std::thread closer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waited = testing::sleeping_in(writer, testing::kDescriptorWaits);
     pipe.read_end->reset();
   });
   const WriteOutcome outcome = write_fully(pipe.w(), "x");
   const int error = errno;
   closer.join();
+  EXPECT_TRUE(waited) << "the write did not wait for the full pipe";
   EXPECT_FALSE(outcome);
   EXPECT_EQ(outcome.error, EPIPE);
   EXPECT_EQ(error, EPIPE) << "errno tells why as well";

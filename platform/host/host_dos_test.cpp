@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,13 +87,16 @@ TEST(HostDosConsole, ANonBlockingInputIsWaitedFor) {
   ::fcntl(in.r(), F_SETFL, ::fcntl(in.r(), F_GETFL) | O_NONBLOCK);
   ConsoleDos c({in.r(), out.w(), out.w()});
   const HangGuard guard;
+  const pid_t reader = testing::this_thread_id();
+  bool waited = false;
   std::thread typist([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waited = testing::sleeping_in(reader, testing::kDescriptorWaits);
     put(in.w(), "12\n");
   });
   std::uint16_t error = 1;
   const std::string got = read_string(c.dos, kStdIn, 512, &error);
   typist.join();
+  EXPECT_TRUE(waited) << "the read did not wait for the input";
   EXPECT_EQ(got, "12\n");
   EXPECT_EQ(error, dos_error::kNone);
 }
@@ -124,8 +126,10 @@ TEST(HostDosConsole, AFullNonBlockingOutputTakesEveryByte) {
   }
   ConsoleDos c({in.r(), out.w(), out.w()});
   std::string got;
+  const pid_t writer = testing::this_thread_id();
+  bool waited = false;
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waited = testing::sleeping_in(writer, testing::kDescriptorWaits);
     char buffer[8192];
     for (ssize_t n; (n = ::read(out.r(), buffer, sizeof buffer)) > 0;) {
       got.append(buffer, static_cast<std::size_t>(n));
@@ -134,6 +138,7 @@ TEST(HostDosConsole, AFullNonBlockingOutputTakesEveryByte) {
   const DosResult<std::uint16_t> written = c.dos.write(kStdOut, bytes_of("the result\r\n"));
   out.write_end->reset();
   reader.join();
+  EXPECT_TRUE(waited) << "the write did not wait for the full pipe";
   EXPECT_TRUE(written.ok());
   EXPECT_EQ(written.value, 12);
   EXPECT_EQ(got.size(), filled + 12);

@@ -12,6 +12,7 @@
 #include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -74,13 +73,16 @@ TEST(ByteStreamKeyboard, ANonBlockingInputWaitsForTheKeyInsteadOfEnding) {
   ASSERT_EQ(::fcntl(in.r(), F_SETFL, ::fcntl(in.r(), F_GETFL) | O_NONBLOCK), 0);
   ByteStreamKeyboard keyboard(in.r(), nullptr);
   EXPECT_FALSE(keyboard.key_waiting());
+  const pid_t reader = testing::this_thread_id();
+  bool waited = false;
   std::thread typist([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waited = testing::sleeping_in(reader, testing::kDescriptorWaits);
     put(in.w(), "a");
     in.write_end->reset();
   });
   const Key first = keyboard.read_key();
   typist.join();
+  EXPECT_TRUE(waited) << "the keyboard did not wait for the key";
   EXPECT_EQ(first, (Key{'a', 0x1E}));
   EXPECT_TRUE(keyboard.read_key().end_of_input);
 }

@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -120,5 +124,52 @@ class Drain {
   std::string text_;
   std::thread thread_;
 };
+
+// The calling thread's id, for sleeping_in() from another thread.
+inline pid_t this_thread_id() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// The system call a thread of a process sleeps in, as the kernel shows it
+// in /proc/PROCESS/task/THREAD/syscall: the file names the call only while
+// the thread is blocked in it, and says "running" otherwise.  Answers -1
+// when the thread runs or the file cannot be read.
+inline long blocking_system_call(pid_t process, pid_t thread) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) +
+                     "/syscall");
+  long number = -1;
+  if (!(file >> number)) return -1;
+  return number;
+}
+
+// The calls in which a thread waits for a descriptor to become ready.
+inline constexpr std::initializer_list<long> kDescriptorWaits = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6};
+
+// Waits until the thread sleeps in one of the calls, checking every
+// millisecond for at most the timeout; answers whether it did.  A test
+// that must act only once the code under test blocks calls this instead of
+// pausing for a while and hoping.
+inline bool sleeping_in(pid_t process, pid_t thread, std::initializer_list<long> calls,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    const long now = blocking_system_call(process, thread);
+    for (const long call : calls) {
+      if (now == call) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+// The same for a thread of this process.
+inline bool sleeping_in(pid_t thread, std::initializer_list<long> calls) {
+  return sleeping_in(::getpid(), thread, calls);
+}
 
 }  // namespace zembench::testing

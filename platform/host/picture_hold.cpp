@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/exit_guard.h"
+#include "platform/host/resize_signals.h"
 
 namespace zembench {
 

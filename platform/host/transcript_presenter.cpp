@@ -7,7 +7,7 @@
 
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 #include "platform/host/typed_row.h"
 
 namespace zembench {

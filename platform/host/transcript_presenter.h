@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 #include "platform/printed_lines.h"
 
 namespace zembench {

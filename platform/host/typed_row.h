@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 #include "platform/host/undo_stack.h"
 
 namespace zembench {

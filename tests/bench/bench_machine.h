@@ -67,12 +67,6 @@ class RealTimeClock final : public BiosClock {
   std::uint32_t read_tick_count() override { return ticks_now(); }
 };
 
-// The retrace bit of a display that nobody waits for.
-class NoRetrace final : public RetraceSource {
- public:
-  bool in_retrace() override { return false; }
-};
-
 // A temporary working directory and /dev/null, for one benchmark.
 struct Scene {
   std::filesystem::path dir;
@@ -81,7 +75,7 @@ struct Scene {
   BenchDos dos;
   RealTimeClock clock;
   FakeKeyboard keyboard;
-  NoRetrace retrace;
+  FixedRetrace retrace;
   VideoAdapter video{AdapterAnswers::vga(), video_mode::kText80, retrace};
   UnwatchedLines lines;
   Pc pc{dos, clock, keyboard, video, video, lines};

@@ -24,11 +24,6 @@
 namespace zembench {
 namespace {
 
-class NeverInRetrace final : public RetraceSource {
- public:
-  bool in_retrace() override { return false; }
-};
-
 class ThrottledBraillePresenter final : public VideoPresenter {
  public:
   static constexpr std::chrono::milliseconds kFrameInterval{16};
@@ -75,7 +70,7 @@ struct BenchMachine {
   FakeDos dos;
   FakeClock clock;
   FakeKeyboard keyboard;
-  NeverInRetrace retrace;
+  FixedRetrace retrace;
   VideoAdapter adapter;
   UnwatchedLines lines;
   Pc pc{dos, clock, keyboard, adapter, adapter, lines};

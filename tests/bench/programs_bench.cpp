@@ -633,18 +633,13 @@ class PresenterTerminal {
   std::unique_ptr<CursesScreen> screen_;
 };
 
-class NeverInRetrace final : public RetraceSource {
- public:
-  bool in_retrace() override { return false; }
-};
-
 // The double's DOS, clock and keyboard around an emulated adapter.
 struct PresenterMachine {
   PresenterMachine() : adapter(AdapterAnswers::vga(), video_mode::kText80, retrace) {}
   FakeDos dos;
   FakeClock clock;
   FakeKeyboard keyboard;
-  NeverInRetrace retrace;
+  FixedRetrace retrace;
   VideoAdapter adapter;
   UnwatchedLines lines;
   Pc pc{dos, clock, keyboard, adapter, adapter, lines};

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/host_test_support.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace zembench::e2e {
@@ -238,6 +239,18 @@ TEST_F(TerminalConditionsE2e, EditionOneAtADumbTerminalShowsItsRowAgainAfterASto
       << terminal.dump();
 }
 
+// The calls a program sleeps in while it waits for a key, and while its
+// output is held back.
+const std::initializer_list<long> kKeyWaits = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6, SYS_read};
+const std::initializer_list<long> kWrites = {SYS_write, SYS_writev};
+
 // A terminal whose output nobody reads (a hung remote connection): the
 // program blocks in its output, and one SIGTERM still ends it, with the
 // terminal's modes given back.
@@ -246,8 +259,12 @@ TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNe
     int edition;
     const char* input;    // typed at the pseudo-terminal
     const char* cgasnow;  // the retrace wait keeps edition 1's screen busy
+    // Whether the program comes to sleep in a write: edition 2's does;
+    // edition 1 goes on waiting for the retrace between its short writes,
+    // which the terminal's buffers go on taking for a long while.
+    bool sleeps_in_write;
   };
-  const Case cases[] = {{1, "x\r", "y"}, {2, "xxxxxxxxxxxxxxxxxxxx\n", ""}};
+  const Case cases[] = {{1, "x\r", "y", false}, {2, "xxxxxxxxxxxxxxxxxxxx\n", "", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edition);
     int master = -1;
@@ -267,9 +284,25 @@ TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNe
     ASSERT_EQ(::ptsname_r(master, slave_name, sizeof slave_name), 0);
     const int slave = ::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave, 0);
-    // The menu is out when the program waits for a key in its own modes
-    // (edition 1) or in the line mode (edition 2); then the choice is typed.
-    std::this_thread::sleep_for(300ms);
+    // The menu is out when its prompt has come and the program sleeps
+    // waiting for a key, in its own modes (edition 1) or in the line mode
+    // (edition 2); then the choice is typed.  The menu is read, what comes
+    // after it never is.
+    std::string menu;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          char buffer[4096];
+          pollfd p{master, POLLIN, 0};
+          while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            menu.append(buffer, static_cast<std::size_t>(n));
+          }
+          return menu.find("eingeben:") != std::string::npos;
+        },
+        20s))
+        << menu;
+    EXPECT_TRUE(testing::sleeping_in(pid, pid, kKeyWaits)) << "the program waits for no key";
     ASSERT_EQ(::write(master, c.input, std::strlen(c.input)),
               static_cast<ssize_t>(std::strlen(c.input)));
     // Nobody reads: the output piles up until the program's writes block
@@ -284,8 +317,9 @@ TEST_F(TerminalConditionsE2e, OneTerminationRequestEndsAProgramWhoseTerminalIsNe
         },
         60s, 300ms))
         << pending;
-    // Long enough for any writes still possible to have filled the rest.
-    std::this_thread::sleep_for(500ms);
+    if (c.sleeps_in_write) {
+      EXPECT_TRUE(testing::sleeping_in(pid, pid, kWrites)) << "the program's output is not held";
+    }
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;

@@ -5,6 +5,7 @@
 // pane; the screen is read after each step.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -507,6 +508,7 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
     TmuxTerminal terminal(
         command("ZEMBENCH_PICTURE_MS=2000 " + shell_quote(program), dir_.path() / "stty"));
     ASSERT_TRUE(terminal.started());
+    const auto chosen = std::chrono::steady_clock::now();
     choose_the_picture(terminal);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(terminal.wait_for_screen(
@@ -515,12 +517,20 @@ TEST_F(Terminals, ThePictureStaysWithoutLengtheningTheMeasuredTime) {
         },
         15s))
         << terminal.dump();
+    const double seen_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
     const Rows rows = terminal.screen();
     ASSERT_TRUE(row_matches(rows[2], c.time_row)) << terminal.dump();
     const double seconds = std::stod(rows[2].substr(0, rows[2].find("Sekunden")));
-    // Half the hold: a time that held it would be at least the whole.  How
-    // long G takes on a terminal is measured in the programs benchmark.
-    EXPECT_LT(seconds, 1.0) << rows[2];
+    // Everything the program did from the key to the time row lies inside
+    // what the test saw, the hold with it; so a time without the hold
+    // leaves room for the whole hold beside it, however slow the machine,
+    // while a time with it does not.  The slack covers edition 1's clock
+    // tick.  How long G takes on a terminal is measured in the programs
+    // benchmark.
+    constexpr double kHold_seconds = 2.0, kTick_seconds = 0.1;
+    EXPECT_LE(seconds + kHold_seconds, seen_seconds + kTick_seconds)
+        << rows[2] << " of " << seen_seconds << " s seen";
     quit(terminal);
   }
 }

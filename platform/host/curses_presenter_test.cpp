@@ -88,6 +88,16 @@ class CursesHost : public ::testing::Test {
     ::getcchar(&c, text, &attributes, &pair, nullptr);
     return text[0];
   }
+  // Whether the window holds a picture: a cell with a dot of braille.
+  static bool shows_a_picture() {
+    for (int row = 0; row < LINES; ++row) {
+      for (int column = 0; column < COLS; ++column) {
+        const wchar_t glyph = cell(row, column);
+        if (glyph > 0x2800 && glyph <= 0x28FF) return true;
+      }
+    }
+    return false;
+  }
   static std::wstring row_text(int row, int columns) {
     std::wstring text;
     for (int c = 0; c < columns; ++c) text.push_back(cell(row, c));
@@ -243,8 +253,8 @@ TEST_F(CursesHost, AStayInModeSixShorterThanAFrameIsStillShown) {
 // The picture stays for the hold after its first frame: the text screen
 // after it waits, while the program runs on without waiting, and is drawn
 // before the program waits for a key, after the rest of the hold.  The
-// frame log of the fake clock shows it; no sleep happens outside the wait
-// for a key, so the measured run is not lengthened.
+// window and the fake clock show it; no sleep happens outside the wait for
+// a key, so the measured run is not lengthened.
 struct HoldCase {
   const char* name;
   std::int64_t hold_ns;
@@ -268,8 +278,8 @@ TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
     for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 10);
     g_now_ns += kFrameInterval_ns;
     int10(0x0C, 1, 100, 10);
-    ASSERT_TRUE(presenter_->last_frame_was_picture());
-    const std::int64_t picture_ns = presenter_->last_frame_ns();
+    ASSERT_TRUE(shows_a_picture());
+    const std::int64_t picture_ns = g_now_ns;
 
     int10(0x00, video_mode::kText80);
     g_now_ns += c.running_ns;
@@ -277,12 +287,12 @@ TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
     store_text(2, 0, " .0546875  Sekunden");
     EXPECT_EQ(g_sleeps, 0) << "no wait while the program runs";
     const bool held = c.hold_ns > 0 && picture_ns + c.hold_ns > g_now_ns;
-    EXPECT_EQ(presenter_->last_frame_was_picture(), held);
+    EXPECT_EQ(shows_a_picture(), held);
 
     presenter_->before_key_wait();
-    EXPECT_FALSE(presenter_->last_frame_was_picture());
+    EXPECT_FALSE(shows_a_picture());
     EXPECT_EQ(row_text(0, 6), L"Finish");
-    EXPECT_GE(presenter_->last_frame_ns() - picture_ns, c.hold_ns);
+    EXPECT_GE(g_now_ns - picture_ns, c.hold_ns);
     EXPECT_EQ(g_sleeps, held ? 1 : 0);
   }
 }

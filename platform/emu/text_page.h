@@ -1,10 +1,12 @@
 #pragma once
-// Text of the emulated screen for places without curses: the finished lines
-// of a transcript and the last screen left in the terminal at the end.
+// A text page as text, for the host's places without curses (the finished
+// lines of a transcript, the last screen left in the terminal at the end)
+// and for the test double's screen rows.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/emu/cp437.h"
 
@@ -25,5 +27,10 @@ std::string transcript_line(std::span<const std::uint8_t> text_page, int columns
 // its glyph in UTF-8, or as `append` writes it.
 std::string plain_screen_text(std::span<const std::uint8_t> text_page, int columns,
                               const GlyphAppender& append = append_glyph_utf8);
+
+// Every row of the text page, `columns` cells wide with nothing trimmed,
+// each cell as its glyph in UTF-8.  An empty page (a graphics mode shows
+// none) gives rows of blanks.
+std::vector<std::string> text_page_rows(std::span<const std::uint8_t> text_page, int columns);
 
 }  // namespace zembench

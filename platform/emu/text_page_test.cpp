@@ -1,4 +1,4 @@
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,19 @@ TEST(PlainScreenText, ABlankScreenLeavesNothing) {
   EXPECT_EQ(plain_screen_text(page_with(80, {}), 80), "");
   std::vector<std::uint8_t> zeros(80 * 25 * 2, 0);
   EXPECT_EQ(plain_screen_text(zeros, 80), "");
+}
+
+// Each row whole, trailing blanks kept; a byte 0x00 shows as a blank and
+// an empty page (a graphics mode) as blank rows.
+TEST(TextPageRows, EveryRowIsItsCellsAsGlyphs) {
+  std::vector<std::uint8_t> page = page_with(40, {"\x01 ok", "", "\xDB"});
+  page[(2 * 40 + 1) * 2] = 0x00;
+  const std::vector<std::string> rows = text_page_rows(page, 40);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "\u263a ok" + std::string(36, ' '));
+  EXPECT_EQ(rows[1], std::string(40, ' '));
+  EXPECT_EQ(rows[2], "\u2588" + std::string(39, ' '));
+  EXPECT_EQ(text_page_rows({}, 80), std::vector<std::string>(25, std::string(80, ' ')));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/host/screen_text.h"
+#include "platform/emu/text_page.h"
 
 #include <algorithm>
 
@@ -45,6 +45,17 @@ std::string plain_screen_text(std::span<const std::uint8_t> text_page, int colum
   }
   text.resize(kept);
   return text;
+}
+
+std::vector<std::string> text_page_rows(std::span<const std::uint8_t> text_page, int columns) {
+  std::vector<std::string> rows;
+  rows.reserve(kTextRows);
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string text;
+    for (int c = 0; c < columns; ++c) append_glyph_utf8(text, char_at(text_page, columns, row, c));
+    rows.push_back(std::move(text));
+  }
+  return rows;
 }
 
 }  // namespace zembench
