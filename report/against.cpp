@@ -161,16 +161,9 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
     }
     return text;
   }
-  int least = kMostRunsPerBlock, most = kFewestRunsPerBlock;
-  for (const SeriesWork& s : work) {
-    least = std::min(least, s.runs_per_block);
-    most = std::max(most, s.runs_per_block);
-  }
-  char budget[32];
-  std::snprintf(budget, sizeof budget, "%g s", plan.budget_seconds);
-  return (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
-                        : std::to_string(least) + " to " + std::to_string(most) + " runs") +
-         " a block, sized for " + budget + " per series and build";
+  std::vector<int> sizes;
+  for (const SeriesWork& s : work) sizes.push_back(s.runs_per_block);
+  return budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
 }  // namespace

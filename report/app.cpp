@@ -436,6 +436,21 @@ std::optional<std::vector<Series>> run_in_this_process(const Options& o, const R
   }
 }
 
+// What a comparison of builds takes from the command line, for one other
+// build (AgainstPlan) or several (BuildsPlan).
+template <typename Plan>
+void take_session_options(const Options& o, WorkerSayings& said, Plan& plan) {
+  plan.benchmarks = o.benchmarks;
+  plan.edition1 = o.edition1;
+  plan.edition2 = o.edition2;
+  plan.runs = o.runs;
+  plan.warmup = o.warmup;
+  plan.blocks = o.blocks.value_or(kDefaultBlocks);
+  plan.threshold = threshold_of(o);
+  plan.stop = &stop_signal;
+  plan.said = &said;
+}
+
 // Whether program names a file this process may run, said when not.
 bool runnable(const std::string& path) {
   struct stat program {};
@@ -484,16 +499,8 @@ int compare_against(const Options& o, PreparedExports& exports) {
       plan.dir = new_dir.path();
       plan.old_dir = old_dir.path();
     }
-    plan.benchmarks = o.benchmarks;
-    plan.edition1 = o.edition1;
-    plan.edition2 = o.edition2;
-    plan.runs = o.runs;
-    plan.warmup = o.warmup;
-    plan.blocks = o.blocks.value_or(kDefaultBlocks);
+    take_session_options(o, said, plan);
     plan.duet = o.duet;
-    plan.threshold = threshold_of(o);
-    plan.stop = &stop_signal;
-    plan.said = &said;
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
@@ -625,15 +632,7 @@ int compare_builds_session(const Options& o, PreparedExports& exports) {
     if (!dir.open(o.dir)) return kExitFailure;
     if (test_files_in_the_way(dir)) return kExitFailure;
     plan.dir = dir.path();
-    plan.benchmarks = o.benchmarks;
-    plan.edition1 = o.edition1;
-    plan.edition2 = o.edition2;
-    plan.runs = o.runs;
-    plan.warmup = o.warmup;
-    plan.blocks = o.blocks.value_or(kDefaultBlocks);
-    plan.threshold = threshold_of(o);
-    plan.stop = &stop_signal;
-    plan.said = &said;
+    take_session_options(o, said, plan);
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);

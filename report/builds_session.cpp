@@ -59,17 +59,9 @@ std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<Se
                      std::to_string(blocks) + (blocks == 1 ? " round" : " rounds") +
                      " of fresh processes, a block of each build per series in each; ";
   if (plan.runs) return text + std::to_string(*plan.runs) + " runs per series and build";
-  int least = kMostRunsPerBlock, most = kFewestRunsPerBlock;
-  for (const SeriesWork& s : work) {
-    least = std::min(least, s.runs_per_block);
-    most = std::max(most, s.runs_per_block);
-  }
-  char budget[32];
-  std::snprintf(budget, sizeof budget, "%g s", plan.budget_seconds);
-  return text +
-         (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
-                        : std::to_string(least) + " to " + std::to_string(most) + " runs") +
-         " a block, sized for " + budget + " per series and build";
+  std::vector<int> sizes;
+  for (const SeriesWork& s : work) sizes.push_back(s.runs_per_block);
+  return text + budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
 }  // namespace

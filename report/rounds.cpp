@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -46,6 +47,19 @@ int runs_per_block_for(double run_s, double budget_s, int blocks, int most) {
   const int fewest = std::min(kFewestRunsPerBlock, most);
   return static_cast<int>(
       std::clamp(fit, static_cast<double>(fewest), static_cast<double>(std::max(most, 1))));
+}
+
+std::string budgeted_blocks_text(const std::vector<int>& runs_per_block, double budget_s) {
+  int least = kMostRunsPerBlock, most = kFewestRunsPerBlock;
+  for (int runs : runs_per_block) {
+    least = std::min(least, runs);
+    most = std::max(most, runs);
+  }
+  char budget[32];
+  std::snprintf(budget, sizeof budget, "%g s", budget_s);
+  return (least == most ? std::to_string(least) + (least == 1 ? " run" : " runs")
+                        : std::to_string(least) + " to " + std::to_string(most) + " runs") +
+         " a block, sized for " + budget + " per series and build";
 }
 
 SameLengthNames::~SameLengthNames() {

@@ -29,6 +29,10 @@ inline constexpr int kFewestRunsPerBlock = 1;
 // kFewestRunsPerBlock to most.
 int runs_per_block_for(double run_s, double budget_s, int blocks, int most = kMostRunsPerBlock);
 
+// The method line's words for blocks sized from a budget: "12 runs a block"
+// or "3 to 815 runs a block", "sized for 0.25 s per series and build".
+std::string budgeted_blocks_text(const std::vector<int>& runs_per_block, double budget_s);
+
 // The programs of a session started by paths of the same length, in a
 // private temporary directory: the kernel puts the path a program is
 // started by at the top of its stack, and a longer path alone was seen to
