@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -28,10 +29,10 @@
 #include "report/options.h"
 #include "report/output/builds_output.h"
 #include "report/output/compare.h"
-#include "report/output/history_output.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/export_files.h"
 #include "report/output/exports.h"
+#include "report/output/history_output.h"
 #include "report/output/svg.h"
 #include "report/output/text_report.h"
 #include "report/plain_session.h"
@@ -85,21 +86,36 @@ void complain(const std::string& message) {
   std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
 }
 
-// An export read back, its context made fit for the terminal.
-std::optional<Report> load_report(const std::string& name) {
+// An export read back by parse, its contexts made fit for the terminal.
+template <typename Export>
+std::optional<Export> load_export(const std::string& name,
+                                  std::optional<Export> (*parse)(std::string_view, std::string&)) {
   std::string error;
   const std::optional<std::string> text = read_export_file(name, error);
   if (!text) {
     complain(error);
     return std::nullopt;
   }
-  std::optional<Report> r = report_from_json(*text, error);
-  if (!r) {
+  std::optional<Export> read = parse(*text, error);
+  if (!read) {
     complain("'" + printable(name) + "' is not a zembench-report JSON export: " + printable(error));
-    return r;
   }
-  make_printable(r->context);
+  return read;
+}
+
+std::optional<Report> load_report(const std::string& name) {
+  std::optional<Report> r = load_export<Report>(name, report_from_json);
+  if (r) make_printable(r->context);
   return r;
+}
+
+// A saved export for a history: one report, or the builds of a session.
+std::optional<SavedExport> load_saved_export(const std::string& name) {
+  std::optional<SavedExport> saved = load_export<SavedExport>(name, saved_export_from_json);
+  if (saved) {
+    for (Report& r : saved->reports) make_printable(r.context);
+  }
+  return saved;
 }
 
 // A bar on standard error with the time left, redrawn at most ten times a
@@ -255,7 +271,9 @@ std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
     error = "options '" + to_standard_output[0] + "' and '" + to_standard_output[1] +
             "' both write to standard output ('-'): give a file to all but one";
   }
-  if (!error.empty() || !outputs_are_apart(outputs, o.compare_files, error)) {
+  std::vector<std::string> inputs = o.compare_files;
+  inputs.insert(inputs.end(), o.history_files.begin(), o.history_files.end());
+  if (!error.empty() || !outputs_are_apart(outputs, inputs, error)) {
     complain(error);
     std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
     status = kExitUsage;
@@ -296,8 +314,11 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
   // An ending signal stops the writing before the next export; the
   // figures are out by then, so a line says which exports are missing.
   std::string unwritten;
+  // A format a subject has no writer for (nullptr) is one the options
+  // refused for it.
   auto save = [&](int index, std::optional<OutputFile>& file,
                   std::string (*make)(const Subject&)) {
+    if (make == nullptr) return;
     std::string error;
     if (files.to_standard_output == index) {
       if (!put_export(make(subject))) status = kExitFailure;
@@ -567,21 +588,53 @@ int export_builds(PreparedExports& files, const BuildsComparison& c) {
 }
 
 // --history: each series across saved exports, oldest first.
-int follow_history(const Options& o) {
+// An export of a session of several builds gives every build as a step of
+// its own, each named by the file and the build's number and label.
+int follow_history(const Options& o, PreparedExports& exports) {
   std::vector<Report> reports;
-  for (const std::string& name : o.history_files) {
-    std::optional<Report> r = load_report(name);
-    if (!r) return kExitFailure;
-    reports.push_back(std::move(*r));
+  std::vector<std::size_t> sessions;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < o.history_files.size(); ++i) {
+    const std::string& name = o.history_files[i];
+    std::optional<SavedExport> saved = load_saved_export(name);
+    if (!saved) return kExitFailure;
+    for (std::size_t b = 0; b < saved->reports.size(); ++b) {
+      Report& r = saved->reports[b];
+      if (saved->labels.empty()) {
+        names.push_back(printable(name));
+      } else {
+        const bool paired = std::all_of(r.series.begin(), r.series.end(),
+                                        [](const Series& s) { return !s.blocks.empty(); });
+        if (!paired) {
+          complain("'" + printable(name) + "' holds a session of several builds without the " +
+                   "blocks of their series, which a history pairs round by round; measure the " +
+                   "builds again with this version");
+          return kExitFailure;
+        }
+        names.push_back(printable(name) + " build " + std::to_string(b + 1) + " (" +
+                        printable(saved->labels[b]) + ")");
+      }
+      reports.push_back(std::move(r));
+      sessions.push_back(i);
+    }
+  }
+  if (reports.size() < 2) {
+    complain("option '--history' wants two exports or more, oldest first, or one export of a "
+             "session of several builds");
+    std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
+    return kExitUsage;
   }
   std::string error;
-  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error);
+  std::optional<History> h =
+      make_history(std::move(reports), threshold_of(o), error, std::move(sessions));
   if (!h) {
     complain("cannot follow a history: " + error);
     return kExitFailure;
   }
-  if (!put_out(history_text(*h, o.history_files))) return kExitFailure;
-  return gated(o, h->steps.back(), 0);
+  h->labels = std::move(names);
+  if (!put_out(history_text(*h))) return kExitFailure;
+  return gated(o, h->steps.back(),
+               export_all<History>(exports, *h, nullptr, nullptr, nullptr, history_svg));
 }
 
 // --against given several times: every build in one session.
@@ -695,7 +748,7 @@ int report_main(const std::vector<std::string>& args) {
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
-  if (!o.history_files.empty()) return follow_history(o);
+  if (!o.history_files.empty()) return follow_history(o, *exports);
   if (o.against && !o.more_against.empty()) return compare_builds_session(o, *exports);
   if (o.against) return compare_against(o, *exports);
 

@@ -279,11 +279,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       return fail("option '--history' compares saved exports; it takes no '--against' or "
                   "'--compare'");
     }
-    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
-      return fail("option '--history' writes its text only; it takes no export or '--svg'");
-    }
-    if (o.history_files.size() < 2) {
-      return fail("option '--history' wants two exports or more, oldest first");
+    if (o.json_file || o.csv_file || o.markdown_file) {
+      return fail("option '--history' writes its text and a trend chart ('--svg') only; it takes "
+                  "no export");
     }
   }
   if (!o.runs_benchmarks() && !run_option.empty()) {
@@ -385,7 +383,8 @@ Options:
                        follow each series across saved exports in time
                        order: every export against the one before, and the
                        newest against the oldest (--fail-if-slower: the
-                       newest step)
+                       newest step); each build of an export of several
+                       builds is a step; --svg draws the trend
       --threshold PERCENT
                        with --against, --compare or --history: the smallest
                        difference called faster or slower, 0 to 100
