@@ -69,6 +69,16 @@ bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, Serie
   return true;
 }
 
+// Each build's share of a series' time: a session of several builds spends
+// on a series what a pair spends (plan.budget_seconds for each of two), shared
+// among its builds.  Measured here, the runs per block hardly moved the
+// intervals of the pairs' ratios, whose spread comes from block to block,
+// while a budget per build made four builds cost 2.2 to 2.5 times a pair.
+double build_budget_s(const BuildsPlan& plan) {
+  const double builds = static_cast<double>(plan.programs.size());
+  return plan.budget_seconds * std::min(1.0, 2.0 / builds);
+}
+
 std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
   std::string text = "alternated: every build's block of a series in random order, all builds "
                      "on one free CPU per round; " +
@@ -77,7 +87,7 @@ std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<Se
   if (plan.runs) return text + std::to_string(*plan.runs) + " runs per series and build";
   std::vector<int> sizes;
   for (const SeriesWork& s : work) sizes.insert(sizes.end(), s.runs_per_block.begin(), s.runs_per_block.end());
-  return text + budgeted_blocks_text(sizes, plan.budget_seconds);
+  return text + budgeted_blocks_text(sizes, build_budget_s(plan));
 }
 
 }  // namespace
@@ -155,8 +165,8 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
       // Each series and build gets the runs per block that fit its share of
       // the budget at that build's own speed, from the median of a few runs
-      // after the warm-up: a slow build then takes no runs, and no
-      // precision, from the fast ones.  The pairs' ratios are of block
+      // after the warm-up: a slow build then takes no runs from the fast
+      // ones.  The pairs' ratios are of block
       // medians, which do not depend on how many runs a block holds.
       for (SeriesWork& s : work) {
         for (std::size_t b = 0; b < n; ++b) {
@@ -166,7 +176,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
           const double run_s = median(std::move(*probe));
           if (b == plan.baseline) s.run_s = run_s;
           if (!plan.runs)
-            s.runs_per_block.push_back(runs_per_block_for(run_s, plan.budget_seconds, blocks));
+            s.runs_per_block.push_back(runs_per_block_for(run_s, build_budget_s(plan), blocks));
         }
       }
     }
