@@ -97,7 +97,8 @@ std::string history_svg(const History& h) {
     const double left = kMargin + (panel_width + kPanelGap) * static_cast<double>(p % kColumns);
     const double top = panels_top + (kPanelHeight + kPanelGap) * static_cast<double>(p / kColumns);
     const double plot_left = left + kAxisRoom, plot_right = left + panel_width - kPlotPad;
-    const double plot_top = top + kPanelTitle + kPlotPad;
+    // Room above the highest point for the mark of a change.
+  const double plot_top = top + kPanelTitle + kPlotPad + 4;
     const double plot_bottom = top + kPanelHeight - kBuildsRoom;
 
     // Build 1 is the scale's 1; every later build its comparison with it.
