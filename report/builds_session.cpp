@@ -86,7 +86,8 @@ std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<Se
                      " of fresh processes, a block of each build per series in each; ";
   if (plan.runs) return text + std::to_string(*plan.runs) + " runs per series and build";
   std::vector<int> sizes;
-  for (const SeriesWork& s : work) sizes.insert(sizes.end(), s.runs_per_block.begin(), s.runs_per_block.end());
+  for (const SeriesWork& s : work)
+    sizes.insert(sizes.end(), s.runs_per_block.begin(), s.runs_per_block.end());
   return text + budgeted_blocks_text(sizes, build_budget_s(plan));
 }
 
@@ -166,8 +167,9 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       // Each series and build gets the runs per block that fit its share of
       // the budget at that build's own speed, from the median of a few runs
       // after the warm-up: a slow build then takes no runs from the fast
-      // ones.  The pairs' ratios are of block
-      // medians, which do not depend on how many runs a block holds.
+      // ones.  The pairs' ratios are of block medians, which do not depend
+      // on how many runs a block holds.  The baseline's run sets how long
+      // the reference is timed, with a fixed count too.
       for (SeriesWork& s : work) {
         for (std::size_t b = 0; b < n; ++b) {
           std::optional<std::vector<double>> probe =

@@ -26,8 +26,7 @@ std::string num(double v) {
   return text;
 }
 
-std::string text_element(double x, double y, const std::string& content,
-                         const std::string& extra) {
+std::string text_element(double x, double y, const std::string& content, const std::string& extra) {
   return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_escaped(content) +
          "</text>\n";
 }

@@ -135,8 +135,8 @@ TEST(HistoryOutput, TrendChartHasAPanelPerSeriesAndMarksTheChange) {
   for (int b = 0; b < 10; ++b)
     reports.push_back(build(std::string("commit") + std::to_string(b), b < 5 ? 1.0 : 1.2));
   std::string error;
-  std::optional<History> h = make_history(reports, kDefaultThreshold, error,
-                                          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  std::optional<History> h =
+      make_history(reports, kDefaultThreshold, error, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   ASSERT_TRUE(h) << error;
   for (int b = 0; b < 10; ++b) h->labels.push_back("s.json build " + std::to_string(b + 1));
   const std::string svg = history_svg(*h);

@@ -39,9 +39,8 @@ std::string step_mark(double x, double y, Verdict v) {
   const char* colour = verdict_colour(v);
   if (v == Verdict::kSlower || v == Verdict::kFaster) {
     const double tip = v == Verdict::kSlower ? -7 : 7;
-    return "<path d=\"M" + num(x - 6) + " " + num(y - tip / 2) + "L" + num(x) + " " +
-           num(y + tip) + "L" + num(x + 6) + " " + num(y - tip / 2) + "Z\" fill=\"" + colour +
-           "\"/>\n";
+    return "<path d=\"M" + num(x - 6) + " " + num(y - tip / 2) + "L" + num(x) + " " + num(y + tip) +
+           "L" + num(x + 6) + " " + num(y - tip / 2) + "Z\" fill=\"" + colour + "\"/>\n";
   }
   if (v == Verdict::kDrift) {
     return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"5.5\" fill=\"none\" stroke=\"" +
@@ -78,8 +77,7 @@ std::string history_svg(const History& h) {
   const double panel_width =
       (kWidth - 2 * kMargin - kPanelGap * static_cast<double>(kColumns - 1)) / kColumns;
   const double panels_top = last_head_y + 16;
-  const double legend_y =
-      panels_top + (kPanelHeight + kPanelGap) * static_cast<double>(rows) + 10;
+  const double legend_y = panels_top + (kPanelHeight + kPanelGap) * static_cast<double>(rows) + 10;
   const double height = legend_y + kMargin;
 
   const std::string w = num(kWidth), ht = num(height);
@@ -98,7 +96,7 @@ std::string history_svg(const History& h) {
     const double top = panels_top + (kPanelHeight + kPanelGap) * static_cast<double>(p / kColumns);
     const double plot_left = left + kAxisRoom, plot_right = left + panel_width - kPlotPad;
     // Room above the highest point for the mark of a change.
-  const double plot_top = top + kPanelTitle + kPlotPad + 4;
+    const double plot_top = top + kPanelTitle + kPlotPad + 4;
     const double plot_bottom = top + kPanelHeight - kBuildsRoom;
 
     // Build 1 is the scale's 1; every later build its comparison with it.
@@ -162,8 +160,8 @@ std::string history_svg(const History& h) {
       if (step == nullptr) continue;
       const std::string mark = step_mark(x_of(k), y, step->verdict);
       if (!mark.empty()) {
-        out += "<g class=\"change\" data-step=\"" + std::to_string(k + 1) + "\">\n" + mark +
-               "</g>\n";
+        out +=
+            "<g class=\"change\" data-step=\"" + std::to_string(k + 1) + "\">\n" + mark + "</g>\n";
       }
     }
     out += "</g>\n";
@@ -179,8 +177,9 @@ std::string history_svg(const History& h) {
   item(step_mark(x + 6, legend_y, Verdict::kSlower), 12, "step called slower");
   item(step_mark(x + 6, legend_y, Verdict::kFaster), 12, "step called faster");
   item(step_mark(x + 6, legend_y, Verdict::kDrift), 12, "drift? (between sessions)");
-  item("<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 6) + "\" width=\"24\" height=\"12\" fill=\"" +
-           kLineColour + "\" fill-opacity=\"0.22\"/>\n<path d=\"M" + num(x) + " " + num(legend_y) +
+  item("<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 6) +
+           "\" width=\"24\" height=\"12\" fill=\"" + kLineColour +
+           "\" fill-opacity=\"0.22\"/>\n<path d=\"M" + num(x) + " " + num(legend_y) +
            "h24\" stroke=\"" + kLineColour + "\" stroke-width=\"1.8\"/>\n",
        24, "each build against build 1, with its 95 % interval");
   out += "</svg>\n";
