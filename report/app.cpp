@@ -611,8 +611,12 @@ int follow_history(const Options& o, PreparedExports& exports) {
                    "builds again with this version");
           return kExitFailure;
         }
+        // The session calls the build that ran it "this build", which here
+        // would name the program that reads the history.
+        const std::string& label = saved->labels[b];
         names.push_back(printable(name) + " build " + std::to_string(b + 1) + " (" +
-                        printable(saved->labels[b]) + ")");
+                        (label == "this build" ? "the build that ran it" : printable(label)) +
+                        ")");
       }
       reports.push_back(std::move(r));
       sessions.push_back(i);
@@ -625,13 +629,12 @@ int follow_history(const Options& o, PreparedExports& exports) {
     return kExitUsage;
   }
   std::string error;
-  std::optional<History> h =
-      make_history(std::move(reports), threshold_of(o), error, std::move(sessions));
+  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error,
+                                          std::move(sessions), std::move(names));
   if (!h) {
     complain("cannot follow a history: " + error);
     return kExitFailure;
   }
-  h->labels = std::move(names);
   if (!put_out(history_text(*h))) return kExitFailure;
   return gated(o, h->steps.back(),
                export_all<History>(exports, *h, nullptr, nullptr, nullptr, history_svg));

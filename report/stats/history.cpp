@@ -70,7 +70,13 @@ bool rounds_agree(const std::vector<Report>& reports, const std::vector<std::siz
 bool changed(Verdict v) { return v == Verdict::kFaster || v == Verdict::kSlower; }
 
 std::optional<History> make_history(std::vector<Report> reports, double threshold,
-                                    std::string& error, std::vector<std::size_t> sessions) {
+                                    std::string& error, std::vector<std::size_t> sessions,
+                                    std::vector<std::string> labels) {
+  // A refusal names a report by its number, and by its label where it has
+  // one.
+  auto name = [&](std::size_t i) {
+    return "export " + std::to_string(i + 1) + (i < labels.size() ? " ('" + labels[i] + "')" : "");
+  };
   if (reports.size() < 2) {
     error = "a history needs two exports or more";
     return std::nullopt;
@@ -81,27 +87,28 @@ std::optional<History> make_history(std::vector<Report> reports, double threshol
   }
   for (std::size_t i = 1; i < reports.size(); ++i) {
     if (in_blocks(reports[i]) != in_blocks(reports[0])) {
-      error = "export " + std::to_string(i + 1) + " is " +
+      error = name(i) + " is " +
               (in_blocks(reports[i]) ? "measured in blocks over processes" : "measured run by run") +
-              " and export 1 is not: a history compares exports of one family (schema 3 with "
-              "blocks, or schemas 1 and 2)";
+              " and " + name(0) +
+              " is not: a history compares exports of one family (schema 3 and sessions of "
+              "several builds, with blocks, or schemas 1 and 2)";
       return std::nullopt;
     }
     if (keys_of(reports[i]) != keys_of(reports[0])) {
-      error = "export " + std::to_string(i + 1) +
-              " holds other series than export 1: a history follows the same series in every "
-              "export";
+      error = name(i) + " holds other series than " + name(0) +
+              ": a history follows the same series in every export";
       return std::nullopt;
     }
   }
-  if (std::size_t bad = 0; sessions.size() != reports.size() || !rounds_agree(reports, sessions, bad)) {
-    error = "export " + std::to_string(bad + 1) +
-            " does not hold one block per round like the other builds of its session";
+  std::size_t bad = 0;
+  if (sessions.size() != reports.size() || !rounds_agree(reports, sessions, bad)) {
+    error = name(bad) + " does not hold one block per round like the other builds of its session";
     return std::nullopt;
   }
   History h;
   h.reports = std::move(reports);
   h.sessions = std::move(sessions);
+  h.labels = std::move(labels);
   for (std::size_t i = 1; i < h.reports.size(); ++i) {
     h.steps.push_back(compare_two(h, i - 1, i, threshold));
     h.from_oldest.push_back(i == 1 ? h.steps.front() : compare_two(h, 0, i, threshold));

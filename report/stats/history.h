@@ -16,7 +16,7 @@ namespace zembench::report {
 struct History {
   std::vector<Report> reports;  // oldest first
   // How the output names each report (its file, and its build in a session
-  // of several), in the same order; set by the caller.
+  // of several), in the same order.
   std::vector<std::string> labels;
   // The session each report was measured in: equal for the builds of one
   // session of several builds, different for every other export.
@@ -30,12 +30,14 @@ struct History {
 
 // The history of two or more reports.  sessions names the session of each
 // report (empty: every report a session of its own); the reports of one
-// session must hold one block per round of every series.  Refused (empty,
+// session must hold one block per round of every series.  labels become the
+// history's, and name the reports in a refusal.  Refused (empty,
 // error saying why) when the reports are not of one family (some measured
 // in blocks over processes, others run by run) or do not hold the same
 // series.
 std::optional<History> make_history(std::vector<Report> reports, double threshold,
-                                    std::string& error, std::vector<std::size_t> sessions = {});
+                                    std::string& error, std::vector<std::size_t> sessions = {},
+                                    std::vector<std::string> labels = {});
 
 // Whether a step's verdict marks a change of the series.
 bool changed(Verdict v);
