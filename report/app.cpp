@@ -21,7 +21,7 @@
 #include "platform/host/host_files.h"
 #include "report/against.h"
 #include "report/builds_session.h"
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
@@ -36,8 +36,8 @@
 #include "report/output/text_report.h"
 #include "report/plain_session.h"
 #include "report/standard_output.h"
-#include "report/stats/utf8.h"
-#include "report/worker.h"
+#include "report/model/utf8.h"
+#include "report/worker/worker.h"
 
 #ifndef ZEMBENCH_VERSION
 #define ZEMBENCH_VERSION "0"

@@ -7,10 +7,11 @@
 #include <numeric>
 #include <random>
 
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/rounds.h"
-#include "report/worker.h"
+#include "report/stats/stats.h"
+#include "report/worker/worker.h"
 
 namespace zembench::report {
 namespace {

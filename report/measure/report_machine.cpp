@@ -15,7 +15,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report {
 namespace {

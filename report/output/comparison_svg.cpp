@@ -11,6 +11,7 @@
 #include "report/output/builds_output.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/svg.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "report/output/comparison_exports.h"
 #include "report/output/text_report.h"
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report {
 namespace {

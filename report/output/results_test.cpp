@@ -1,4 +1,4 @@
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "report/output/text_report.h"
+#include "report/stats/series_figures.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {

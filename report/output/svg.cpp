@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "report/stats/blocks.h"
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report {
 namespace {

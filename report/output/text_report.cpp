@@ -6,6 +6,7 @@
 
 #include "report/output/comparison_exports.h"
 #include "report/stats/blocks.h"
+#include "report/stats/series_figures.h"
 
 namespace zembench::report {
 namespace {

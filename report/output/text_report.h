@@ -4,7 +4,7 @@
 #include <string>
 
 #include "report/stats/blocks.h"
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

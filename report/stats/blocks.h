@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "report/stats/rank_stats.h"
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -12,7 +12,7 @@
 
 #include "report/output/exports.h"
 #include "report/output/json.h"
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

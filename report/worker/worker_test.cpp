@@ -1,4 +1,4 @@
-#include "report/worker.h"
+#include "report/worker/worker.h"
 
 #include <gtest/gtest.h>
 

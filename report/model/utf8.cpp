@@ -1,4 +1,4 @@
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 #include <cstdio>
 

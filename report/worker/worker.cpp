@@ -1,4 +1,4 @@
-#include "report/worker.h"
+#include "report/worker/worker.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,15 +14,15 @@
 #include <cstring>
 #include <sstream>
 
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
 #include "report/measure/sessions.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
-#include "report/stats/utf8.h"
-#include "report/worker_io.h"
+#include "report/model/utf8.h"
+#include "report/worker/worker_io.h"
 
 namespace zembench::report {
 namespace {
