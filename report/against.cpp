@@ -19,7 +19,7 @@
 #include "report/output/export_files.h"
 #include "report/rounds.h"
 #include "report/stats/stats.h"
-#include "report/worker/worker.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 namespace {

@@ -37,7 +37,8 @@
 #include "report/plain_session.h"
 #include "report/standard_output.h"
 #include "report/model/utf8.h"
-#include "report/worker/worker.h"
+#include "report/worker/process.h"
+#include "report/worker/serving.h"
 
 #ifndef ZEMBENCH_VERSION
 #define ZEMBENCH_VERSION "0"

@@ -1,7 +1,8 @@
 // The report's side of the worker protocol: starting a worker process,
 // reading its lines and its standard error, and ending it with whatever it
 // left behind.
-#include "report/worker/worker.h"
+#include "report/worker/process.h"
+#include "report/worker/protocol.h"
 
 #include <dirent.h>
 #include <fcntl.h>
