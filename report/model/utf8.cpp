@@ -32,6 +32,21 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return length;
 }
 
+std::size_t display_width(std::string_view text) {
+  std::size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  return columns;
+}
+
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns) {
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < text.size(); ++at) {
+    const bool starts_character = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts_character && shown++ == columns) break;
+  }
+  return at;
+}
+
 std::string printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -16,6 +16,14 @@ namespace zembench::report {
 // U+10FFFF.
 std::size_t utf8_length(std::string_view text, std::size_t at);
 
+// The columns a text takes on a terminal or in a chart, counted as its
+// characters (every byte that does not continue a UTF-8 sequence): "µs"
+// takes two.
+std::size_t display_width(std::string_view text);
+// The bytes of text that its first `columns` characters take, with the
+// continuation bytes of the last one; the whole text when it is narrower.
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns);
+
 // The text with what a terminal would act on written as visible escapes:
 // C0 controls, DEL and the C1 controls as \xNN (\u0085 style for C1,
 // since they are two bytes in UTF-8), NUL included, and bytes that are
