@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/output/comparison_exports.h"
 #include "report/output/text_report.h"
 #include "report/model/utf8.h"
+#include "report/output/texts.h"
 
 namespace zembench::report {
 namespace {

@@ -11,6 +11,7 @@
 #include "report/output/comparison_exports.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
+#include "report/output/texts.h"
 #include "report/stats/comparison.h"
 #include "report/stats/series_test_support.h"
 

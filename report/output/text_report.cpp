@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/output/comparison_exports.h"
+#include "report/output/texts.h"
 #include "report/stats/blocks.h"
 #include "report/model/utf8.h"
 #include "report/stats/series_figures.h"
