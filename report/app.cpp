@@ -21,6 +21,7 @@
 #include "platform/host/host_files.h"
 #include "report/against.h"
 #include "report/builds_session.h"
+#include "report/exit_status.h"
 #include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/measure/run_directory_fault.h"
@@ -37,7 +38,11 @@
 #include "report/output/text_report.h"
 #include "report/output/texts.h"
 #include "report/plain_session.h"
+#include "report/prepared_exports.h"
+#include "report/run_directory.h"
 #include "report/standard_output.h"
+#include "report/stop_signals.h"
+#include "report/terminal_progress.h"
 #include "report/model/utf8.h"
 #include "report/worker/process.h"
 #include "report/worker/serving.h"
@@ -48,45 +53,6 @@
 
 namespace zembench::report {
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitSignalBase = 128;
-
-volatile std::sig_atomic_t stop_signal = 0;
-
-extern "C" void note_stop_signal(int signal_number) { stop_signal = signal_number; }
-
-// Interrupting the report stops it before its next run, so that the
-// temporary directory and the test file in it are removed.  A signal that
-// the report was started with ignored (as nohup does with SIGHUP) stays
-// ignored.  The previous actions come back when the run is over.
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction action {};
-    action.sa_handler = note_stop_signal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      sigaction(kSignals[i], nullptr, &previous_[i]);
-      if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
-    }
-  }
-  ~StopSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
-
-void complain(const std::string& message) {
-  std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
-}
 
 // An export read back, its context made fit for the terminal.
 std::optional<Report> load_report(const std::string& name) {
@@ -103,241 +69,6 @@ std::optional<Report> load_report(const std::string& name) {
   }
   make_printable(r->context);
   return r;
-}
-
-// A bar on standard error with the time left, redrawn at most ten times a
-// second; only on a terminal.  It is cut to the terminal's width, so that
-// it never wraps and leaves no trail of lines, and the line is cleared when
-// the work is done.
-class TerminalProgress final : public Progress {
- public:
-  void update(Benchmark b, int edition, std::size_t done, std::size_t total) override {
-    const auto now = std::chrono::steady_clock::now();
-    if (!drawn_ || done <= last_done_) began_ = now;
-    last_done_ = done;
-    if (drawn_ && now - last_ < std::chrono::milliseconds(100) && done < total) return;
-    last_ = now;
-    drawn_ = true;
-    std::string left;
-    const double elapsed = std::chrono::duration<double>(now - began_).count();
-    if (done > 0 && done < total && elapsed > 0.5) {
-      const double rest = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
-      char text[32];
-      std::snprintf(text, sizeof text, " %.0f s left", std::ceil(rest));
-      left = text;
-    }
-    const std::string counts = " " + std::to_string(done) + "/" + std::to_string(total) + left;
-    const std::string label =
-        std::string("  ") + info(b).letter + " edition " + std::to_string(edition) + " [";
-    winsize ws{};
-    const int columns =
-        ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
-    // One column stays free: a line that fills the last column wraps on
-    // some terminals.
-    const int room = columns - 1 - static_cast<int>(label.size() + 1 + counts.size());
-    std::string line = label;
-    if (room >= 5) {
-      const int width = std::min(room, 30);
-      const int filled =
-          total == 0 ? 0 : static_cast<int>(static_cast<std::size_t>(width) * done / total);
-      line += std::string(static_cast<std::size_t>(filled), '#') +
-              std::string(static_cast<std::size_t>(width - filled), ' ') + "]" + counts;
-    } else {
-      line = counts.substr(1);
-    }
-    if (static_cast<int>(line.size()) > columns - 1)
-      line.resize(static_cast<std::size_t>(std::max(columns - 1, 0)));
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
-    std::fflush(stderr);
-  }
-  void finish() override {
-    if (drawn_) std::fprintf(stderr, "\r\033[K");
-    drawn_ = false;
-    std::fflush(stderr);
-  }
-
- private:
-  std::chrono::steady_clock::time_point began_{}, last_{};
-  std::size_t last_done_ = 0;
-  bool drawn_ = false;
-};
-
-bool colours_wanted() {
-  const char* term = std::getenv("TERM");
-  return text_on_terminal() && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
-         std::strcmp(term, "dumb") != 0;
-}
-
-// Removes the test files (their names in any case, as the editions' DOS
-// matches them) left in a directory that this report made for itself,
-// where nothing else writes: a worker killed in the middle of F cannot
-// remove its own.
-void remove_left_test_files(const std::string& dir) {
-  for (const std::string& name : test_files_in(dir)) {
-    const std::string path = dir + "/" + name;
-    struct stat file {};
-    if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) unlink(path.c_str());
-  }
-}
-
-// The directory the test files are written in: the one given, or a fresh
-// temporary one that is removed again at the end.
-class RunDirectory {
- public:
-  bool open(const std::optional<std::string>& given) {
-    if (given) {
-      path_ = *given;
-    } else {
-      std::string error;
-      std::optional<std::string> made = make_temporary_directory(error);
-      if (!made) {
-        complain(error);
-        return false;
-      }
-      path_ = *made;
-      owned_ = true;
-    }
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-      complain("cannot open directory '" + printable(path_) + "': " + error_text(errno));
-      return false;
-    }
-    return true;
-  }
-  ~RunDirectory() {
-    if (fd_ >= 0) ::close(fd_);
-    if (owned_) remove_left_test_files(path_);
-    if (owned_ && rmdir(path_.c_str()) != 0) {
-      complain("could not remove the temporary directory '" + path_ + "': " + std::strerror(errno));
-    }
-  }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  bool owned() const { return owned_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool owned_ = false;
-};
-
-bool name_in_directory(int dir_fd, const char* name) {
-  HostFiles files(dir_fd);
-  return files.get_attributes(name).ok();
-}
-
-// The exports asked for, each checked and given its temporary file before
-// anything runs; the one given as "-" goes to standard output instead.
-struct PreparedExports {
-  std::optional<OutputFile> json, csv, markdown, svg;
-  // Which of them, in that order, goes to standard output; -1 for none.
-  int to_standard_output = -1;
-};
-
-// The path that names standard output for an export.
-constexpr const char* kStandardOutputPath = "-";
-
-// On a failure status is what the program ends with: 2 for two outputs to
-// one file, two to standard output or an output over an input, 1 for a
-// path that cannot be written.
-std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
-  std::vector<std::string> outputs;
-  std::vector<std::string> to_standard_output;
-  for (const auto& [file, option] :
-       {std::pair{&o.json_file, "--export-json"}, std::pair{&o.csv_file, "--export-csv"},
-        std::pair{&o.markdown_file, "--export-markdown"}, std::pair{&o.svg_file, "--svg"}}) {
-    if (!*file) continue;
-    if (**file == kStandardOutputPath) {
-      to_standard_output.push_back(option);
-    } else {
-      outputs.push_back(**file);
-    }
-  }
-  std::string error;
-  if (to_standard_output.size() > 1) {
-    error = "options '" + to_standard_output[0] + "' and '" + to_standard_output[1] +
-            "' both write to standard output ('-'): give a file to all but one";
-  }
-  if (!error.empty() || !outputs_are_apart(outputs, o.compare_files, error)) {
-    complain(error);
-    std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
-    status = kExitUsage;
-    return std::nullopt;
-  }
-  PreparedExports out;
-  int index = -1;
-  for (const auto& [file, into] :
-       {std::pair{&o.json_file, &out.json}, std::pair{&o.csv_file, &out.csv},
-        std::pair{&o.markdown_file, &out.markdown}, std::pair{&o.svg_file, &out.svg}}) {
-    ++index;
-    if (!*file) continue;
-    if (**file == kStandardOutputPath) {
-      // Standard output carries the export alone; the text goes to
-      // standard error.
-      out.to_standard_output = index;
-      text_to_standard_error();
-      continue;
-    }
-    std::optional<OutputFile> prepared = OutputFile::prepare(**file, error);
-    if (!prepared) {
-      complain(error);
-      status = kExitFailure;
-      return std::nullopt;
-    }
-    into->emplace(std::move(*prepared));
-  }
-  return out;
-}
-
-// The exports of a report, or of a comparison, into the files prepared
-// before the run.
-template <typename Subject>
-int export_all(PreparedExports& files, const Subject& subject, std::string (*json)(const Subject&),
-               std::string (*csv)(const Subject&), std::string (*markdown)(const Subject&),
-               std::string (*svg)(const Subject&)) {
-  int status = 0;
-  // An ending signal stops the writing before the next export; the
-  // figures are out by then, so a line says which exports are missing.
-  std::string unwritten;
-  auto save = [&](int index, std::optional<OutputFile>& file,
-                  std::string (*make)(const Subject&)) {
-    std::string error;
-    if (files.to_standard_output == index) {
-      if (!put_export(make(subject))) status = kExitFailure;
-      return;
-    }
-    if (file && stop_signal != 0) {
-      unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
-    } else if (file && !file->commit(make(subject), error)) {
-      // A write that the signal itself broke off is one the signal stopped.
-      if (stop_signal != 0) {
-        unwritten += (unwritten.empty() ? "'" : ", '") + printable(file->path()) + "'";
-      } else {
-        complain(error);
-        status = kExitFailure;
-      }
-    }
-  };
-  save(0, files.json, json);
-  save(1, files.csv, csv);
-  save(2, files.markdown, markdown);
-  save(3, files.svg, svg);
-  if (!unwritten.empty()) {
-    complain(std::string("interrupted by signal ") + std::to_string(stop_signal) + " (" +
-             strsignal(stop_signal) + "); not written: " + unwritten +
-             "; what was there is left as it was");
-    return kExitSignalBase + stop_signal;
-  }
-  return status;
-}
-
-int export_report(PreparedExports& files, const Report& r) {
-  return export_all<Report>(files, r, to_json, to_csv, to_markdown, to_svg);
-}
-
-int export_comparison(PreparedExports& files, const Comparison& c) {
-  return export_all<Comparison>(files, c, comparison_to_json, comparison_to_csv,
-                                comparison_to_markdown, comparison_to_svg);
 }
 
 // The status after a comparison's output and exports: the exports' own
@@ -368,50 +99,6 @@ std::optional<std::string> own_program() {
   if (n <= 0) return std::nullopt;
   path.resize(static_cast<std::size_t>(n));
   return path;
-}
-
-// A directory of its own for each build when both run at once, so that
-// their test files cannot meet; removed again at the end.
-class SideDirectory {
- public:
-  bool make(const std::string& parent, const char* side) {
-    std::string pattern = parent + "/" + side + ".XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      complain("cannot make a directory in '" + parent + "': " + std::strerror(errno));
-      return false;
-    }
-    path_ = pattern;
-    return true;
-  }
-  ~SideDirectory() {
-    if (!path_.empty()) remove_left_test_files(path_);
-    if (!path_.empty() && rmdir(path_.c_str()) != 0) {
-      complain("could not remove the directory '" + path_ + "': " + std::strerror(errno));
-    }
-  }
-  SideDirectory() = default;
-  SideDirectory(const SideDirectory&) = delete;
-  SideDirectory& operator=(const SideDirectory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-bool test_files_in_the_way(const RunDirectory& dir) {
-  for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
-    if (name_in_directory(dir.fd(), name)) {
-      complain("'" + printable(dir.path()) + "' already holds a file named like the test file '" +
-               name + "': '" + printable(name_on_disk(dir.fd(), name)) +
-               "'; it is left alone: choose another directory");
-      return true;
-    }
-  }
-  return false;
-}
-
-Progress& progress_for_terminal(TerminalProgress& bar, NoProgress& quiet) {
-  return isatty(STDERR_FILENO) ? static_cast<Progress&>(bar) : quiet;
 }
 
 // --interleave: both editions in this one process, their runs alternated.
@@ -562,11 +249,6 @@ std::optional<std::size_t> baseline_of(const std::string& given,
       return b;
   }
   return std::nullopt;
-}
-
-int export_builds(PreparedExports& files, const BuildsComparison& c) {
-  return export_all<BuildsComparison>(files, c, builds_to_json, builds_to_csv,
-                                      builds_to_markdown, builds_to_svg);
 }
 
 // --history: each series across saved exports, oldest first.
