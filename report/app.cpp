@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/host/host_files.h"
@@ -157,78 +158,123 @@ bool runnable(const std::string& path) {
   return true;
 }
 
-// --against: both builds measured in one session by worker processes.
-int compare_against(const Options& o, PreparedExports& exports) {
+// How a session's measuring ended: with figures, with a failure to tell
+// (the error, the notes), or before it began, the failure said already.
+enum class Measured { kDone, kFailed, kNotStarted };
+
+// What the measuring inside a session is given: its run directory and the
+// progress bar; it sets error (made printable) and notes on a failure.
+using Measuring = std::function<Measured(const RunDirectory& dir, Progress& progress,
+                                         std::string& error, std::vector<std::string>& notes)>;
+
+// What the builds wrote to their standard error is theirs, not this
+// program's: each text goes under the name of the build that wrote it.
+void tell_said(const WorkerSayings* said) {
+  if (said == nullptr) return;
+  for (const std::string& message : said->messages()) complain(message);
+}
+
+// Every measuring mode's frame: an ending signal only stops the run while
+// the test files' directory exists, so that the directory is removed
+// however early it comes (a reader of standard output that has gone away
+// stops it the same way); the directory is gone before the figures are
+// written.  Answers the exit status of a failure, each said with what the
+// builds wrote, or empty when the measuring is done.
+std::optional<int> measure_in_session(const Options& o, const Measuring& measure,
+                                      const WorkerSayings* said) {
   std::string error;
-  const std::optional<std::string> other = program_on_path(*o.against, std::getenv("PATH"), error);
-  if (!other) {
-    complain(error);
-    return kExitFailure;
-  }
-  if (!runnable(*other)) return kExitFailure;
-  const std::optional<std::string> self = own_program();
-  if (!self) {
-    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
-    return kExitFailure;
-  }
-  std::optional<Comparison> comparison;
-  std::vector<std::string> left_notes;
-  WorkerSayings said;
+  std::vector<std::string> notes;
+  Measured measured = Measured::kNotStarted;
   {
     StopSignals stop_signals;
     RunDirectory dir;
     if (!dir.open(o.dir)) return kExitFailure;
     if (test_files_in_the_way(dir)) return kExitFailure;
+    TerminalProgress bar;
+    NoProgress quiet;
+    Progress& progress = progress_for_terminal(bar, quiet);
+    measured = measure(dir, progress, error, notes);
+    progress.finish();
+  }
+  if (measured == Measured::kDone) return std::nullopt;
+  if (measured == Measured::kNotStarted) return kExitFailure;
+  if (stop_signal != 0) {
+    complain("interrupted; no figures");
+    tell_said(said);
+    return kExitSignalBase + stop_signal;
+  }
+  complain(error);
+  for (const std::string& note : notes) complain(note);
+  tell_said(said);
+  return kExitFailure;
+}
+
+// A program to compare with, looked up on PATH when given by a name without
+// a slash; empty when there is none or it cannot be run (said).
+std::optional<std::string> other_build(const std::string& given) {
+  std::string error;
+  const std::optional<std::string> found = program_on_path(given, std::getenv("PATH"), error);
+  if (!found) {
+    complain(error);
+    return std::nullopt;
+  }
+  if (!runnable(*found)) return std::nullopt;
+  return found;
+}
+
+// This program's own file, said when it cannot be found.
+std::optional<std::string> this_build() {
+  std::optional<std::string> self = own_program();
+  if (!self)
+    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
+  return self;
+}
+
+// --against: both builds measured in one session by worker processes.
+int compare_against(const Options& o, PreparedExports& exports) {
+  const std::optional<std::string> other = other_build(*o.against);
+  if (!other) return kExitFailure;
+  const std::optional<std::string> self = this_build();
+  if (!self) return kExitFailure;
+  std::optional<Comparison> comparison;
+  WorkerSayings said;
+  const Measuring measure = [&](const RunDirectory& dir, Progress& progress, std::string& error,
+                                std::vector<std::string>& notes) {
     AgainstPlan plan;
     plan.self_program = *self;
     plan.other_program = *other;
     plan.dir = dir.path();
     SideDirectory new_dir, old_dir;
     if (o.duet) {
-      if (!new_dir.make(dir.path(), "new") || !old_dir.make(dir.path(), "old")) return kExitFailure;
+      if (!new_dir.make(dir.path(), "new") || !old_dir.make(dir.path(), "old"))
+        return Measured::kNotStarted;
       plan.dir = new_dir.path();
       plan.old_dir = old_dir.path();
     }
     take_session_options(o, said, plan);
     plan.duet = o.duet;
-    TerminalProgress bar;
-    NoProgress quiet;
-    Progress& progress = progress_for_terminal(bar, quiet);
     comparison = run_against(plan, progress, error);
-    progress.finish();
+    if (comparison) return Measured::kDone;
+    // The error may quote what another program sent.
+    error = printable(error);
     // A given directory is not swept: a test file there now was not there
     // at the start, and may be one that a failed worker could not remove.
-    if (!comparison && !dir.owned() && !o.duet) {
+    if (!dir.owned() && !o.duet) {
       for (const char* name : {kEdition1TestFile, kEdition2TestFile}) {
         if (name_in_directory(dir.fd(), name)) {
-          left_notes.push_back("'" + printable(dir.path()) +
-                               "' now holds a file named like the test file '" + name + "': '" +
-                               printable(name_on_disk(dir.fd(), name)) +
-                               "', which was not there at the start (a failed worker's or "
-                               "another process's); it is left alone");
+          notes.push_back("'" + printable(dir.path()) +
+                          "' now holds a file named like the test file '" + name + "': '" +
+                          printable(name_on_disk(dir.fd(), name)) +
+                          "', which was not there at the start (a failed worker's or "
+                          "another process's); it is left alone");
         }
       }
     }
-  }
-  // What the builds wrote to their standard error is theirs, not this
-  // program's: each text goes under the name of the build that wrote it.
-  auto tell_said = [&] {
-    for (const std::string& message : said.messages()) complain(message);
+    return Measured::kFailed;
   };
-  if (!comparison && stop_signal != 0) {
-    complain("interrupted; no figures");
-    tell_said();
-    return kExitSignalBase + stop_signal;
-  }
-  if (!comparison) {
-    // The error may quote what another program sent.
-    complain(printable(error));
-    for (const std::string& note : left_notes) complain(note);
-    tell_said();
-    return kExitFailure;
-  }
+  if (const std::optional<int> failed = measure_in_session(o, measure, &said)) return *failed;
   const bool table_out = put_out(comparison_text(*comparison, *other, "this build"));
-  tell_said();
+  tell_said(&said);
   if (!table_out) return kExitFailure;
   return gated(o, *comparison, export_comparison(exports, *comparison));
 }
@@ -271,25 +317,15 @@ int follow_history(const Options& o) {
 
 // --against given several times: every build in one session.
 int compare_builds_session(const Options& o, PreparedExports& exports) {
-  const std::optional<std::string> self = own_program();
-  if (!self) {
-    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
-    return kExitFailure;
-  }
+  const std::optional<std::string> self = this_build();
+  if (!self) return kExitFailure;
   BuildsPlan plan;
   plan.programs = {*self, *o.against};
   plan.programs.insert(plan.programs.end(), o.more_against.begin(), o.more_against.end());
   plan.labels = {"this build"};
   for (std::size_t b = 1; b < plan.programs.size(); ++b) {
-    // A build given by a name without a slash is looked up on PATH.
-    std::string error;
-    const std::optional<std::string> found =
-        program_on_path(plan.programs[b], std::getenv("PATH"), error);
-    if (!found) {
-      complain(error);
-      return kExitFailure;
-    }
-    if (!runnable(*found)) return kExitFailure;
+    const std::optional<std::string> found = other_build(plan.programs[b]);
+    if (!found) return kExitFailure;
     plan.labels.push_back(plan.programs[b]);
     plan.programs[b] = *found;
   }
@@ -304,38 +340,19 @@ int compare_builds_session(const Options& o, PreparedExports& exports) {
     plan.baseline = *b;
   }
   std::optional<BuildsComparison> comparison;
-  std::string error;
   WorkerSayings said;
-  // What the builds wrote to their standard error is theirs: each text
-  // goes under the name of the build that wrote it.
-  auto tell_said = [&] {
-    for (const std::string& message : said.messages()) complain(message);
-  };
-  {
-    StopSignals stop_signals;
-    RunDirectory dir;
-    if (!dir.open(o.dir)) return kExitFailure;
-    if (test_files_in_the_way(dir)) return kExitFailure;
+  const Measuring measure = [&](const RunDirectory& dir, Progress& progress, std::string& error,
+                                std::vector<std::string>&) {
     plan.dir = dir.path();
     take_session_options(o, said, plan);
-    TerminalProgress bar;
-    NoProgress quiet;
-    Progress& progress = progress_for_terminal(bar, quiet);
     comparison = run_builds(plan, progress, error);
-    progress.finish();
-  }
-  if (!comparison && stop_signal != 0) {
-    complain("interrupted; no figures");
-    tell_said();
-    return kExitSignalBase + stop_signal;
-  }
-  if (!comparison) {
-    complain(printable(error));
-    tell_said();
-    return kExitFailure;
-  }
+    if (comparison) return Measured::kDone;
+    error = printable(error);
+    return Measured::kFailed;
+  };
+  if (const std::optional<int> failed = measure_in_session(o, measure, &said)) return *failed;
   const bool table_out = put_out(builds_text(*comparison));
-  tell_said();
+  tell_said(&said);
   if (!table_out) return kExitFailure;
   const int status = export_builds(exports, *comparison);
   if (status != 0 || !o.fail_if_slower_percent) return status;
@@ -351,6 +368,145 @@ int compare_builds_session(const Options& o, PreparedExports& exports) {
   return slower.empty() ? 0 : kExitFailure;
 }
 
+// --compare OLD.json NEW.json: two saved exports compared.
+int compare_exports(const Options& o, PreparedExports& exports) {
+  std::optional<Report> older = load_report(o.compare_files[0]);
+  if (!older) return kExitFailure;
+  std::optional<Report> newer = load_report(o.compare_files[1]);
+  if (!newer) return kExitFailure;
+  const Comparison c = compare_saved(std::move(*older), std::move(*newer), threshold_of(o));
+  if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
+  return gated(o, c, export_comparison(exports, c));
+}
+
+// The series of this build as the report shows them: the header before the
+// runs, in blocks over fresh worker processes or with --interleave in this
+// one process.
+Measured measure_series(const Options& o, const RunDirectory& dir, Progress& progress,
+                        Report& report, std::optional<std::vector<Series>>& series,
+                        std::string& error) {
+  report.context = current_context(o.warmup, o.dir);
+  report.context.machine_state = read_machine_state();
+  Context shown = report.context;
+  make_printable(shown);
+  if (!put_out(header_text(shown, !o.interleave))) return Measured::kNotStarted;
+  if (o.interleave) {
+    series = run_in_this_process(o, dir, progress, error);
+    if (!series && error.empty()) return Measured::kNotStarted;
+    if (!series) error = "wrong result in " + error;
+    return series ? Measured::kDone : Measured::kFailed;
+  }
+  const std::optional<std::string> self = this_build();
+  if (!self) return Measured::kNotStarted;
+  PlainPlan plan;
+  plan.program = *self;
+  plan.dir = dir.path();
+  plan.benchmarks = o.benchmarks;
+  plan.edition1 = o.edition1;
+  plan.edition2 = o.edition2;
+  plan.runs = o.runs;
+  plan.warmup = o.warmup;
+  plan.blocks = o.blocks.value_or(kDefaultPlainBlocks);
+  plan.stop = &stop_signal;
+  series = run_plain_session(plan, progress, report.context.machine_state, error);
+  // The error may quote what a worker sent.
+  error = printable(error);
+  return series ? Measured::kDone : Measured::kFailed;
+}
+
+// The tables of a fresh run, and the machine's state at its end.
+bool put_out_tables(Report& report) {
+  MachineState& state = report.context.machine_state;
+  const bool warned = !machine_warning(state).empty();
+  if (std::optional<double> load = read_load()) state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
+
+  const bool colour = colours_wanted();
+  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))
+    return false;
+  // The header was written before the runs; the load they ended with
+  // follows the tables.
+  if (std::isfinite(state.load_end)) {
+    char load[64];
+    if (std::isfinite(state.busy_end)) {
+      std::snprintf(load, sizeof load, "load %.2f, CPUs %.0f %% busy at the end", state.load_end,
+                    state.busy_end * 100);
+    } else {
+      std::snprintf(load, sizeof load, "load %.2f at the end", state.load_end);
+    }
+    if (!put_out("\n" + wrapped_field("machine", load))) return false;
+  }
+  // The load at the end may have risen: one warning still, at the end.
+  if (const std::string w = machine_warning(state); !warned && !w.empty()) {
+    if (!put_out("\n  " + w + "\n")) return false;
+  }
+  return true;
+}
+
+// A fresh run of this build, compared with a saved export when --compare
+// gives one.
+int measure_this_build(const Options& o, PreparedExports& exports) {
+  std::optional<Report> older;
+  if (!o.compare_files.empty()) {
+    older = load_report(o.compare_files[0]);
+    if (!older) return kExitFailure;
+  }
+  Report report;
+  std::optional<std::vector<Series>> series;
+  const Measuring measure = [&](const RunDirectory& dir, Progress& progress, std::string& error,
+                                std::vector<std::string>&) {
+    return measure_series(o, dir, progress, report, series, error);
+  };
+  if (const std::optional<int> failed = measure_in_session(o, measure, nullptr)) return *failed;
+  report.series = std::move(*series);
+  if (!put_out_tables(report)) return kExitFailure;
+  if (older) {
+    const Comparison c = compare_saved(std::move(*older), report, threshold_of(o));
+    if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
+    return gated(o, c, export_comparison(exports, c));
+  }
+  return export_report(exports, report);
+}
+
+int show_help(const Options&, PreparedExports&) {
+  return put_out(usage_text()) ? 0 : kExitFailure;
+}
+
+int show_version(const Options&, PreparedExports&) {
+  return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
+}
+
+// --worker: serves a comparing report's requests.
+int serve(const Options& o, PreparedExports&) {
+  if (!o.dir) {
+    complain("a worker needs '--dir'");
+    return kExitUsage;
+  }
+  return serve_worker(*o.worker, *o.dir);
+}
+
+int history_mode(const Options& o, PreparedExports&) { return follow_history(o); }
+
+// The modes of the command line, the first one the options choose; those
+// that answer at once run before the exports are prepared and the ending
+// signals taken over.
+struct Mode {
+  bool (*chosen)(const Options& o);
+  int (*run)(const Options& o, PreparedExports& exports);
+  bool at_once = false;
+};
+const Mode kModes[] = {
+    {[](const Options& o) { return o.help; }, show_help, true},
+    {[](const Options& o) { return o.version; }, show_version, true},
+    {[](const Options& o) { return o.worker.has_value(); }, serve, true},
+    {[](const Options& o) { return !o.history_files.empty(); }, history_mode},
+    {[](const Options& o) { return o.against && !o.more_against.empty(); },
+     compare_builds_session},
+    {[](const Options& o) { return o.against.has_value(); }, compare_against},
+    {[](const Options& o) { return !o.runs_benchmarks(); }, compare_exports},
+    {[](const Options&) { return true; }, measure_this_build},
+};
+
 }  // namespace
 
 int report_main(const std::vector<std::string>& args) {
@@ -362,17 +518,12 @@ int report_main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const Options& o = *parsed;
-  if (o.help) return put_out(usage_text()) ? 0 : kExitFailure;
-  if (o.version)
-    return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
-  if (o.worker) {
-    if (!o.dir) {
-      complain("a worker needs '--dir'");
-      return kExitUsage;
+  for (const Mode& mode : kModes) {
+    if (mode.at_once && mode.chosen(o)) {
+      PreparedExports none;
+      return mode.run(o, none);
     }
-    return serve_worker(*o.worker, *o.dir);
   }
-
   // From here on an ending signal stops the work at the next point where
   // it can stop without leaving anything behind: the next run, or the next
   // export once the figures are out.
@@ -380,108 +531,10 @@ int report_main(const std::vector<std::string>& args) {
   int status = 0;
   std::optional<PreparedExports> exports = prepare_exports(o, status);
   if (!exports) return status;
-  if (!o.history_files.empty()) return follow_history(o);
-  if (o.against && !o.more_against.empty()) return compare_builds_session(o, *exports);
-  if (o.against) return compare_against(o, *exports);
-
-  std::optional<Report> older;
-  if (!o.compare_files.empty()) {
-    older = load_report(o.compare_files[0]);
-    if (!older) return kExitFailure;
+  for (const Mode& mode : kModes) {
+    if (!mode.at_once && mode.chosen(o)) return mode.run(o, *exports);
   }
-  if (!o.runs_benchmarks()) {
-    std::optional<Report> newer = load_report(o.compare_files[1]);
-    if (!newer) return kExitFailure;
-    const Comparison c = compare_saved(std::move(*older), std::move(*newer), threshold_of(o));
-    if (!put_out(comparison_text(c, o.compare_files[0], o.compare_files[1]))) return kExitFailure;
-    return gated(o, c, export_comparison(*exports, c));
-  }
-
-  Report report;
-  std::optional<std::vector<Series>> series;
-  {
-    // While the test files' directory exists a signal only stops the run,
-    // so that the directory is removed however early it comes; a reader of
-    // standard output that has gone away stops it the same way.  The
-    // directory is gone before the figures are written.
-    StopSignals stop_signals;
-    RunDirectory dir;
-    if (!dir.open(o.dir)) return kExitFailure;
-    if (test_files_in_the_way(dir)) return kExitFailure;
-
-    report.context = current_context(o.warmup, o.dir);
-    report.context.machine_state = read_machine_state();
-    Context shown = report.context;
-    make_printable(shown);
-    if (!put_out(header_text(shown, !o.interleave))) return kExitFailure;
-
-    TerminalProgress bar;
-    NoProgress quiet;
-    Progress& progress = progress_for_terminal(bar, quiet);
-    if (o.interleave) {
-      series = run_in_this_process(o, dir, progress, error);
-      if (!series && error.empty()) return kExitFailure;
-    } else {
-      const std::optional<std::string> self = own_program();
-      if (!self) {
-        complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
-        return kExitFailure;
-      }
-      PlainPlan plan;
-      plan.program = *self;
-      plan.dir = dir.path();
-      plan.benchmarks = o.benchmarks;
-      plan.edition1 = o.edition1;
-      plan.edition2 = o.edition2;
-      plan.runs = o.runs;
-      plan.warmup = o.warmup;
-      plan.blocks = o.blocks.value_or(kDefaultPlainBlocks);
-      plan.stop = &stop_signal;
-      series = run_plain_session(plan, progress, report.context.machine_state, error);
-      // The error may quote what a worker sent.
-      error = printable(error);
-    }
-    progress.finish();
-  }
-  if (!series && stop_signal != 0) {
-    complain("interrupted; no figures");
-    return kExitSignalBase + stop_signal;
-  }
-  if (!series) {
-    complain(o.interleave ? "wrong result in " + error : error);
-    return kExitFailure;
-  }
-  report.series = std::move(*series);
-  MachineState& state = report.context.machine_state;
-  const bool warned = !machine_warning(state).empty();
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
-
-  const bool colour = colours_wanted();
-  if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))
-    return kExitFailure;
-  // The header was written before the runs; the load they ended with
-  // follows the tables.
-  if (std::isfinite(state.load_end)) {
-    char load[64];
-    if (std::isfinite(state.busy_end)) {
-      std::snprintf(load, sizeof load, "load %.2f, CPUs %.0f %% busy at the end", state.load_end,
-                    state.busy_end * 100);
-    } else {
-      std::snprintf(load, sizeof load, "load %.2f at the end", state.load_end);
-    }
-    if (!put_out("\n" + wrapped_field("machine", load))) return kExitFailure;
-  }
-  // The load at the end may have risen: one warning still, at the end.
-  if (const std::string w = machine_warning(state); !warned && !w.empty()) {
-    if (!put_out("\n  " + w + "\n")) return kExitFailure;
-  }
-  if (older) {
-    const Comparison c = compare_saved(std::move(*older), report, threshold_of(o));
-    if (!put_out("\n" + comparison_text(c, o.compare_files[0], "this run"))) return kExitFailure;
-    return gated(o, c, export_comparison(*exports, c));
-  }
-  return export_report(*exports, report);
+  return kExitFailure;
 }
 
 }  // namespace zembench::report
