@@ -196,21 +196,16 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   plan.self_program = names.at(0);
   plan.other_program = names.at(1);
   std::vector<SeriesWork> work;
-  for (Benchmark b : plan.benchmarks) {
-    for (int edition : {1, 2}) {
-      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
-      SeriesWork s;
-      s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
-      s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
-      work.push_back(std::move(s));
-    }
+  for (const auto& [b, edition] : chosen_series(plan.benchmarks, plan.edition1, plan.edition2)) {
+    SeriesWork s;
+    s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
+    s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
+    work.push_back(std::move(s));
   }
-  // A fixed count is split over the blocks exactly; a block needs a run, so
-  // fewer runs than blocks make as many blocks as runs, which the method
+  // Fewer runs than blocks make as many blocks as runs, which the method
   // line says.
-  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+  const int blocks = round_count(plan.runs, plan.blocks);
 
-  MachineState state = read_machine_state();
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
   if (plan.duet && allowed.size() < cpus_needed) {
@@ -222,12 +217,11 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  double busy = 0;
-  const std::vector<int> cpus = idle_cpus_shuffled(cpus_needed, random, &busy);
-  if (std::isfinite(busy)) state.busy_start = busy;
-  std::vector<int> used;
+  RoundsStart start = start_rounds(cpus_needed);
+  MachineState& state = start.state;
+  std::mt19937_64& random = start.random;
+  const std::vector<int>& cpus = start.cpus;
+  std::vector<int>& used = start.used;
 
   Context new_context, old_context;
   const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
@@ -257,36 +251,25 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
-      // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget, judged from the median of a few runs of
-      // each build after the warm-up (one slow run decides nothing): the
-      // slower build sets the count.  Rounded down, so that the series
-      // stays within its budget down to one run a block.
+      // Without a fixed count the slower build sets the runs per block.
       for (SeriesWork& s : work) {
         if (plan.runs) continue;
-        double slower = 0;
-        for (Worker* side : {&w.newer, &w.older}) {
-          std::optional<std::vector<double>> probe =
-              block(*side, s, plan.warmup, kCalibrationRuns, error);
-          if (!probe) return std::nullopt;
-          slower = std::max(slower, median_of(std::move(*probe)));
-        }
-        s.runs_per_block = runs_per_block_for(slower, plan.budget_seconds, blocks);
+        const std::optional<int> runs = calibrated_runs_per_block(
+            {&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup, plan.budget_seconds,
+            blocks, error);
+        if (!runs) return std::nullopt;
+        s.runs_per_block = *runs;
       }
     }
-    std::shuffle(order.begin(), order.end(), random);
-    for (std::size_t i : order) {
-      if (plan.stop != nullptr && *plan.stop != 0) {
-        error = "interrupted";
-        return std::nullopt;
-      }
+    const bool measured = round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
       SeriesWork& s = work[i];
       const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
       const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
                                 : alternated_block(plan, w, s, runs, coin(random), error);
-      if (!ok) return std::nullopt;
-      progress.update(s.benchmark, s.edition, ++done, total);
-    }
+      if (ok) progress.update(s.benchmark, s.edition, ++done, total);
+      return ok;
+    });
+    if (!measured) return std::nullopt;
     if (!w.newer.finish(error) || !w.older.finish(error)) return std::nullopt;
   }
   progress.finish();
