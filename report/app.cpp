@@ -127,18 +127,25 @@ std::optional<std::vector<Series>> run_in_this_process(const Options& o, const R
   }
 }
 
-// What a comparison of builds takes from the command line, for one other
-// build (AgainstPlan) or several (BuildsPlan).
+// What every session of worker processes takes from the command line: the
+// series, the runs and blocks, and the stop flag.
 template <typename Plan>
-void take_session_options(const Options& o, WorkerSayings& said, Plan& plan) {
+void take_run_options(const Options& o, int default_blocks, Plan& plan) {
   plan.benchmarks = o.benchmarks;
   plan.edition1 = o.edition1;
   plan.edition2 = o.edition2;
   plan.runs = o.runs;
   plan.warmup = o.warmup;
-  plan.blocks = o.blocks.value_or(kDefaultBlocks);
-  plan.threshold = threshold_of(o);
+  plan.blocks = o.blocks.value_or(default_blocks);
   plan.stop = &stop_signal;
+}
+
+// What a comparison of builds takes from the command line, for one other
+// build (AgainstPlan) or several (BuildsPlan).
+template <typename Plan>
+void take_session_options(const Options& o, WorkerSayings& said, Plan& plan) {
+  take_run_options(o, kDefaultBlocks, plan);
+  plan.threshold = threshold_of(o);
   plan.said = &said;
 }
 
@@ -401,13 +408,7 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
   PlainPlan plan;
   plan.program = *self;
   plan.dir = dir.path();
-  plan.benchmarks = o.benchmarks;
-  plan.edition1 = o.edition1;
-  plan.edition2 = o.edition2;
-  plan.runs = o.runs;
-  plan.warmup = o.warmup;
-  plan.blocks = o.blocks.value_or(kDefaultPlainBlocks);
-  plan.stop = &stop_signal;
+  take_run_options(o, kDefaultPlainBlocks, plan);
   series = run_plain_session(plan, progress, report.context.machine_state, error);
   // The error may quote what a worker sent.
   error = printable(error);
