@@ -167,6 +167,28 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
   return budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
+// The comparison of a session's two reports from the pairs of blocks of
+// every series, with the method line.
+Comparison comparison_of(const AgainstPlan& plan, int blocks, Report older, Report newer,
+                         std::vector<SeriesWork>& work) {
+  std::vector<PairedBlocks> pairs;
+  for (SeriesWork& s : work) {
+    s.older.summary = summarize(s.older.times);
+    s.newer.summary = summarize(s.newer.times);
+    older.series.push_back(std::move(s.older));
+    newer.series.push_back(std::move(s.newer));
+    pairs.push_back(std::move(s.pairs));
+  }
+  std::string method = plan.duet
+                           ? "duet: both builds at once, each on its own CPU, runs paired"
+                           : "alternated: the two builds' blocks adjacent, in random order, both "
+                             "on one free CPU per round";
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
+                       plan.threshold);
+}
+
 }  // namespace
 
 int runs_in_block(int runs, int blocks, int round) {
@@ -274,37 +296,12 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   }
   progress.finish();
 
-  std::sort(used.begin(), used.end());
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
-  state.pinned = !used.empty();
-  state.cpus = cpu_list_text(used);
+  end_rounds(start);
   const Context here = current_context(plan.warmup, plan.dir);
   Report older, newer;
-  older.context = old_context;
-  newer.context = new_context;
-  for (Context* c : {&older.context, &newer.context}) {
-    c->date = here.date;
-    c->host = here.host;
-    c->warmup = plan.warmup;
-    c->machine_state = state;
-  }
-  std::vector<PairedBlocks> pairs;
-  for (SeriesWork& s : work) {
-    s.older.summary = summarize(s.older.times);
-    s.newer.summary = summarize(s.newer.times);
-    older.series.push_back(std::move(s.older));
-    newer.series.push_back(std::move(s.newer));
-    pairs.push_back(std::move(s.pairs));
-  }
-  std::string method = plan.duet
-                           ? "duet: both builds at once, each on its own CPU, runs paired"
-                           : "alternated: the two builds' blocks adjacent, in random order, both "
-                             "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
-            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
-  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
-                       plan.threshold);
+  older.context = session_context(old_context, here, plan.warmup, state);
+  newer.context = session_context(new_context, here, plan.warmup, state);
+  return comparison_of(plan, blocks, std::move(older), std::move(newer), work);
 }
 
 }  // namespace zembench::report

@@ -156,20 +156,11 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   }
   progress.finish();
 
-  std::sort(used.begin(), used.end());
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> b = read_busy_share()) state.busy_end = *b;
-  state.pinned = !used.empty();
-  state.cpus = cpu_list_text(used);
+  end_rounds(start);
   const Context here = current_context(plan.warmup, plan.dir);
   std::vector<Report> reports(n);
-  for (std::size_t b = 0; b < n; ++b) {
-    reports[b].context = contexts[b];
-    reports[b].context.date = here.date;
-    reports[b].context.host = here.host;
-    reports[b].context.warmup = plan.warmup;
-    reports[b].context.machine_state = state;
-  }
+  for (std::size_t b = 0; b < n; ++b)
+    reports[b].context = session_context(contexts[b], here, plan.warmup, state);
   std::vector<std::vector<PairedBlocks>> pairs(n);
   for (SeriesWork& s : work) {
     for (std::size_t b = 0; b < n; ++b) {

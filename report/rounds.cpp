@@ -146,6 +146,24 @@ RoundsStart start_rounds(std::size_t cpus_needed) {
   return start;
 }
 
+void end_rounds(RoundsStart& rounds) {
+  std::sort(rounds.used.begin(), rounds.used.end());
+  if (std::optional<double> load = read_load()) rounds.state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) rounds.state.busy_end = *busy;
+  rounds.state.pinned = !rounds.used.empty();
+  rounds.state.cpus = cpu_list_text(rounds.used);
+}
+
+Context session_context(const Context& worker, const Context& here, int warmup,
+                        const MachineState& state) {
+  Context c = worker;
+  c.date = here.date;
+  c.host = here.host;
+  c.warmup = warmup;
+  c.machine_state = state;
+  return c;
+}
+
 std::optional<int> calibrated_runs_per_block(const std::vector<Worker*>& workers, Benchmark b,
                                              int edition, int warmup, double budget_s, int blocks,
                                              std::string& error) {

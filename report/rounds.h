@@ -62,6 +62,15 @@ struct RoundsStart {
 };
 RoundsStart start_rounds(std::size_t cpus_needed);
 
+// The machine's state at the end of a session's rounds: the load and the
+// busy share now, and the CPUs the workers were pinned to.
+void end_rounds(RoundsStart& rounds);
+
+// A worker's context as a session's report holds it: the date and host of
+// the session (here), its warm-up, and the machine's state over it.
+Context session_context(const Context& worker, const Context& here, int warmup,
+                        const MachineState& state);
+
 // The runs per block that fit a series' share of the budget in the slowest
 // of the workers, judged from the median of a few runs of each after the
 // warm-up (one slow run decides nothing); empty with error set when a
