@@ -276,21 +276,22 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
       // Without a fixed count the slower build sets the runs per block.
       for (SeriesWork& s : work) {
         if (plan.runs) continue;
-        const std::optional<int> runs = calibrated_runs_per_block(
-            {&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup, plan.budget_seconds,
-            blocks, error);
+        const std::optional<int> runs =
+            calibrated_runs_per_block({&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup,
+                                      plan.budget_seconds, blocks, error);
         if (!runs) return std::nullopt;
         s.runs_per_block = *runs;
       }
     }
-    const bool measured = round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
-      SeriesWork& s = work[i];
-      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-      const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
-                                : alternated_block(plan, w, s, runs, coin(random), error);
-      if (ok) progress.update(s.benchmark, s.edition, ++done, total);
-      return ok;
-    });
+    const bool measured =
+        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+          SeriesWork& s = work[i];
+          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
+                                    : alternated_block(plan, w, s, runs, coin(random), error);
+          if (ok) progress.update(s.benchmark, s.edition, ++done, total);
+          return ok;
+        });
     if (!measured) return std::nullopt;
     if (!w.newer.finish(error) || !w.older.finish(error)) return std::nullopt;
   }

@@ -1,41 +1,29 @@
 #include "report/app.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <strings.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
-#include "platform/host/host_files.h"
 #include "report/against.h"
 #include "report/builds_session.h"
 #include "report/exit_status.h"
 #include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
-#include "report/measure/run_directory_fault.h"
 #include "report/measure/runner.h"
+#include "report/measure/run_directory_fault.h"
+#include "report/model/utf8.h"
 #include "report/options.h"
 #include "report/output/builds_output.h"
 #include "report/output/compare.h"
-#include "report/output/comparison_svg.h"
-#include "report/output/history_output.h"
-#include "report/output/comparison_exports.h"
-#include "report/output/export_files.h"
 #include "report/output/exports.h"
-#include "report/output/svg.h"
+#include "report/output/history_output.h"
 #include "report/output/text_report.h"
 #include "report/output/texts.h"
 #include "report/plain_session.h"
@@ -44,7 +32,6 @@
 #include "report/standard_output.h"
 #include "report/stop_signals.h"
 #include "report/terminal_progress.h"
-#include "report/model/utf8.h"
 #include "report/worker/process.h"
 #include "report/worker/serving.h"
 
@@ -232,8 +219,7 @@ std::optional<std::string> other_build(const std::string& given) {
 // This program's own file, said when it cannot be found.
 std::optional<std::string> this_build() {
   std::optional<std::string> self = own_program();
-  if (!self)
-    complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
+  if (!self) complain("cannot find this program's own file: " + std::string(std::strerror(errno)));
   return self;
 }
 
@@ -469,9 +455,7 @@ int measure_this_build(const Options& o, PreparedExports& exports) {
   return export_report(exports, report);
 }
 
-int show_help(const Options&, PreparedExports&) {
-  return put_out(usage_text()) ? 0 : kExitFailure;
-}
+int show_help(const Options&, PreparedExports&) { return put_out(usage_text()) ? 0 : kExitFailure; }
 
 int show_version(const Options&, PreparedExports&) {
   return put_out(std::string("zembench-report ") + ZEMBENCH_VERSION + "\n") ? 0 : kExitFailure;
@@ -501,8 +485,7 @@ const Mode kModes[] = {
     {[](const Options& o) { return o.version; }, show_version, true},
     {[](const Options& o) { return o.worker.has_value(); }, serve, true},
     {[](const Options& o) { return !o.history_files.empty(); }, history_mode},
-    {[](const Options& o) { return o.against && !o.more_against.empty(); },
-     compare_builds_session},
+    {[](const Options& o) { return o.against && !o.more_against.empty(); }, compare_builds_session},
     {[](const Options& o) { return o.against.has_value(); }, compare_against},
     {[](const Options& o) { return !o.runs_benchmarks(); }, compare_exports},
     {[](const Options&) { return true; }, measure_this_build},

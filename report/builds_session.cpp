@@ -142,13 +142,14 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         s.runs_per_block = *runs;
       }
     }
-    const bool measured = round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
-      SeriesWork& s = work[i];
-      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-      if (!blocks_of_round(plan, workers, s, runs, random, error)) return false;
-      progress.update(s.benchmark, s.edition, ++done, total);
-      return true;
-    });
+    const bool measured =
+        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+          SeriesWork& s = work[i];
+          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          if (!blocks_of_round(plan, workers, s, runs, random, error)) return false;
+          progress.update(s.benchmark, s.edition, ++done, total);
+          return true;
+        });
     if (!measured) return std::nullopt;
     for (Worker& w : workers) {
       if (!w.finish(error)) return std::nullopt;

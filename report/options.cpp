@@ -143,7 +143,7 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
       std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRunsOption);
       if (!n) {
         return refuse("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
-                    " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
+                      " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
       }
       if (runs)
         o.runs = *n;
@@ -156,7 +156,7 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
       std::optional<int> n = whole_number(value, 1, kMostBlocks);
       if (!n) {
         return refuse("option '--blocks' wants a whole number from 1 to " +
-                    std::to_string(kMostBlocks) + ", not '" + value + "'");
+                      std::to_string(kMostBlocks) + ", not '" + value + "'");
       }
       o.blocks = *n;
       note_run_option();
@@ -202,7 +202,7 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
       } else if (c == kAgainst) {
         if (o.more_against.size() + 1 >= kMostAgainst) {
           return refuse("option '--against' may be given at most " + std::to_string(kMostAgainst) +
-                      " times");
+                        " times");
         }
         o.more_against.push_back(value);
       }
@@ -223,7 +223,7 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", most);
         return refuse("option '" + name + "' wants a percentage from 0 to " + limit + ", not '" +
-                    value + "'");
+                      value + "'");
       }
       (c == kThreshold ? o.threshold_percent : o.fail_if_slower_percent) = *v;
       break;
@@ -251,10 +251,12 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
 std::optional<std::string> refused_combination(const Options& o, const OptionsSeen& state) {
   auto refuse = [](std::string why) { return std::optional<std::string>(std::move(why)); };
   if (!o.history_files.empty()) {
-    if (!state.run_option.empty()) return refuse("option '" + state.run_option + "' has no use with '--history'");
+    if (!state.run_option.empty())
+      return refuse("option '" + state.run_option + "' has no use with '--history'");
     if (o.against || !o.compare_files.empty()) {
-      return refuse("option '--history' compares saved exports; it takes no '--against' or "
-                  "'--compare'");
+      return refuse(
+          "option '--history' compares saved exports; it takes no '--against' or "
+          "'--compare'");
     }
     if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
       return refuse("option '--history' writes its text only; it takes no export or '--svg'");
@@ -264,11 +266,12 @@ std::optional<std::string> refused_combination(const Options& o, const OptionsSe
     }
   }
   if (!o.runs_benchmarks() && !state.run_option.empty()) {
-    return refuse("option '" + state.run_option + "' has no use when '--compare' is given two files");
+    return refuse("option '" + state.run_option +
+                  "' has no use when '--compare' is given two files");
   }
   if (o.interleave && !state.edition_option.empty()) {
     return refuse("option '--interleave' alternates the two editions; '" + state.edition_option +
-                "' runs only one");
+                  "' runs only one");
   }
   if (o.against && !o.compare_files.empty()) {
     return refuse(
@@ -281,8 +284,9 @@ std::optional<std::string> refused_combination(const Options& o, const OptionsSe
   }
   const bool compares = o.against || !o.compare_files.empty() || !o.history_files.empty();
   if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
-    return refuse(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
-                "' needs '--against' or '--compare'");
+    return refuse(std::string("option '") +
+                  (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
+                  "' needs '--against' or '--compare'");
   }
   if (!o.against && o.duet) return refuse("option '--duet' needs '--against'");
   if (o.duet && !o.more_against.empty()) {

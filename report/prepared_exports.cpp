@@ -83,8 +83,7 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
   // An ending signal stops the writing before the next export; the
   // figures are out by then, so a line says which exports are missing.
   std::string unwritten;
-  auto save = [&](int index, std::optional<OutputFile>& file,
-                  std::string (*make)(const Subject&)) {
+  auto save = [&](int index, std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
     std::string error;
     if (files.to_standard_output == index) {
       if (!put_export(make(subject))) status = kExitFailure;
@@ -127,8 +126,8 @@ int export_comparison(PreparedExports& files, const Comparison& c) {
 }
 
 int export_builds(PreparedExports& files, const BuildsComparison& c) {
-  return export_all<BuildsComparison>(files, c, builds_to_json, builds_to_csv,
-                                      builds_to_markdown, builds_to_svg);
+  return export_all<BuildsComparison>(files, c, builds_to_json, builds_to_csv, builds_to_markdown,
+                                      builds_to_svg);
 }
 
 }  // namespace zembench::report

@@ -17,8 +17,8 @@
 
 #include "report/measure/machine_state.h"
 #include "report/measure/runner.h"
-#include "report/stats/stats.h"
 #include "report/output/export_files.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

@@ -20,8 +20,7 @@ StopSignals::StopSignals() {
   }
 }
 StopSignals::~StopSignals() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i)
-    sigaction(kSignals[i], &previous_[i], nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 }  // namespace zembench::report

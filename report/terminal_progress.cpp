@@ -33,8 +33,7 @@ void TerminalProgress::update(Benchmark b, int edition, std::size_t done, std::s
   const std::string label =
       std::string("  ") + info(b).letter + " edition " + std::to_string(edition) + " [";
   winsize ws{};
-  const int columns =
-      ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+  const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
   // One column stays free: a line that fills the last column wraps on
   // some terminals.
   const int room = columns - 1 - static_cast<int>(label.size() + 1 + counts.size());

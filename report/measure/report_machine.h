@@ -73,11 +73,11 @@ class KeptBytes {
 };
 
 // The DOS files of a run: the host's files on the run directory, which it
-// holds and passes every call to, watching the test file on the way.  It notes the name of the file a create made, a name that was
-// taken, and every write, close or create that the directory refused.  The
-// bytes each write to the test file stored are kept where the file pointer
-// stood (a copy in memory, no system call), so that after the run the
-// file's content as it was at its delete can be checked byte for byte.
+// holds and passes every call to, watching the test file on the way.  It notes the name of the file
+// a create made, a name that was taken, and every write, close or create that the directory
+// refused.  The bytes each write to the test file stored are kept where the file pointer stood (a
+// copy in memory, no system call), so that after the run the file's content as it was at its delete
+// can be checked byte for byte.
 class RunDirectoryFiles final : public DosFiles {
  public:
   explicit RunDirectoryFiles(int dir_fd);

@@ -82,8 +82,8 @@ std::string printable(std::string_view text) {
 void make_printable(Context& c) {
   for (std::string* text :
        {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.commit, &c.built,
-        &c.date, &c.host,
-        &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+        &c.date, &c.host, &c.measured, &c.machine_state.governor, &c.machine_state.boost,
+        &c.machine_state.cpus}) {
     *text = printable(*text);
   }
 }

@@ -42,10 +42,10 @@ TEST(Utf8, DisplayWidthCountsCharactersAndAPrefixTakesWholeOnes) {
       {"", 0, 3, 0},
       {"plain", 5, 3, 3},
       {"plain", 5, 9, 5},
-      {"2.50 µs", 7, 6, 7},   // "µ" is two bytes, one column
+      {"2.50 µs", 7, 6, 7},  // "µ" is two bytes, one column
       {"µµµ", 3, 2, 4},
       {"µµµ", 3, 0, 0},
-      {"a€b", 3, 2, 4},       // a three-byte character kept whole
+      {"a€b", 3, 2, 4},  // a three-byte character kept whole
       {"\xF0\x9F\x98\x80x"s, 2, 1, 4},
   };
   for (const Case& c : cases) {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "report/model/utf8.h"
 #include "report/output/compare.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/text_report.h"
-#include "report/model/utf8.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/output/text_report.h"
 #include "report/model/utf8.h"
+#include "report/output/text_report.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "report/output/comparison_svg.h"
+#include "report/output/comparison_test_support.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/texts.h"
-#include "report/output/comparison_test_support.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <tuple>
 
-#include "report/output/texts.h"
 #include "report/output/svg.h"
+#include "report/output/texts.h"
 #include "report/stats/stats.h"
 
 namespace zembench::report {
@@ -206,9 +206,9 @@ std::string forest_mark(const LogAxis& forest, double y_mid, double ratio, doubl
                   "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
   const double x = forest.x(ratio);
   if (diamond) {
-    m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) +
-         "L" + num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) +
-         "Z\" fill=\"" + colour + "\"/>\n";
+    m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) + "L" +
+         num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) + "Z\" fill=\"" +
+         colour + "\"/>\n";
   } else {
     m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour +
          "\"/>\n";
@@ -224,8 +224,8 @@ std::string comparison_row(const Comparison& c, std::size_t i, double mid, const
   const char* colour = verdict_colour(s.verdict);
   std::string out;
   if (i % 2 == 1) {
-    out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) +
-           "\" width=\"" + num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
+    out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) + "\" width=\"" +
+           num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
            "\" fill=\"#f4f4f4\"/>\n";
   }
   out += "<g>\n";
@@ -245,8 +245,8 @@ std::string comparison_row(const Comparison& c, std::size_t i, double mid, const
     if (r.empty()) continue;
     std::string d;
     for (double v : r) d += "M" + num(runs.x(v)) + " " + num(mid + offset - 3) + "v6";
-    out += "<path d=\"" + d + "\" stroke=\"" + stroke +
-           "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
+    out +=
+        "<path d=\"" + d + "\" stroke=\"" + stroke + "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
     const double m = runs.x(series->summary.median / s.old_median);
     out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) +
            "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
@@ -259,13 +259,11 @@ std::string comparison_row(const Comparison& c, std::size_t i, double mid, const
 std::string geomean_row(const Geomean& g, double mid, const LogAxis& forest) {
   std::string out;
   out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(mid - kRowHeight / 2) + "\" x2=\"" +
-         num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) +
-         "\" stroke=\"#888\"/>\n";
+         num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) + "\" stroke=\"#888\"/>\n";
   out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
   out += forest_mark(forest, mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
-  out +=
-      text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high, g.has_interval),
-                   " font-weight=\"bold\"");
+  out += text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high, g.has_interval),
+                      " font-weight=\"bold\"");
   return out;
 }
 
@@ -323,8 +321,8 @@ std::string comparison_to_svg(const Comparison& c) {
   for (std::size_t i = 0; i < c.series.size(); ++i)
     out += comparison_row(c, i, first_row + kRowHeight * static_cast<double>(i), forest, runs);
   if (c.geomean) {
-    out += geomean_row(*c.geomean,
-                       first_row + kRowHeight * static_cast<double>(c.series.size()), forest);
+    out += geomean_row(*c.geomean, first_row + kRowHeight * static_cast<double>(c.series.size()),
+                       forest);
   }
   out += comparison_legend(legend_y);
   out += "</svg>\n";

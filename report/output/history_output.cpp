@@ -1,7 +1,7 @@
 #include "report/output/history_output.h"
 
-#include "report/output/text_report.h"
 #include "report/model/utf8.h"
+#include "report/output/text_report.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {

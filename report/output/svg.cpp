@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "report/stats/blocks.h"
 #include "report/model/utf8.h"
+#include "report/stats/blocks.h"
 
 namespace zembench::report {
 namespace {

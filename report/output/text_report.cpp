@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/model/utf8.h"
 #include "report/output/texts.h"
 #include "report/stats/blocks.h"
-#include "report/model/utf8.h"
 #include "report/stats/series_figures.h"
 
 namespace zembench::report {

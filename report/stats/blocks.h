@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "report/stats/rank_stats.h"
 #include "report/model/results.h"
+#include "report/stats/rank_stats.h"
 
 namespace zembench::report {
 
