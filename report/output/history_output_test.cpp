@@ -10,6 +10,7 @@
 #include "report/output/exports.h"
 #include "report/output/svg_test_support.h"
 #include "report/stats/builds.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

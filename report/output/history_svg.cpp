@@ -8,10 +8,9 @@
 #include <cmath>
 
 #include "report/output/chart_parts.h"
-#include "report/output/comparison_exports.h"
 #include "report/output/history_output.h"
 #include "report/output/svg.h"
-#include "report/output/text_report.h"
+#include "report/output/texts.h"
 
 namespace zembench::report {
 namespace {
