@@ -501,6 +501,10 @@ int compare_against(const Options& o, PreparedExports& exports) {
     }
     take_session_options(o, said, plan);
     plan.duet = o.duet;
+    // Rounds are added within the budget unless the rounds or runs were
+    // fixed on the command line.
+    plan.time_budget_seconds =
+        o.time_budget_seconds.value_or(o.blocks || o.runs ? 0 : kDefaultTimeBudget);
     TerminalProgress bar;
     NoProgress quiet;
     Progress& progress = progress_for_terminal(bar, quiet);
