@@ -75,6 +75,13 @@ measure_pair() {
     end=$(date +%s.%N)
     echo "$end - $start" | bc >"$out/$label-default-$i.seconds"
   done
+  summarise_pair "$label"
+}
+
+# The truth of a build pair from its pooled pairs, and how often the
+# default sessions' intervals held it.
+summarise_pair() {
+  local label=$1
   echo "== $label: $sessions default sessions against the pooled pairs of $sessions truth sessions" \
        "(load now $(cut -d' ' -f1-3 /proc/loadavg))"
   echo "   default sessions took $(sort -n "$out/$label"-default-*.seconds | head -1) to" \
@@ -90,7 +97,7 @@ measure_pair() {
       }
     }' | sort >"$out/$label-truth.txt"
   awk -F, -v label="$label" '
-    FNR == NR { truth[$1] = $2; pooled[$1] = $3; next }
+    FNR == NR { split($0, f, " "); truth[f[1]] = f[2]; next }
     FNR == 1 || $1 == "geomean" { next }
     {
       k = $1 "_" $2
@@ -112,7 +119,7 @@ measure_pair() {
         mean = sum[k] / c; var = c > 1 ? (sq[k] - c * mean * mean) / (c - 1) : 0
         printf "   %-6s %-9.4f %2d of %-3d %6.2f %%       %.2f %%\n", k, truth[k], hits[k], c, med, 100 * sqrt(var > 0 ? var : 0)
       }
-      printf "   %s: the interval held the truth in %d of %d series-sessions (%.1f %%)\n", label, held, all, 100 * held / all
+      printf "   %s: the interval held the truth in %d of %d series-sessions (%.1f %%)\n", label, held, all, all ? 100 * held / all : 0
     }' "$out/$label-truth.txt" "$out/$label"-default-*.csv
 }
 
