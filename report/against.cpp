@@ -171,17 +171,22 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
 }
 
 // The rounds added where an interval was wide, for the method line:
-// "rounds added where an interval was wider than 1 %, within 15 s: T
-// edition 1 +31", or that none were needed or none fitted.
+// "rounds added where an interval was wider than 1 % (3 % for X and F),
+// within 15 s: T edition 1 +31", or that none were needed or none fitted.
 std::string added_text(const AgainstPlan& plan, const std::vector<SeriesWork>& work) {
-  char head[96];
-  std::snprintf(head, sizeof head, "rounds added where an interval was wider than %g %%, within %g s",
-                100 * plan.wide_half_width, plan.time_budget_seconds);
+  char head[128];
+  std::snprintf(head, sizeof head,
+                "rounds added where an interval was wider than %g %% (%g %% for X and F), within "
+                "%g s",
+                100 * plan.wide_half_width,
+                100 * wide_half_width_for(Benchmark::kTextOutput, plan.wide_half_width),
+                plan.time_budget_seconds);
   std::string list, wide;
   for (const SeriesWork& s : work) {
     const std::string name = command_name(s.benchmark, s.edition);
     if (s.added > 0) list += (list.empty() ? ": " : ", ") + name + " +" + std::to_string(s.added);
-    if (still_wide(s.pairs.log_ratios, plan.wide_half_width)) wide += (wide.empty() ? "" : ", ") + name;
+    if (still_wide(s.pairs.log_ratios, wide_half_width_for(s.benchmark, plan.wide_half_width)))
+      wide += (wide.empty() ? "" : ", ") + name;
   }
   if (list.empty()) list = wide.empty() ? ": none needed" : ": none fitted";
   if (!wide.empty()) list += "; still wider: " + wide;
@@ -189,6 +194,11 @@ std::string added_text(const AgainstPlan& plan, const std::vector<SeriesWork>& w
 }
 
 }  // namespace
+
+double wide_half_width_for(Benchmark b, double half_width) {
+  const bool system_calls = b == Benchmark::kTextOutput || b == Benchmark::kFileWriting;
+  return system_calls ? half_width * (kSystemCallsHalfWidth / kWideHalfWidth) : half_width;
+}
 
 int runs_in_block(int runs, int blocks, int round) {
   const auto total = static_cast<long long>(runs);
@@ -336,7 +346,10 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     std::vector<std::size_t> wide;
     double round_s = std::chrono::duration<double>(starting).count() / rounds_run;
     for (std::size_t i = 0; i < work.size(); ++i) {
-      if (!still_wide(work[i].pairs.log_ratios, plan.wide_half_width)) continue;
+      if (!still_wide(work[i].pairs.log_ratios,
+                      wide_half_width_for(work[i].benchmark, plan.wide_half_width))) {
+        continue;
+      }
       wide.push_back(i);
       round_s += work[i].seconds / static_cast<double>(work[i].pairs.log_ratios.size());
     }

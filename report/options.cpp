@@ -401,9 +401,9 @@ Options:
                        blocks per series (a verdict needs at least 10)
       --time-budget SECONDS
                        with --against: after the blocks, add rounds for the
-                       series whose interval is wider than 1 % while the
-                       whole session stays within SECONDS, 0 to 3600
-                       (default 15 without --blocks, else 0: none added)
+                       series whose interval is wider than 1 % (3 % for X
+                       and F) while the whole session stays within SECONDS,
+                       0 to 3600 (default 15 without --blocks, else 0)
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given

@@ -516,8 +516,8 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
 }
 
 // "--time-budget" adds rounds to a series whose interval is still wider
-// than 1 % after the blocks asked for, and the method line and the note
-// say how many; 0 adds none.
+// than 1 % (3 % for X and F) after the blocks asked for, and the method
+// line and the note say how many; 0 adds none.
 TEST_F(ReportE2e, AgainstAddsRoundsWhereAnIntervalIsWide) {
   for (const char* budget : {"0", "4"}) {
     RunOptions options;
@@ -534,7 +534,8 @@ TEST_F(ReportE2e, AgainstAddsRoundsWhereAnIntervalIsWide) {
     std::smatch added;
     const bool any = std::regex_search(
         text, added,
-        std::regex("rounds added where an interval was wider than 1 %, within 4 s: "
+        std::regex("rounds added where an interval was wider than 1 % \\(3 % for X and F\\), "
+                   "within 4 s: "
                    "(none needed|none fitted|I edition 1 \\+([0-9]+))"));
     if (std::string(budget) == "0") {
       EXPECT_EQ(text.find("rounds added"), std::string::npos) << r.out;
