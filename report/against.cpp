@@ -15,12 +15,13 @@
 #include <chrono>
 #include <random>
 
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
-#include "report/stats/blocks.h"
 #include "report/output/export_files.h"
 #include "report/rounds.h"
-#include "report/worker.h"
+#include "report/stats/blocks.h"
+#include "report/stats/stats.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 namespace {
@@ -193,6 +194,30 @@ std::string added_text(const AgainstPlan& plan, const std::vector<SeriesWork>& w
   return head + list;
 }
 
+// The comparison of a session's two reports from the pairs of blocks of
+// every series, with the method line.
+Comparison comparison_of(const AgainstPlan& plan, int blocks, Report older, Report newer,
+                         std::vector<SeriesWork>& work) {
+  // The method line first: it reads the pairs before they move.
+  std::string method = plan.duet
+                           ? "duet: both builds at once, each on its own CPU, runs paired"
+                           : "alternated: the two builds' blocks adjacent, in random order, both "
+                             "on one free CPU per round";
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
+  if (plan.time_budget_seconds > 0 && !plan.runs) method += "; " + added_text(plan, work);
+  std::vector<PairedBlocks> pairs;
+  for (SeriesWork& s : work) {
+    s.older.summary = summarize(s.older.times);
+    s.newer.summary = summarize(s.newer.times);
+    older.series.push_back(std::move(s.older));
+    newer.series.push_back(std::move(s.newer));
+    pairs.push_back(std::move(s.pairs));
+  }
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
+                       plan.threshold);
+}
+
 }  // namespace
 
 double wide_half_width_for(Benchmark b, double half_width) {
@@ -220,6 +245,8 @@ std::vector<std::string> test_files_in(const std::string& dir) {
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point session_start = Clock::now();  // the time budget's start
   SameLengthNames names;
   if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
   AgainstPlan plan = given;
@@ -227,21 +254,16 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   plan.self_program = names.at(0);
   plan.other_program = names.at(1);
   std::vector<SeriesWork> work;
-  for (Benchmark b : plan.benchmarks) {
-    for (int edition : {1, 2}) {
-      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
-      SeriesWork s;
-      s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
-      s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
-      work.push_back(std::move(s));
-    }
+  for (const auto& [b, edition] : chosen_series(plan.benchmarks, plan.edition1, plan.edition2)) {
+    SeriesWork s;
+    s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
+    s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
+    work.push_back(std::move(s));
   }
-  // A fixed count is split over the blocks exactly; a block needs a run, so
-  // fewer runs than blocks make as many blocks as runs, which the method
+  // Fewer runs than blocks make as many blocks as runs, which the method
   // line says.
-  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+  const int blocks = round_count(plan.runs, plan.blocks);
 
-  MachineState state = read_machine_state();
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
   if (plan.duet && allowed.size() < cpus_needed) {
@@ -253,12 +275,11 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  double busy = 0;
-  const std::vector<int> cpus = idle_cpus_shuffled(cpus_needed, random, &busy);
-  if (std::isfinite(busy)) state.busy_start = busy;
-  std::vector<int> used;
+  RoundsStart start = start_rounds(cpus_needed);
+  MachineState& state = start.state;
+  std::mt19937_64& random = start.random;
+  const std::vector<int>& cpus = start.cpus;
+  std::vector<int>& used = start.used;
 
   Context new_context, old_context;
   const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
@@ -268,8 +289,6 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   std::bernoulli_distribution coin(0.5);
   // One round: a fresh worker of each build, and a block of each build for
   // each of the series given, in random order.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point session_start = Clock::now();
   Clock::duration starting{};  // spent starting and ending the workers
   int rounds_run = 0;
   auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
@@ -289,48 +308,38 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         if (std::find(used.begin(), used.end(), *c) == used.end()) used.push_back(*c);
       }
     }
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point begun = Clock::now();
     RoundWorkers w;
     if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return false;
-    starting += Clock::now() - start;
+    starting += Clock::now() - begun;
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
-      // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget, judged from the median of a few runs of
-      // each build after the warm-up (one slow run decides nothing): the
-      // slower build sets the count.  Rounded down, so that the series
-      // stays within its budget down to one run a block.
+      // Without a fixed count the slower build sets the runs per block.
       for (SeriesWork& s : work) {
         if (plan.runs) continue;
-        double slower = 0;
-        for (Worker* side : {&w.newer, &w.older}) {
-          std::optional<std::vector<double>> probe =
-              block(*side, s, plan.warmup, kCalibrationRuns, error);
-          if (!probe) return false;
-          slower = std::max(slower, median_of(std::move(*probe)));
-        }
-        s.runs_per_block = runs_per_block_for(slower, plan.budget_seconds, blocks);
+        const std::optional<int> runs =
+            calibrated_runs_per_block({&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup,
+                                      plan.budget_seconds, blocks, error);
+        if (!runs) return false;
+        s.runs_per_block = *runs;
       }
     }
-    std::shuffle(series.begin(), series.end(), random);
-    for (std::size_t i : series) {
-      if (plan.stop != nullptr && *plan.stop != 0) {
-        error = "interrupted";
-        return false;
-      }
-      SeriesWork& s = work[i];
-      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-      const Clock::time_point before = Clock::now();
-      const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
-                                : alternated_block(plan, w, s, runs, coin(random), error);
-      if (!ok) return false;
-      s.seconds += std::chrono::duration<double>(Clock::now() - before).count();
-      progress.update(s.benchmark, s.edition, std::min(++done, total), total);
-    }
-    const Clock::time_point end = Clock::now();
+    const bool measured =
+        round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
+          SeriesWork& s = work[i];
+          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          const Clock::time_point before = Clock::now();
+          const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
+                                    : alternated_block(plan, w, s, runs, coin(random), error);
+          s.seconds += std::chrono::duration<double>(Clock::now() - before).count();
+          if (ok) progress.update(s.benchmark, s.edition, std::min(++done, total), total);
+          return ok;
+        });
+    if (!measured) return false;
+    const Clock::time_point ending = Clock::now();
     if (!w.newer.finish(error) || !w.older.finish(error)) return false;
-    starting += Clock::now() - end;
+    starting += Clock::now() - ending;
     ++rounds_run;
     return true;
   };
@@ -364,38 +373,12 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   }
   progress.finish();
 
-  std::sort(used.begin(), used.end());
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
-  state.pinned = !used.empty();
-  state.cpus = cpu_list_text(used);
+  end_rounds(start);
   const Context here = current_context(plan.warmup, plan.dir);
   Report older, newer;
-  older.context = old_context;
-  newer.context = new_context;
-  for (Context* c : {&older.context, &newer.context}) {
-    c->date = here.date;
-    c->host = here.host;
-    c->warmup = plan.warmup;
-    c->machine_state = state;
-  }
-  std::string method = plan.duet
-                           ? "duet: both builds at once, each on its own CPU, runs paired"
-                           : "alternated: the two builds' blocks adjacent, in random order, both "
-                             "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
-            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
-  if (plan.time_budget_seconds > 0 && !plan.runs) method += "; " + added_text(plan, work);
-  std::vector<PairedBlocks> pairs;
-  for (SeriesWork& s : work) {
-    s.older.summary = summarize(s.older.times);
-    s.newer.summary = summarize(s.newer.times);
-    older.series.push_back(std::move(s.older));
-    newer.series.push_back(std::move(s.newer));
-    pairs.push_back(std::move(s.pairs));
-  }
-  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
-                       plan.threshold);
+  older.context = session_context(old_context, here, plan.warmup, state);
+  newer.context = session_context(new_context, here, plan.warmup, state);
+  return comparison_of(plan, blocks, std::move(older), std::move(newer), work);
 }
 
 }  // namespace zembench::report

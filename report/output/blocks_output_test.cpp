@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/utf8.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/svg.h"
@@ -58,11 +59,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::size_t columns(const std::string& line) {
-  std::size_t n = 0;
-  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
-  return n;
-}
+std::size_t columns(const std::string& line) { return display_width(line); }
 
 TEST(BlockedReport, TablesGiveFiguresOverProcessesAndTheRatioAsAnInterval) {
   const std::string text = tables_text(blocked_report());
