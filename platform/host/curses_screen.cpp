@@ -17,6 +17,7 @@ namespace zembench {
 
 std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, const char* type,
                                                  bool take_keyboard) {
+  if (!load_curses()) return nullptr;
   struct termios modes {};
   const bool have_modes = ::tcgetattr(fileno(out), &modes) == 0;
   SCREEN* screen = ::newterm(type, out, in);

@@ -9,3 +9,12 @@
 #define NCURSES_NOMACROS 1
 #endif
 #include <curses.h>
+
+#if ZEMBENCH_LOAD_CURSES
+#include "platform/host/curses_loader.h"
+#else
+namespace zembench {
+// Curses is linked: nothing to load.
+inline bool load_curses() { return true; }
+}  // namespace zembench
+#endif
