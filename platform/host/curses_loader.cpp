@@ -25,12 +25,20 @@ int (*del_curterm)(::term*) = nullptr;
 
 namespace {
 
+std::string& failure() {
+  static std::string text;
+  return text;
+}
+
 // Every symbol from the library (its terminfo library, which it depends
 // on, included); false when one is missing.
 bool load_symbols(void* library) {
   bool complete = true;
   auto take = [&](auto& target, const char* name) {
     void* const symbol = ::dlsym(library, name);
+    if (symbol == nullptr && complete) {
+      failure() = std::string("no ") + name + " in " + ZEMBENCH_CURSES_LIBRARY;
+    }
     complete = complete && symbol != nullptr;
     target = reinterpret_cast<std::remove_reference_t<decltype(target)>>(symbol);
   };
@@ -56,9 +64,16 @@ bool load_curses() {
   // dynamic loader finds a linked library; it stays loaded.
   static const bool loaded = [] {
     void* const library = ::dlopen(ZEMBENCH_CURSES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr && load_symbols(library);
+    if (library == nullptr) {
+      const char* const reason = ::dlerror();
+      failure() = std::string("cannot load curses: ") + (reason != nullptr ? reason : ZEMBENCH_CURSES_LIBRARY);
+      return false;
+    }
+    return load_symbols(library);
   }();
   return loaded;
 }
+
+std::string curses_load_failure() { return failure(); }
 
 }  // namespace zembench

@@ -9,6 +9,8 @@
 // Included by curses_wide.h when the build loads curses
 // (ZEMBENCH_LOAD_CURSES); a build that links curses calls it directly.
 
+#include <string>
+
 // A terminal description of terminfo (term.h's TERMINAL).
 struct term;
 
@@ -18,6 +20,8 @@ namespace zembench {
 // host calls are there.  Until it has answered true no curses name may be
 // used.
 bool load_curses();
+// Why it answered false: the library or the symbol that is missing.
+std::string curses_load_failure();
 
 namespace loaded_curses {
 

@@ -122,8 +122,12 @@ void LinuxPc::start_full_screen() {
 // The terminal type from TERM, or, when the machine has no entry for it, the
 // first standard type compatible with it that the machine has; which one is
 // said once on standard error.  Nothing for a type that is known but cannot
-// place the cursor (dumb).
+// place the cursor (dumb), nor when curses cannot be loaded (said too).
 std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
+  if (!load_curses()) {
+    write_fully(kStderrFd, options_.program_name + ": " + curses_load_failure() + "\n");
+    return nullptr;
+  }
   std::unique_ptr<CursesScreen> screen = CursesScreen::open(stdout, stdin, nullptr, take_keyboard);
   if (screen) return screen;
   const char* const variable = std::getenv("TERM");
