@@ -475,6 +475,51 @@ TEST_F(Terminals, PictureTextResizeAndPictureAgainLeaveNothingBehind) {
   quit(terminal);
 }
 
+// What the dynamic loader wrote about the files it loaded (LD_DEBUG=files)
+// into the logs whose names start with `prefix`, one per process.
+std::string loader_log(const std::filesystem::path& prefix) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix.filename().string())) {
+      text += file_text(entry.path());
+    }
+  }
+  return text;
+}
+
+// Through pipes neither program maps curses; edition 1 in a terminal does,
+// where the build loads it rather than links it.
+TEST_F(Terminals, CursesIsMappedOnlyWhenATerminalIsDriven) {
+  for (const char* variable : {"ZEMBENCH1", "ZEMBENCH2"}) {
+    SCOPED_TRACE(variable);
+    const std::string program = program_from_environment(variable);
+    ASSERT_FALSE(program.empty()) << variable;
+    RunOptions options;
+    options.argv = {program};
+    options.input = "a\r";
+    options.env["LD_DEBUG"] = "files";
+    options.env["LD_DEBUG_OUTPUT"] = (dir_.path() / (std::string(variable) + "-pipes")).string();
+    const RunResult result = run_program(options);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << result.err;
+    const std::string log = loader_log(dir_.path() / (std::string(variable) + "-pipes"));
+    EXPECT_NE(log.find("libc.so.6"), std::string::npos) << "the loader wrote its log";
+    EXPECT_EQ(log.find("libncursesw"), std::string::npos) << log;
+    EXPECT_EQ(log.find("libtinfo"), std::string::npos) << log;
+  }
+
+  const std::filesystem::path prefix = dir_.path() / "terminal";
+  TmuxTerminal terminal(command("LD_DEBUG=files LD_DEBUG_OUTPUT=" + shell_quote(prefix.string()) +
+                                    " " + shell_quote(zembench1()),
+                                dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+      << terminal.dump();
+  quit(terminal);
+  const std::string log = loader_log(prefix);
+  if (log.find("libncursesw") == std::string::npos) GTEST_SKIP() << "curses is linked in";
+  EXPECT_NE(log.find("dynamically loaded"), std::string::npos) << "loaded, not linked: " << log;
+}
+
 // The picture in a UTF-8 locale and in one without braille (LANG=C): the
 // square of braille or of "#", and blanks around it, in both editions; the
 // text cursor is hidden while the picture shows and back at the prompt.
