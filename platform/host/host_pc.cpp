@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -162,9 +164,12 @@ int LinuxPc::typed_row_terminal() {
 void LinuxPc::use_transcript(bool keys_from_terminal) {
   // What reaches a terminal is written in its locale's character set, so
   // that every cell keeps its column; a pipe or a file gets UTF-8.
-  const TerminalGlyphs glyphs = TerminalGlyphs::for_current_locale();
+  // The table of the glyphs the locale can show is made when a terminal
+  // first shows one, not at the start of every run through pipes.
+  auto glyphs = std::make_shared<std::optional<TerminalGlyphs>>();
   const GlyphAppender terminal_glyphs = [glyphs](std::string& out, std::uint8_t byte) {
-    glyphs.append(out, byte);
+    if (!glyphs->has_value()) glyphs->emplace(TerminalGlyphs::for_current_locale());
+    (*glyphs)->append(out, byte);
   };
   transcript_ = std::make_unique<TranscriptPresenter>(
       kStdoutFd, adapter_,
