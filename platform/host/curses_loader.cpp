@@ -66,7 +66,8 @@ bool load_curses() {
     void* const library = ::dlopen(ZEMBENCH_CURSES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
       const char* const reason = ::dlerror();
-      failure() = std::string("cannot load curses: ") + (reason != nullptr ? reason : ZEMBENCH_CURSES_LIBRARY);
+      failure() = std::string("cannot load curses: ") +
+                  (reason != nullptr ? reason : ZEMBENCH_CURSES_LIBRARY);
       return false;
     }
     return load_symbols(library);

@@ -273,7 +273,8 @@ void CursesPresenter::leave_picture() {
   const auto width = static_cast<std::size_t>(shown_picture_.columns);
   row_cells_.assign(width + 1, blank_cell_);
   for (int r = 0; r < shown_picture_.rows; ++r) {
-    const std::uint8_t* const dots = shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
+    const std::uint8_t* const dots =
+        shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
     std::size_t first = 0, last = width;
     while (first < width && dots[first] == 0) ++first;
     while (last > first && dots[last - 1] == 0) --last;

@@ -440,9 +440,9 @@ Rows text_rows(const Rows& r) {
 // picture is the same, and nothing of a picture or of the text before it
 // stays anywhere in the terminal.
 TEST_F(Terminals, PictureTextResizeAndPictureAgainLeaveNothingBehind) {
-  TmuxTerminal terminal(command("ZEMBENCH_PICTURE_MS=200 " + shell_quote(zembench1()),
-                                dir_.path() / "stty"),
-                        100, 30);
+  TmuxTerminal terminal(
+      command("ZEMBENCH_PICTURE_MS=200 " + shell_quote(zembench1()), dir_.path() / "stty"), 100,
+      30);
   ASSERT_TRUE(terminal.started());
   choose_the_picture(terminal);
   if (HasFatalFailure()) return;
@@ -469,7 +469,9 @@ TEST_F(Terminals, PictureTextResizeAndPictureAgainLeaveNothingBehind) {
     return shows(r, "\u28ff") && !shows(r, "1234567890qwertyuiop") && !shows(r, kPromptShown);
   })) << terminal.dump();
   ASSERT_TRUE(terminal.wait_for_screen(
-      [&](const Rows& r) { return shows_the_text_after_the_picture(r) && text_rows(r) == after_first; },
+      [&](const Rows& r) {
+        return shows_the_text_after_the_picture(r) && text_rows(r) == after_first;
+      },
       15s))
       << terminal.dump();
   quit(terminal);
