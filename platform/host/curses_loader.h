@@ -26,13 +26,15 @@ std::string curses_load_failure();
 namespace loaded_curses {
 
 // The curses functions that the host calls, by their names in curses.h.
-#define ZEMBENCH_CURSES_FUNCTIONS(X)                                                               \
-  X(clearok)                                                                                       \
-  X(curs_set) X(define_key) X(delscreen) X(endwin) X(getcchar) X(getcurx) X(getcury)               \
-      X(is_term_resized) X(keypad) X(leaveok) X(meta) X(mvwadd_wchnstr) X(mvwaddnstr) X(mvwin_wch) \
-          X(newterm) X(nodelay) X(noecho) X(nonl) X(raw) X(reset_prog_mode) X(resize_term)         \
-              X(set_escdelay) X(set_term) X(setcchar) X(tigetstr) X(tiparm) X(wattroff) X(wattron) \
-                  X(wclrtoeol) X(werase) X(wget_wch) X(wmove) X(wrefresh)
+// clang-format off
+#define ZEMBENCH_CURSES_FUNCTIONS(X)                                                   \
+  X(clearok) X(curs_set) X(define_key) X(delscreen) X(endwin) X(getcchar)             \
+  X(getcurx) X(getcury) X(is_term_resized) X(keypad) X(leaveok) X(meta)               \
+  X(mvwadd_wchnstr) X(mvwaddnstr) X(mvwin_wch) X(newterm) X(nodelay) X(noecho)        \
+  X(nonl) X(raw) X(reset_prog_mode) X(resize_term) X(set_escdelay) X(set_term)        \
+  X(setcchar) X(tigetstr) X(tiparm) X(wattroff) X(wattron) X(wclrtoeol) X(werase)     \
+  X(wget_wch) X(wmove) X(wrefresh)
+// clang-format on
 #define ZEMBENCH_DECLARE_CURSES_FUNCTION(name) extern decltype(&::name) name;
 ZEMBENCH_CURSES_FUNCTIONS(ZEMBENCH_DECLARE_CURSES_FUNCTION)
 #undef ZEMBENCH_DECLARE_CURSES_FUNCTION
