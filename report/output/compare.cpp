@@ -143,7 +143,6 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
             (c.processes_as_units ? "the processes' medians (one per block of runs)" : "the runs") +
             ", with its rank interval; p is the Mann-Whitney U test's.";
   }
-  note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
   bool too_few = false;
   for (const SeriesComparison& s : c.series) too_few = too_few || !s.has_interval;
   if (too_few) {
