@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
+#include "platform/video_services.h"
 #include "platform/regs.h"
 
 namespace zembench::basic {

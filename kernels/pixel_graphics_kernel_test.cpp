@@ -9,7 +9,7 @@
 #include "console/display_identification.h"
 #include "console/printer.h"
 #include "kernels/kernels.h"
-#include "platform/bios.h"
+#include "platform/video_services.h"
 #include "platform/display.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/regs.h"

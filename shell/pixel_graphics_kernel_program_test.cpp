@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
+#include "platform/video_services.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/bios.h"
+#include "platform/video_services.h"
 #include "platform/dos.h"
 #include "platform/emu/video_adapter.h"
 #include "platform/fake/fake_pc.h"
