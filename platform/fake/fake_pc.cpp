@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 #include "platform/emu/text_page.h"
 
 namespace zembench {

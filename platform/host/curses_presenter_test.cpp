@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/curses_presenter.h"
 #include "platform/host/curses_screen.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 #include "platform/host/host_test_support.h"
 
 namespace zembench {

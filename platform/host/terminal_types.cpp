@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/curses_wide.h"
+#include "platform/curses/curses_wide.h"
 // term.h defines the capability names as macros; nothing may follow it.
 #include <term.h>
 
