@@ -49,10 +49,9 @@ namespace zembench::basic {
 template <class Probe>
 void real_kernel(Basic& basic, float& start_time, float& finish_time) {
   using namespace real_benchmark;
-  run_basic_float_kernel(
-      basic, start_time, finish_time, basic_variables, stmt::kRealKernel, kOperand, kPasses,
-      FpContext::kDivision,
-      [](const volatile float& x, volatile float& y) { pass<Probe>(x, y); });
+  run_basic_float_kernel(basic, start_time, finish_time, basic_variables, stmt::kRealKernel,
+                         kOperand, kPasses, FpContext::kDivision,
+                         [](const volatile float& x, volatile float& y) { pass<Probe>(x, y); });
 }
 
 }  // namespace zembench::basic
@@ -62,9 +61,8 @@ namespace zembench::crt {
 template <class Probe>
 void real_kernel(CRuntime& rt) {
   using namespace real_benchmark;
-  run_crt_float_kernel(rt, kOperand, kPasses, [](const volatile double& x, volatile double& y) {
-    pass<Probe>(x, y);
-  });
+  run_crt_float_kernel(rt, kOperand, kPasses,
+                       [](const volatile double& x, volatile double& y) { pass<Probe>(x, y); });
 }
 
 }  // namespace zembench::crt

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
-#include "platform/keys/pc_keys.h"
 #include "platform/emu/text_page.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 

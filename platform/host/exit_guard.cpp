@@ -71,7 +71,6 @@ void on_ending_signal(int signal_number) {
   if (g_pending == 0) g_pending = signal_number;
 }
 
-
 [[noreturn]] void on_terminate() {
   run_undo_once();
   std::abort();

@@ -266,7 +266,6 @@ TEST(ExitGuardDeathTest, AnArrivedEndingSignalIsKnownWhileTheStackRuns) {
       ::testing::KilledBySignal(SIGQUIT), "^in a hurry$");
 }
 
-
 TEST(UndoStack, ReversesRunNewestFirstAndOnlyOnce) {
   std::string log;
   UndoStack undo;

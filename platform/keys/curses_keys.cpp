@@ -1,8 +1,8 @@
 #include "platform/keys/curses_keys.h"
 
+#include "platform/curses/curses_wide.h"
 #include "platform/emu/cp437.h"
 #include "platform/keys/pc_keys.h"
-#include "platform/curses/curses_wide.h"
 
 namespace zembench {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/keys/pc_keys.h"
 #include "platform/curses/curses_wide.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/keys/curses_keys.h"
 #include "platform/curses/curses_wide.h"
+#include "platform/keys/curses_keys.h"
 
 namespace zembench {
 

@@ -10,17 +10,16 @@ namespace {
 
 struct DecodeCase {
   const char* name;
-  std::string bytes;         // fed a byte at a time, then finish()
+  std::string bytes;  // fed a byte at a time, then finish()
   std::optional<char> stand_in;
-  std::string decoded;       // what the decoder gave
+  std::string decoded;  // what the decoder gave
 };
 
 const DecodeCase kCases[] = {
     {"ASCII passes", "Ai\r\n", std::nullopt, "Ai\r\n"},
     {"a two-byte letter", "\xc3\xb6", std::nullopt, "\x94"},
     {"a three-byte glyph", "\xe2\x96\x91", std::nullopt, "\xb0"},
-    {"a four-byte code point without a glyph gives nothing", "\xf0\x9f\x98\x80", std::nullopt,
-     ""},
+    {"a four-byte code point without a glyph gives nothing", "\xf0\x9f\x98\x80", std::nullopt, ""},
     {"a code point without a glyph gives the stand-in", "\xe2\x82\xac", '?', "?"},
     {"a glyph on a control position gives nothing", "\xe2\x97\x98", std::nullopt, ""},
     {"a glyph on a control position gives the stand-in", "\xe2\x99\xaa", '?', "?"},
@@ -28,8 +27,7 @@ const DecodeCase kCases[] = {
     {"a broken sequence passes its bytes, then the next", "\xc3i", std::nullopt, "\xc3i"},
     {"an overlong form passes as its bytes", "\xe0\x80\x80", std::nullopt, "\xe0\x80\x80"},
     {"a surrogate passes as its bytes", "\xed\xa0\x80", std::nullopt, "\xed\xa0\x80"},
-    {"beyond U+10FFFF passes as its bytes", "\xf4\x90\x80\x80", std::nullopt,
-     "\xf4\x90\x80\x80"},
+    {"beyond U+10FFFF passes as its bytes", "\xf4\x90\x80\x80", std::nullopt, "\xf4\x90\x80\x80"},
     {"an unfinished sequence is passed at the end", "i\xe2\x96", std::nullopt, "i\xe2\x96"},
 };
 

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "platform/bios.h"
-#include "platform/video_services.h"
 #include "platform/dos.h"
 #include "platform/emu/video_adapter.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/host_files.h"
 #include "platform/pc.h"
 #include "platform/printed_lines.h"
+#include "platform/video_services.h"
 
 namespace zembench::bench {
 

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "platform/emu/cp437.h"
-#include "platform/keys/pc_keys.h"
 #include "platform/host/console_text.h"
 #include "platform/keys/curses_keys.h"
 #include "platform/keys/key_decoder.h"
+#include "platform/keys/pc_keys.h"
 #include "platform/keys/terminal_keys.h"
 
 namespace {
