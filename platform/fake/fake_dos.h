@@ -15,6 +15,12 @@
 
 namespace zembench {
 
+// What the double's terminate throws, so that a test can see the exit code
+// of a program run that ended.
+struct ProgramTerminated {
+  std::uint8_t exit_code;
+};
+
 // One DOS request as the double saw it.
 struct DosRequest {
   std::uint8_t function = 0;  // 2Ch, 3Fh, 40h, 4400h as 44h, 3Ch, 3Eh, 41h, 42h, 43h, 1Ah, 4Eh, 4Fh
