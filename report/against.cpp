@@ -14,11 +14,12 @@
 #include <cstring>
 #include <random>
 
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/output/export_files.h"
 #include "report/rounds.h"
-#include "report/worker.h"
+#include "report/stats/stats.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 namespace {
@@ -166,6 +167,28 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
   return budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
+// The comparison of a session's two reports from the pairs of blocks of
+// every series, with the method line.
+Comparison comparison_of(const AgainstPlan& plan, int blocks, Report older, Report newer,
+                         std::vector<SeriesWork>& work) {
+  std::vector<PairedBlocks> pairs;
+  for (SeriesWork& s : work) {
+    s.older.summary = summarize(s.older.times);
+    s.newer.summary = summarize(s.newer.times);
+    older.series.push_back(std::move(s.older));
+    newer.series.push_back(std::move(s.newer));
+    pairs.push_back(std::move(s.pairs));
+  }
+  std::string method = plan.duet
+                           ? "duet: both builds at once, each on its own CPU, runs paired"
+                           : "alternated: the two builds' blocks adjacent, in random order, both "
+                             "on one free CPU per round";
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
+  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
+                       plan.threshold);
+}
+
 }  // namespace
 
 int runs_in_block(int runs, int blocks, int round) {
@@ -195,21 +218,16 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   plan.self_program = names.at(0);
   plan.other_program = names.at(1);
   std::vector<SeriesWork> work;
-  for (Benchmark b : plan.benchmarks) {
-    for (int edition : {1, 2}) {
-      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
-      SeriesWork s;
-      s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
-      s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
-      work.push_back(std::move(s));
-    }
+  for (const auto& [b, edition] : chosen_series(plan.benchmarks, plan.edition1, plan.edition2)) {
+    SeriesWork s;
+    s.benchmark = s.older.benchmark = s.newer.benchmark = s.pairs.benchmark = b;
+    s.edition = s.older.edition = s.newer.edition = s.pairs.edition = edition;
+    work.push_back(std::move(s));
   }
-  // A fixed count is split over the blocks exactly; a block needs a run, so
-  // fewer runs than blocks make as many blocks as runs, which the method
+  // Fewer runs than blocks make as many blocks as runs, which the method
   // line says.
-  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+  const int blocks = round_count(plan.runs, plan.blocks);
 
-  MachineState state = read_machine_state();
   const std::size_t cpus_needed = plan.duet ? 2 : 1;
   const std::vector<int> allowed = allowed_cpus();
   if (plan.duet && allowed.size() < cpus_needed) {
@@ -221,12 +239,11 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
             ": allow it two CPUs (as with taskset) or leave '--duet' out";
     return std::nullopt;
   }
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  double busy = 0;
-  const std::vector<int> cpus = idle_cpus_shuffled(cpus_needed, random, &busy);
-  if (std::isfinite(busy)) state.busy_start = busy;
-  std::vector<int> used;
+  RoundsStart start = start_rounds(cpus_needed);
+  MachineState& state = start.state;
+  std::mt19937_64& random = start.random;
+  const std::vector<int>& cpus = start.cpus;
+  std::vector<int>& used = start.used;
 
   Context new_context, old_context;
   const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
@@ -256,71 +273,36 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
-      // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget, judged from the median of a few runs of
-      // each build after the warm-up (one slow run decides nothing): the
-      // slower build sets the count.  Rounded down, so that the series
-      // stays within its budget down to one run a block.
+      // Without a fixed count the slower build sets the runs per block.
       for (SeriesWork& s : work) {
         if (plan.runs) continue;
-        double slower = 0;
-        for (Worker* side : {&w.newer, &w.older}) {
-          std::optional<std::vector<double>> probe =
-              block(*side, s, plan.warmup, kCalibrationRuns, error);
-          if (!probe) return std::nullopt;
-          slower = std::max(slower, median_of(std::move(*probe)));
-        }
-        s.runs_per_block = runs_per_block_for(slower, plan.budget_seconds, blocks);
+        const std::optional<int> runs =
+            calibrated_runs_per_block({&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup,
+                                      plan.budget_seconds, blocks, error);
+        if (!runs) return std::nullopt;
+        s.runs_per_block = *runs;
       }
     }
-    std::shuffle(order.begin(), order.end(), random);
-    for (std::size_t i : order) {
-      if (plan.stop != nullptr && *plan.stop != 0) {
-        error = "interrupted";
-        return std::nullopt;
-      }
-      SeriesWork& s = work[i];
-      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-      const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
-                                : alternated_block(plan, w, s, runs, coin(random), error);
-      if (!ok) return std::nullopt;
-      progress.update(s.benchmark, s.edition, ++done, total);
-    }
+    const bool measured =
+        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+          SeriesWork& s = work[i];
+          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
+                                    : alternated_block(plan, w, s, runs, coin(random), error);
+          if (ok) progress.update(s.benchmark, s.edition, ++done, total);
+          return ok;
+        });
+    if (!measured) return std::nullopt;
     if (!w.newer.finish(error) || !w.older.finish(error)) return std::nullopt;
   }
   progress.finish();
 
-  std::sort(used.begin(), used.end());
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
-  state.pinned = !used.empty();
-  state.cpus = cpu_list_text(used);
+  end_rounds(start);
   const Context here = current_context(plan.warmup, plan.dir);
   Report older, newer;
-  older.context = old_context;
-  newer.context = new_context;
-  for (Context* c : {&older.context, &newer.context}) {
-    c->date = here.date;
-    c->host = here.host;
-    c->warmup = plan.warmup;
-    c->machine_state = state;
-  }
-  std::vector<PairedBlocks> pairs;
-  for (SeriesWork& s : work) {
-    s.older.summary = summarize(s.older.times);
-    s.newer.summary = summarize(s.newer.times);
-    older.series.push_back(std::move(s.older));
-    newer.series.push_back(std::move(s.newer));
-    pairs.push_back(std::move(s.pairs));
-  }
-  std::string method = plan.duet
-                           ? "duet: both builds at once, each on its own CPU, runs paired"
-                           : "alternated: the two builds' blocks adjacent, in random order, both "
-                             "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
-            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
-  return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
-                       plan.threshold);
+  older.context = session_context(old_context, here, plan.warmup, state);
+  newer.context = session_context(new_context, here, plan.warmup, state);
+  return comparison_of(plan, blocks, std::move(older), std::move(newer), work);
 }
 
 }  // namespace zembench::report

@@ -24,7 +24,7 @@
 #include "report/measure/runner.h"
 #include "report/rounds.h"
 #include "report/stats/comparison.h"
-#include "report/worker.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 

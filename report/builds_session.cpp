@@ -7,10 +7,11 @@
 #include <numeric>
 #include <random>
 
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/rounds.h"
-#include "report/worker.h"
+#include "report/stats/stats.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 namespace {
@@ -77,29 +78,23 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   SameLengthNames names;
   if (!names.make(plan.programs, error)) return std::nullopt;
   std::vector<SeriesWork> work;
-  for (Benchmark b : plan.benchmarks) {
-    for (int edition : {1, 2}) {
-      if ((edition == 1 && !plan.edition1) || (edition == 2 && !plan.edition2)) continue;
-      SeriesWork s;
-      s.benchmark = b;
-      s.edition = edition;
-      s.builds.resize(n);
-      s.against.resize(n);
-      for (Series& one : s.builds) one.benchmark = b, one.edition = edition;
-      for (PairedBlocks& p : s.against) p.benchmark = b, p.edition = edition;
-      work.push_back(std::move(s));
-    }
+  for (const auto& [b, edition] : chosen_series(plan.benchmarks, plan.edition1, plan.edition2)) {
+    SeriesWork s;
+    s.benchmark = b;
+    s.edition = edition;
+    s.builds.resize(n);
+    s.against.resize(n);
+    for (Series& one : s.builds) one.benchmark = b, one.edition = edition;
+    for (PairedBlocks& p : s.against) p.benchmark = b, p.edition = edition;
+    work.push_back(std::move(s));
   }
-  // A fixed count is split over the blocks exactly; a block needs a run.
-  const int blocks = plan.runs ? std::min(plan.blocks, *plan.runs) : plan.blocks;
+  const int blocks = round_count(plan.runs, plan.blocks);
 
-  MachineState state = read_machine_state();
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  double busy = 0;
-  const std::vector<int> cpus = idle_cpus_shuffled(1, random, &busy);
-  if (std::isfinite(busy)) state.busy_start = busy;
-  std::vector<int> used;
+  RoundsStart start = start_rounds(1);
+  MachineState& state = start.state;
+  std::mt19937_64& random = start.random;
+  const std::vector<int>& cpus = start.cpus;
+  std::vector<int>& used = start.used;
 
   std::vector<Context> contexts(n);
   const std::size_t total = work.size() * static_cast<std::size_t>(blocks);
@@ -136,51 +131,37 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     }
     if (round == 0) {
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
-      // Without a fixed count, each series gets the runs per block that fit
-      // its share of the budget in the slowest build, from the median of a
-      // few runs of each after the warm-up.
+      // Without a fixed count the slowest build sets the runs per block.
+      std::vector<Worker*> all;
+      for (Worker& w : workers) all.push_back(&w);
       for (SeriesWork& s : work) {
         if (plan.runs) continue;
-        double slowest = 0;
-        for (Worker& w : workers) {
-          std::optional<std::vector<double>> probe = block(w, s, plan.warmup, kCalibrationRuns, error);
-          if (!probe) return std::nullopt;
-          slowest = std::max(slowest, median(std::move(*probe)));
-        }
-        s.runs_per_block = runs_per_block_for(slowest, plan.budget_seconds, blocks);
+        const std::optional<int> runs = calibrated_runs_per_block(
+            all, s.benchmark, s.edition, plan.warmup, plan.budget_seconds, blocks, error);
+        if (!runs) return std::nullopt;
+        s.runs_per_block = *runs;
       }
     }
-    std::shuffle(order.begin(), order.end(), random);
-    for (std::size_t i : order) {
-      if (plan.stop != nullptr && *plan.stop != 0) {
-        error = "interrupted";
-        return std::nullopt;
-      }
-      SeriesWork& s = work[i];
-      const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-      if (!blocks_of_round(plan, workers, s, runs, random, error)) return std::nullopt;
-      progress.update(s.benchmark, s.edition, ++done, total);
-    }
+    const bool measured =
+        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+          SeriesWork& s = work[i];
+          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          if (!blocks_of_round(plan, workers, s, runs, random, error)) return false;
+          progress.update(s.benchmark, s.edition, ++done, total);
+          return true;
+        });
+    if (!measured) return std::nullopt;
     for (Worker& w : workers) {
       if (!w.finish(error)) return std::nullopt;
     }
   }
   progress.finish();
 
-  std::sort(used.begin(), used.end());
-  if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> b = read_busy_share()) state.busy_end = *b;
-  state.pinned = !used.empty();
-  state.cpus = cpu_list_text(used);
+  end_rounds(start);
   const Context here = current_context(plan.warmup, plan.dir);
   std::vector<Report> reports(n);
-  for (std::size_t b = 0; b < n; ++b) {
-    reports[b].context = contexts[b];
-    reports[b].context.date = here.date;
-    reports[b].context.host = here.host;
-    reports[b].context.warmup = plan.warmup;
-    reports[b].context.machine_state = state;
-  }
+  for (std::size_t b = 0; b < n; ++b)
+    reports[b].context = session_context(contexts[b], here, plan.warmup, state);
   std::vector<std::vector<PairedBlocks>> pairs(n);
   for (SeriesWork& s : work) {
     for (std::size_t b = 0; b < n; ++b) {

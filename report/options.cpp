@@ -116,6 +116,196 @@ std::string refusal(const std::string& arg, int short_option, bool missing_value
   return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
 }
 
+// What the options read so far say about the rest: the first option that
+// shapes a run, and "--edition 1" or "--edition 2" when one was given.
+struct OptionsSeen {
+  std::string run_option;
+  std::string edition_option;
+};
+
+// Takes option c (named name, with its value) into o; false with error set
+// when its value is refused.
+bool take_option(int c, const std::string& name, const std::string& value, Options& o,
+                 OptionsSeen& state, std::string& error) {
+  auto refuse = [&](std::string why) {
+    error = std::move(why);
+    return false;
+  };
+  auto note_run_option = [&]() {
+    if (state.run_option.empty()) state.run_option = name;
+  };
+  switch (c) {
+    case 'h': o.help = true; break;
+    case 'V': o.version = true; break;
+    case 'r':
+    case 'w': {
+      const bool runs = c == 'r';
+      std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRunsOption);
+      if (!n) {
+        return refuse("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
+                      " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
+      }
+      if (runs)
+        o.runs = *n;
+      else
+        o.warmup = *n;
+      note_run_option();
+      break;
+    }
+    case kBlocks: {
+      std::optional<int> n = whole_number(value, 1, kMostBlocks);
+      if (!n) {
+        return refuse("option '--blocks' wants a whole number from 1 to " +
+                      std::to_string(kMostBlocks) + ", not '" + value + "'");
+      }
+      o.blocks = *n;
+      note_run_option();
+      break;
+    }
+    case kKernels: {
+      std::string why;
+      auto list = parse_benchmark_letters(value, why);
+      if (!list) return refuse("option '--kernels': " + why);
+      o.benchmarks = *list;
+      note_run_option();
+      break;
+    }
+    case kEdition:
+      if (value == "1") {
+        o.edition1 = true, o.edition2 = false;
+      } else if (value == "2") {
+        o.edition1 = false, o.edition2 = true;
+      } else if (value == "both") {
+        o.edition1 = o.edition2 = true;
+      } else {
+        return refuse("option '--edition' wants 1, 2 or both, not '" + value + "'");
+      }
+      state.edition_option = value == "both" ? "" : "--edition " + value;
+      note_run_option();
+      break;
+    case kDir:
+    case kExportJson:
+    case kExportCsv:
+    case kExportMarkdown:
+    case kSvg:
+    case kAgainst:
+    case kBaseline:
+      if (value.empty()) return refuse("option '" + name + "' wants a file name, not an empty one");
+      if (c == kDir) o.dir = value, note_run_option();
+      if (c == kExportJson) o.json_file = value;
+      if (c == kExportCsv) o.csv_file = value;
+      if (c == kExportMarkdown) o.markdown_file = value;
+      if (c == kSvg) o.svg_file = value;
+      if (c == kBaseline) o.baseline = value;
+      if (c == kAgainst && !o.against) {
+        o.against = value;
+      } else if (c == kAgainst) {
+        if (o.more_against.size() + 1 >= kMostAgainst) {
+          return refuse("option '--against' may be given at most " + std::to_string(kMostAgainst) +
+                        " times");
+        }
+        o.more_against.push_back(value);
+      }
+      break;
+    case kInterleave:
+      o.interleave = true;
+      note_run_option();
+      break;
+    case kDuet:
+      o.duet = true;
+      note_run_option();
+      break;
+    case kThreshold:
+    case kFailIfSlower: {
+      const double most = c == kThreshold ? kMostThresholdPercent : kMostFailPercent;
+      std::optional<double> v = percentage(value, most);
+      if (!v) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", most);
+        return refuse("option '" + name + "' wants a percentage from 0 to " + limit + ", not '" +
+                      value + "'");
+      }
+      (c == kThreshold ? o.threshold_percent : o.fail_if_slower_percent) = *v;
+      break;
+    }
+    case kWorker: {
+      std::optional<int> n = whole_number(value, 0, 1 << 30);
+      if (!n) return refuse("option '--worker' wants a protocol version, not '" + value + "'");
+      o.worker = *n;
+      break;
+    }
+    case kHistory:
+      if (!o.history_files.empty()) return refuse("option '--history' is given twice");
+      o.history_files.push_back(value);
+      break;
+    case kCompare:
+      if (!o.compare_files.empty()) return refuse("option '--compare' is given twice");
+      o.compare_files.push_back(value);
+      break;
+    default: return refuse("unknown option");
+  }
+  return true;
+}
+
+// Why the options given do not go together, or empty when they do.
+std::optional<std::string> refused_combination(const Options& o, const OptionsSeen& state) {
+  auto refuse = [](std::string why) { return std::optional<std::string>(std::move(why)); };
+  if (!o.history_files.empty()) {
+    if (!state.run_option.empty())
+      return refuse("option '" + state.run_option + "' has no use with '--history'");
+    if (o.against || !o.compare_files.empty()) {
+      return refuse(
+          "option '--history' compares saved exports; it takes no '--against' or "
+          "'--compare'");
+    }
+    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
+      return refuse("option '--history' writes its text only; it takes no export or '--svg'");
+    }
+    if (o.history_files.size() < 2) {
+      return refuse("option '--history' wants two exports or more, oldest first");
+    }
+  }
+  if (!o.runs_benchmarks() && !state.run_option.empty()) {
+    return refuse("option '" + state.run_option +
+                  "' has no use when '--compare' is given two files");
+  }
+  if (o.interleave && !state.edition_option.empty()) {
+    return refuse("option '--interleave' alternates the two editions; '" + state.edition_option +
+                  "' runs only one");
+  }
+  if (o.against && !o.compare_files.empty()) {
+    return refuse(
+        "options '--against' and '--compare' contradict each other: compare with another "
+        "build or with saved exports, not both");
+  }
+  if (o.against && o.interleave) {
+    return refuse(
+        "option '--interleave' has no use with '--against', which pairs the two builds' runs");
+  }
+  const bool compares = o.against || !o.compare_files.empty() || !o.history_files.empty();
+  if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
+    return refuse(std::string("option '") +
+                  (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
+                  "' needs '--against' or '--compare'");
+  }
+  if (!o.against && o.duet) return refuse("option '--duet' needs '--against'");
+  if (o.duet && !o.more_against.empty()) {
+    return refuse(
+        "option '--duet' runs two builds at once and pairs their runs; with several '--against' "
+        "the builds take turns on one CPU: leave '--duet' out or give one '--against'");
+  }
+  if (o.baseline && o.more_against.empty()) {
+    return refuse(
+        "option '--baseline' needs '--against' given two or more times; with one, the other build "
+        "is the baseline");
+  }
+  if (o.interleave && o.blocks) {
+    return refuse(
+        "option '--blocks' has no use with '--interleave', which measures in this one process");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -127,8 +317,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
 
-  std::string run_option;      // the first option that shapes a run
-  std::string edition_option;  // "--edition 1" or "--edition 2"
+  OptionsSeen seen;
   auto fail = [&](std::string why) -> std::optional<Options> {
     error = std::move(why);
     return std::nullopt;
@@ -148,119 +337,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     }
     const std::string name = long_name_of(c);
     const std::string value = optarg != nullptr ? optarg : "";
-    auto note_run_option = [&]() {
-      if (run_option.empty()) run_option = name;
-    };
-    switch (c) {
-      case 'h': o.help = true; break;
-      case 'V': o.version = true; break;
-      case 'r':
-      case 'w': {
-        const bool runs = c == 'r';
-        std::optional<int> n = whole_number(value, runs ? 1 : 0, kMostRunsOption);
-        if (!n) {
-          return fail("option '" + name + "' wants a whole number from " + (runs ? "1" : "0") +
-                      " to " + std::to_string(kMostRunsOption) + ", not '" + value + "'");
-        }
-        if (runs)
-          o.runs = *n;
-        else
-          o.warmup = *n;
-        note_run_option();
-        break;
-      }
-      case kBlocks: {
-        std::optional<int> n = whole_number(value, 1, kMostBlocks);
-        if (!n) {
-          return fail("option '--blocks' wants a whole number from 1 to " +
-                      std::to_string(kMostBlocks) + ", not '" + value + "'");
-        }
-        o.blocks = *n;
-        note_run_option();
-        break;
-      }
-      case kKernels: {
-        std::string why;
-        auto list = parse_benchmark_letters(value, why);
-        if (!list) return fail("option '--kernels': " + why);
-        o.benchmarks = *list;
-        note_run_option();
-        break;
-      }
-      case kEdition:
-        if (value == "1") {
-          o.edition1 = true, o.edition2 = false;
-        } else if (value == "2") {
-          o.edition1 = false, o.edition2 = true;
-        } else if (value == "both") {
-          o.edition1 = o.edition2 = true;
-        } else {
-          return fail("option '--edition' wants 1, 2 or both, not '" + value + "'");
-        }
-        edition_option = value == "both" ? "" : "--edition " + value;
-        note_run_option();
-        break;
-      case kDir:
-      case kExportJson:
-      case kExportCsv:
-      case kExportMarkdown:
-      case kSvg:
-      case kAgainst:
-      case kBaseline:
-        if (value.empty()) return fail("option '" + name + "' wants a file name, not an empty one");
-        if (c == kDir) o.dir = value, note_run_option();
-        if (c == kExportJson) o.json_file = value;
-        if (c == kExportCsv) o.csv_file = value;
-        if (c == kExportMarkdown) o.markdown_file = value;
-        if (c == kSvg) o.svg_file = value;
-        if (c == kBaseline) o.baseline = value;
-        if (c == kAgainst && !o.against) {
-          o.against = value;
-        } else if (c == kAgainst) {
-          if (o.more_against.size() + 1 >= kMostAgainst) {
-            return fail("option '--against' may be given at most " + std::to_string(kMostAgainst) +
-                        " times");
-          }
-          o.more_against.push_back(value);
-        }
-        break;
-      case kInterleave:
-        o.interleave = true;
-        note_run_option();
-        break;
-      case kDuet:
-        o.duet = true;
-        note_run_option();
-        break;
-      case kThreshold:
-      case kFailIfSlower: {
-        const double most = c == kThreshold ? kMostThresholdPercent : kMostFailPercent;
-        std::optional<double> v = percentage(value, most);
-        if (!v) {
-          char limit[32];
-          std::snprintf(limit, sizeof limit, "%g", most);
-          return fail("option '" + name + "' wants a percentage from 0 to " + limit + ", not '" +
-                      value + "'");
-        }
-        (c == kThreshold ? o.threshold_percent : o.fail_if_slower_percent) = *v;
-        break;
-      }
-      case kWorker: {
-        std::optional<int> n = whole_number(value, 0, 1 << 30);
-        if (!n) return fail("option '--worker' wants a protocol version, not '" + value + "'");
-        o.worker = *n;
-        break;
-      }
-      case kHistory:
-        if (!o.history_files.empty()) return fail("option '--history' is given twice");
-        o.history_files.push_back(value);
-        break;
-      case kCompare:
-        if (!o.compare_files.empty()) return fail("option '--compare' is given twice");
-        o.compare_files.push_back(value);
-        break;
-      default: return fail("unknown option");
-    }
+    if (!take_option(c, name, value, o, seen, error)) return std::nullopt;
   }
   // What is left is the second file of --compare.
   for (int i = optind; i < argc; ++i) {
@@ -273,55 +350,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     o.compare_files.push_back(arg);
   }
 
-  if (!o.history_files.empty()) {
-    if (!run_option.empty()) return fail("option '" + run_option + "' has no use with '--history'");
-    if (o.against || !o.compare_files.empty()) {
-      return fail("option '--history' compares saved exports; it takes no '--against' or "
-                  "'--compare'");
-    }
-    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
-      return fail("option '--history' writes its text only; it takes no export or '--svg'");
-    }
-    if (o.history_files.size() < 2) {
-      return fail("option '--history' wants two exports or more, oldest first");
-    }
-  }
-  if (!o.runs_benchmarks() && !run_option.empty()) {
-    return fail("option '" + run_option + "' has no use when '--compare' is given two files");
-  }
-  if (o.interleave && !edition_option.empty()) {
-    return fail("option '--interleave' alternates the two editions; '" + edition_option +
-                "' runs only one");
-  }
-  if (o.against && !o.compare_files.empty()) {
-    return fail(
-        "options '--against' and '--compare' contradict each other: compare with another "
-        "build or with saved exports, not both");
-  }
-  if (o.against && o.interleave) {
-    return fail(
-        "option '--interleave' has no use with '--against', which pairs the two builds' runs");
-  }
-  const bool compares = o.against || !o.compare_files.empty() || !o.history_files.empty();
-  if (!compares && (o.threshold_percent || o.fail_if_slower_percent)) {
-    return fail(std::string("option '") + (o.threshold_percent ? "--threshold" : "--fail-if-slower") +
-                "' needs '--against' or '--compare'");
-  }
-  if (!o.against && o.duet) return fail("option '--duet' needs '--against'");
-  if (o.duet && !o.more_against.empty()) {
-    return fail(
-        "option '--duet' runs two builds at once and pairs their runs; with several '--against' "
-        "the builds take turns on one CPU: leave '--duet' out or give one '--against'");
-  }
-  if (o.baseline && o.more_against.empty()) {
-    return fail(
-        "option '--baseline' needs '--against' given two or more times; with one, the other build "
-        "is the baseline");
-  }
-  if (o.interleave && o.blocks) {
-    return fail(
-        "option '--blocks' has no use with '--interleave', which measures in this one process");
-  }
+  if (std::optional<std::string> why = refused_combination(o, seen)) return fail(std::move(*why));
   return o;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "report/stats/benchmarks.h"
-#include "report/stats/results.h"
+#include "report/model/benchmarks.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -11,7 +11,7 @@
 #include "report/rounds.h"
 #include "report/stats/blocks.h"
 #include "report/stats/stats.h"
-#include "report/worker.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "report/measure/runner.h"
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "report/measure/machine_state.h"
+#include "report/measure/runner.h"
 #include "report/output/export_files.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {
@@ -113,6 +115,80 @@ bool SameLengthNames::make(const std::vector<std::string>& programs, std::string
       return false;
     }
     links_.push_back(link);
+  }
+  return true;
+}
+
+std::vector<std::pair<Benchmark, int>> chosen_series(const std::vector<Benchmark>& benchmarks,
+                                                     bool edition1, bool edition2) {
+  std::vector<std::pair<Benchmark, int>> out;
+  for (Benchmark b : benchmarks) {
+    for (int edition : {1, 2}) {
+      if ((edition == 1 && !edition1) || (edition == 2 && !edition2)) continue;
+      out.emplace_back(b, edition);
+    }
+  }
+  return out;
+}
+
+int round_count(const std::optional<int>& runs, int blocks) {
+  return runs ? std::min(blocks, *runs) : blocks;
+}
+
+RoundsStart start_rounds(std::size_t cpus_needed) {
+  RoundsStart start;
+  start.state = read_machine_state();
+  std::random_device seed;
+  start.random.seed(seed());
+  double busy = 0;
+  start.cpus = idle_cpus_shuffled(cpus_needed, start.random, &busy);
+  if (std::isfinite(busy)) start.state.busy_start = busy;
+  return start;
+}
+
+void end_rounds(RoundsStart& rounds) {
+  std::sort(rounds.used.begin(), rounds.used.end());
+  if (std::optional<double> load = read_load()) rounds.state.load_end = *load;
+  if (std::optional<double> busy = read_busy_share()) rounds.state.busy_end = *busy;
+  rounds.state.pinned = !rounds.used.empty();
+  rounds.state.cpus = cpu_list_text(rounds.used);
+}
+
+Context session_context(const Context& worker, const Context& here, int warmup,
+                        const MachineState& state) {
+  Context c = worker;
+  c.date = here.date;
+  c.host = here.host;
+  c.warmup = warmup;
+  c.machine_state = state;
+  return c;
+}
+
+std::optional<int> calibrated_runs_per_block(const std::vector<Worker*>& workers, Benchmark b,
+                                             int edition, int warmup, double budget_s, int blocks,
+                                             std::string& error) {
+  double slowest = 0;
+  for (Worker* w : workers) {
+    if (!w->send_run(b, edition, warmup, kCalibrationRuns, error)) return std::nullopt;
+    std::optional<std::vector<double>> probe = w->collect(error);
+    if (!probe) return std::nullopt;
+    slowest = std::max(slowest, median(std::move(*probe)));
+  }
+  // Rounded down, so that the series stays within its budget down to one
+  // run a block.
+  return runs_per_block_for(slowest, budget_s, blocks);
+}
+
+bool round_in_random_order(std::vector<std::size_t>& order, std::mt19937_64& random,
+                           const volatile std::sig_atomic_t* stop, std::string& error,
+                           const std::function<bool(std::size_t series)>& measure_block) {
+  std::shuffle(order.begin(), order.end(), random);
+  for (std::size_t i : order) {
+    if (stop != nullptr && *stop != 0) {
+      error = "interrupted";
+      return false;
+    }
+    if (!measure_block(i)) return false;
   }
   return true;
 }

@@ -3,10 +3,18 @@
 // one build (a plain session) or two (--against): the CPUs that were idle
 // a moment ago, the random growth of a worker's environment, and the runs
 // per block that a time budget allows.
+#include <csignal>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "report/model/benchmarks.h"
+#include "report/model/results.h"
+#include "report/worker/process.h"
 
 namespace zembench::report {
 
@@ -32,6 +40,51 @@ int runs_per_block_for(double run_s, double budget_s, int blocks, int most = kMo
 // The method line's words for blocks sized from a budget: "12 runs a block"
 // or "3 to 815 runs a block", "sized for 0.25 s per series and build".
 std::string budgeted_blocks_text(const std::vector<int>& runs_per_block, double budget_s);
+
+// The series a session measures, benchmark by benchmark, each edition
+// chosen.
+std::vector<std::pair<Benchmark, int>> chosen_series(const std::vector<Benchmark>& benchmarks,
+                                                     bool edition1, bool edition2);
+
+// The rounds of a session: a fixed count of runs is split over the blocks
+// exactly, and a block needs a run, so fewer runs than blocks make as many
+// blocks as runs.
+int round_count(const std::optional<int>& runs, int blocks);
+
+// What a session of rounds starts from: the machine's state, its random
+// source, the CPUs that were idle (`needed` of them at the most per round),
+// and the CPUs its workers were pinned to so far.
+struct RoundsStart {
+  MachineState state;
+  std::mt19937_64 random;
+  std::vector<int> cpus;
+  std::vector<int> used;
+};
+RoundsStart start_rounds(std::size_t cpus_needed);
+
+// The machine's state at the end of a session's rounds: the load and the
+// busy share now, and the CPUs the workers were pinned to.
+void end_rounds(RoundsStart& rounds);
+
+// A worker's context as a session's report holds it: the date and host of
+// the session (here), its warm-up, and the machine's state over it.
+Context session_context(const Context& worker, const Context& here, int warmup,
+                        const MachineState& state);
+
+// The runs per block that fit a series' share of the budget in the slowest
+// of the workers, judged from the median of a few runs of each after the
+// warm-up (one slow run decides nothing); empty with error set when a
+// worker failed.
+std::optional<int> calibrated_runs_per_block(const std::vector<Worker*>& workers, Benchmark b,
+                                             int edition, int warmup, double budget_s, int blocks,
+                                             std::string& error);
+
+// One round's blocks: every series once, in an order drawn afresh; the
+// stop flag ends the round before a block, with error "interrupted".
+// measure_block measures the series of that index and says whether it did.
+bool round_in_random_order(std::vector<std::size_t>& order, std::mt19937_64& random,
+                           const volatile std::sig_atomic_t* stop, std::string& error,
+                           const std::function<bool(std::size_t series)>& measure_block);
 
 // The programs of a session started by paths of the same length, in a
 // private temporary directory: the kernel puts the path a program is

@@ -77,4 +77,8 @@ bool put_out(std::string_view text) { return put_whole(text_on_stderr ? stderr :
 
 bool put_export(std::string_view text) { return put_whole(stdout, text); }
 
+void complain(const std::string& message) {
+  std::fprintf(stderr, "zembench-report: %s\n", message.c_str());
+}
+
 }  // namespace zembench::report

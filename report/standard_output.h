@@ -3,6 +3,7 @@
 // that has gone ends it quietly as SIGPIPE would, any other failure (a
 // full device, an I/O error, a closed descriptor) is said once on standard
 // error.
+#include <string>
 #include <string_view>
 
 namespace zembench::report {
@@ -35,5 +36,8 @@ bool reader_gone();
 // Ends the program killed by SIGPIPE, also where SIGPIPE was ignored or
 // caught, as a program that writes to a pipe without a reader ends.
 [[noreturn]] void end_as_by_sigpipe();
+
+// A message on standard error, after the program's name.
+void complain(const std::string& message);
 
 }  // namespace zembench::report

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/stats/benchmarks.h"
+#include "report/model/benchmarks.h"
 
 namespace zembench::report {
 

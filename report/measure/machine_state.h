@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -15,7 +15,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report {
 namespace {
@@ -103,7 +103,7 @@ void NullConsoleDos::reset_observations() {
 }
 
 RunDirectoryFiles::RunDirectoryFiles(int dir_fd)
-    : HostFiles(dir_fd), dir_fd_(dir_fd), content_(kFileBytesKept) {}
+    : host_(dir_fd), dir_fd_(dir_fd), content_(kFileBytesKept) {}
 
 RunDirectoryFiles::~RunDirectoryFiles() {
   remove_own_file();
@@ -113,7 +113,7 @@ RunDirectoryFiles::~RunDirectoryFiles() {
 // A short count is how DOS says the disk is full.
 DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
                                                   std::span<const std::uint8_t> bytes) {
-  DosResult<std::uint16_t> r = HostFiles::write(handle, bytes);
+  DosResult<std::uint16_t> r = host_.write(handle, bytes);
   if (!r.ok() || r.value < bytes.size()) file_refused_ = true;
   // The bytes stored go where the file pointer stood, as the file now
   // holds them.
@@ -126,13 +126,13 @@ DosResult<std::uint16_t> RunDirectoryFiles::write(DosHandle handle,
 
 DosResult<std::uint32_t> RunDirectoryFiles::seek(DosHandle handle, SeekOrigin origin,
                                                  std::int32_t offset) {
-  DosResult<std::uint32_t> r = HostFiles::seek(handle, origin, offset);
+  DosResult<std::uint32_t> r = host_.seek(handle, origin, offset);
   if (r.ok() && created_handle_ == handle) position_ = r.value;
   return r;
 }
 
 DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint16_t attributes) {
-  DosResult<DosHandle> r = HostFiles::create(name, attributes);
+  DosResult<DosHandle> r = host_.create(name, attributes);
   if (r.ok()) {
     ++file_.creates_seen;
     created_name_ = name;
@@ -148,7 +148,7 @@ DosResult<DosHandle> RunDirectoryFiles::create(std::string_view name, std::uint1
 }
 
 DosResult<std::uint16_t> RunDirectoryFiles::close(DosHandle handle) {
-  DosResult<std::uint16_t> r = HostFiles::close(handle);
+  DosResult<std::uint16_t> r = host_.close(handle);
   if (!r.ok()) file_refused_ = true;
   if (created_handle_ == handle) created_handle_.reset();
   return r;
@@ -162,7 +162,7 @@ DosResult<std::uint16_t> RunDirectoryFiles::remove(std::string_view name) {
     file_.size_before_delete = content_.length();
     file_.content = content_.kept();
   }
-  return HostFiles::remove(name);
+  return host_.remove(name);
 }
 
 void RunDirectoryFiles::reset_observations() {
@@ -176,12 +176,12 @@ void RunDirectoryFiles::reset_observations() {
 }
 
 bool RunDirectoryFiles::created_file_left() {
-  return file_.creates_seen != 0 && created_file_present();
+  return file_.creates_seen != 0 && host_.created_file_present();
 }
 
 std::optional<RunDirectoryFault> RunDirectoryFiles::directory_fault(std::string_view test_file) {
   // A kernel that finds the name taken may not even try to create its file.
-  if (name_taken_.empty() && file_present(test_file) && !created_file_present())
+  if (name_taken_.empty() && file_present(test_file) && !host_.created_file_present())
     name_taken_ = test_file;
   if (!name_taken_.empty())
     return RunDirectoryFault{RunDirectoryFault::Kind::kNameTaken, 0,
@@ -286,13 +286,15 @@ std::string describe(const RunDirectoryFault& fault, const std::string& director
 
 void RunDirectoryFiles::remove_own_file() {
   if (file_.creates_seen == 0) return;
-  close_all();
-  remove_own_files();
+  host_.close_all();
+  host_.remove_own_files();
   created_name_.clear();
   created_handle_.reset();
 }
 
-bool RunDirectoryFiles::file_present(std::string_view name) { return get_attributes(name).ok(); }
+bool RunDirectoryFiles::file_present(std::string_view name) {
+  return host_.get_attributes(name).ok();
+}
 
 RecordingBiosClock::RecordingBiosClock()
     : origin_(SteadyClock::now()), origin_seconds_since_midnight_(seconds_since_local_midnight()) {}

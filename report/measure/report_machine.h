@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
@@ -71,24 +72,47 @@ class KeptBytes {
   std::uint64_t length_ = 0;
 };
 
-// The DOS files of a run: HostFiles on the run directory, watching the test
-// file.  It notes the name of the file a create made, a name that was
-// taken, and every write, close or create that the directory refused.  The
-// bytes each write to the test file stored are kept where the file pointer
-// stood (a copy in memory, no system call), so that after the run the
-// file's content as it was at its delete can be checked byte for byte.
-class RunDirectoryFiles final : public HostFiles {
+// The DOS files of a run: the host's files on the run directory, which it
+// holds and passes every call to, watching the test file on the way.  It notes the name of the file
+// a create made, a name that was taken, and every write, close or create that the directory
+// refused.  The bytes each write to the test file stored are kept where the file pointer stood (a
+// copy in memory, no system call), so that after the run the file's content as it was at its delete
+// can be checked byte for byte.
+class RunDirectoryFiles final : public DosFiles {
  public:
   explicit RunDirectoryFiles(int dir_fd);
   ~RunDirectoryFiles() override;
   RunDirectoryFiles(const RunDirectoryFiles&) = delete;
   RunDirectoryFiles& operator=(const RunDirectoryFiles&) = delete;
 
+  // Watched on the way to the host's files.
   DosResult<DosHandle> create(std::string_view name, std::uint16_t attributes) override;
   DosResult<std::uint16_t> write(DosHandle handle, std::span<const std::uint8_t> bytes) override;
   DosResult<std::uint32_t> seek(DosHandle handle, SeekOrigin origin, std::int32_t offset) override;
   DosResult<std::uint16_t> close(DosHandle handle) override;
   DosResult<std::uint16_t> remove(std::string_view name) override;
+  // Passed on unchanged.
+  DosResult<std::uint16_t> read(DosHandle handle, std::span<std::uint8_t> buffer) override {
+    return host_.read(handle, buffer);
+  }
+  DosResult<std::uint16_t> device_info(DosHandle handle) override {
+    return host_.device_info(handle);
+  }
+  DosResult<std::uint16_t> get_attributes(std::string_view name) override {
+    return host_.get_attributes(name);
+  }
+  void set_transfer_address(DiskTransferArea* dta) override { host_.set_transfer_address(dta); }
+  DosResult<std::uint16_t> find_first(std::string_view pattern, std::uint16_t attributes) override {
+    return host_.find_first(pattern, attributes);
+  }
+  DosResult<std::uint16_t> find_next() override { return host_.find_next(); }
+  std::optional<NamedEntry> entry_named(std::string_view name) override {
+    return host_.entry_named(name);
+  }
+  CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override {
+    return host_.set_critical_error_handler(std::move(handler));
+  }
+  void close_all() { host_.close_all(); }
 
   // The test file's bytes kept; a larger file is wrong and its excess is
   // only counted, so that no write of a run allocates.
@@ -114,6 +138,7 @@ class RunDirectoryFiles final : public HostFiles {
   void remove_own_file();
 
  private:
+  HostFiles host_;
   int dir_fd_;
   std::string created_name_;
   std::optional<DosHandle> created_handle_;

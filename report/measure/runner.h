@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "report/measure/sessions.h"
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "report/stats/benchmarks.h"
+#include "report/model/benchmarks.h"
 
 namespace zembench::report {
 

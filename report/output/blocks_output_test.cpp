@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/model/utf8.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/text_report.h"
@@ -51,11 +52,7 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::size_t columns(const std::string& line) {
-  std::size_t n = 0;
-  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
-  return n;
-}
+std::size_t columns(const std::string& line) { return display_width(line); }
 
 TEST(BlockedReport, TablesGiveFiguresOverProcessesAndTheRatioAsAnInterval) {
   const std::string text = tables_text(blocked_report());

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "report/model/utf8.h"
 #include "report/output/compare.h"
-#include "report/output/comparison_exports.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/output/text_report.h"
-#include "report/stats/utf8.h"
+#include "report/output/texts.h"
 
 namespace zembench::report {
 namespace {

@@ -2,8 +2,8 @@
 // A session of several builds: as text on standard output (every line
 // within 80 columns: the builds numbered with their contexts, then a table
 // per build against the baseline, the order of the builds per series and
-// the notes), as JSON, CSV and Markdown, and as an SVG chart of every
-// build's ratios against the baseline with their intervals.
+// the notes), and as JSON, CSV and Markdown; its chart is in
+// report/output/comparison_svg.h.
 #include <string>
 
 #include "report/stats/builds.h"
@@ -16,6 +16,5 @@ std::string builds_text(const BuildsComparison& c);
 std::string builds_to_json(const BuildsComparison& c);
 std::string builds_to_csv(const BuildsComparison& c);
 std::string builds_to_markdown(const BuildsComparison& c);
-std::string builds_to_svg(const BuildsComparison& c);
 
 }  // namespace zembench::report

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/output/comparison_exports.h"
+#include "report/model/utf8.h"
 #include "report/output/text_report.h"
-#include "report/stats/utf8.h"
+#include "report/output/texts.h"
 
 namespace zembench::report {
 namespace {
@@ -16,8 +16,7 @@ constexpr std::size_t kName = 11, kTime = 10, kRatio = 22, kP = 7;
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   // Columns count characters, not bytes: "µ" takes two bytes.
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  const std::size_t shown = display_width(text);
   if (shown >= width) return text;
   const std::string fill(width - shown, ' ');
   return right ? fill + text : text + fill;

@@ -7,9 +7,11 @@
 #include <regex>
 #include <sstream>
 
+#include "report/model/utf8.h"
 #include "report/output/comparison_exports.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
+#include "report/output/texts.h"
 #include "report/stats/comparison.h"
 #include "report/stats/series_test_support.h"
 
@@ -195,9 +197,7 @@ TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
   EXPECT_EQ(text.find("different processors"), std::string::npos) << text;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    std::size_t shown = 0;
-    for (unsigned char ch : line) shown += (ch & 0xC0) != 0x80;
-    EXPECT_LE(shown, 80u) << line;
+    EXPECT_LE(display_width(line), 80u) << line;
   }
 }
 

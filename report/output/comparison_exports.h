@@ -1,36 +1,15 @@
 #pragma once
 // The comparison of two builds as JSON (both sides' contexts and results,
-// then one object per compared series and the geometric mean), as CSV and
-// Markdown tables, and as an SVG chart: a forest plot of the ratios with
-// their intervals, and each series' runs of both builds side by side.
+// then one object per compared series and the geometric mean), and as CSV
+// and Markdown tables; its chart is in report/output/comparison_svg.h.
 #include <string>
 
 #include "report/stats/comparison.h"
 
 namespace zembench::report {
 
-// "faster", "slower", "no difference", "faster, within threshold" or
-// "slower, within threshold", as the exports write a verdict.
-const char* verdict_name(Verdict verdict);
-// The verdict for a table's column or a chart, where the note says what
-// the threshold is: "faster, within" for "faster, within threshold".
-const char* verdict_word(Verdict verdict);
-
 std::string comparison_to_json(const Comparison& comparison);
 std::string comparison_to_csv(const Comparison& comparison);
 std::string comparison_to_markdown(const Comparison& comparison);
-std::string comparison_to_svg(const Comparison& comparison);
-
-// Texts the exports share: "0.912 [0.905, 0.919]", or "0.912 (no
-// interval)" when the runs are too few for one; a build as "GNU 12.2.0
-// (Release), version 1.0.0, date"; the machine state in a few words.
-std::string interval_text(double ratio, double low, double high, bool has_interval = true);
-std::string build_text(const Context& context);
-// The commit and build time as "commit abc1234+dirty, built
-// 2026-01-01T12:00:00Z"; empty for an export that names neither.
-std::string build_identity(const Context& context);
-std::string machine_state_text(const MachineState& state);
-// A share of 1 as a percentage for the notes: 0.005 as "0.5 %".
-std::string percent_text(double share);
 
 }  // namespace zembench::report

@@ -5,74 +5,15 @@
 #include <cmath>
 #include <sstream>
 
+#include "report/output/comparison_svg.h"
+#include "report/output/comparison_test_support.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
-#include "report/output/svg_test_support.h"
+#include "report/output/texts.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {
 namespace {
-
-Context context(const std::string& compiler) {
-  Context c;
-  c.version = "1.0.0";
-  c.compiler = compiler;
-  c.flags = "-O2";
-  c.build_type = "Release";
-  c.date = "2024-05-01T12:00:00+0200";
-  c.machine_state.load_start = 0.25;
-  c.machine_state.load_end = 0.5;
-  c.machine_state.cpus_online = 16;
-  c.machine_state.governor = "performance";
-  c.machine_state.boost = "on";
-  c.machine_state.pinned = true;
-  c.machine_state.cpus = "3";
-  return c;
-}
-
-// All twelve series, the new build 10 % faster on I, 20 % slower on G and
-// alike elsewhere.
-Comparison sample_comparison() {
-  Comparison c;
-  c.older.context = context("GNU 12.2.0");
-  c.newer.context = context("Clang 14.0.6");
-  c.newer.context.machine_state = MachineState{};  // nothing known: NaN, empty
-  c.method = "alternated blocks";
-  c.one_session = true;
-  for (const BenchmarkInfo& b : kBenchmarks) {
-    for (int edition : {1, 2}) {
-      const double base = 1e-5 * edition;
-      const double factor = b.id == Benchmark::kInteger         ? 0.9
-                            : b.id == Benchmark::kPixelGraphics ? 1.2
-                                                                : 1.0;
-      std::vector<double> old_times, new_times;
-      for (int i = 0; i < 20; ++i) {
-        old_times.push_back(base * (1 + 0.01 * (i % 5)));
-        new_times.push_back(base * factor * (1 + 0.01 * (i % 4)));
-      }
-      c.older.series.push_back(series(b.id, edition, old_times));
-      c.newer.series.push_back(series(b.id, edition, new_times));
-      SeriesComparison s;
-      s.benchmark = b.id;
-      s.edition = edition;
-      s.old_median = c.older.series.back().summary.median;
-      s.new_median = c.newer.series.back().summary.median;
-      s.ratio = s.new_median / s.old_median;
-      s.old_estimate = s.old_median;
-      s.new_estimate = s.new_median;
-      s.ci_low = s.ratio * 0.99;
-      s.ci_high = s.ratio * 1.01;
-      s.p_value = factor == 1.0 ? 0.5 : 1e-6;
-      s.p_adjusted = std::min(1.0, 12 * s.p_value);
-      s.verdict = factor < 1   ? Verdict::kFaster
-                  : factor > 1 ? Verdict::kSlower
-                               : Verdict::kNoDifference;
-      c.series.push_back(s);
-    }
-  }
-  c.geomean = Geomean{0.985, 0.98, 0.99};
-  return c;
-}
 
 TEST(ComparisonExports, VerdictNames) {
   EXPECT_STREQ(verdict_name(Verdict::kFaster), "faster");
@@ -240,58 +181,6 @@ TEST(ComparisonExports, MarkdownShowsContextsTableAndDrift) {
     if (line.empty() || line[0] != '|') continue;
     EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 8) << line;
   }
-}
-
-TEST(ComparisonExports, SvgIsWellFormedWithEveryRowAndNoCollision) {
-  Comparison c = sample_comparison();
-  for (bool one_session : {true, false}) {
-    c.one_session = one_session;
-    const std::string svg = comparison_to_svg(c);
-    std::string why;
-    int elements = 0;
-    EXPECT_TRUE(well_formed_xml(svg, why, elements)) << why;
-    EXPECT_EQ(text_collision(svg), "");
-    auto count = [&](const std::string& what) {
-      std::size_t n = 0;
-      for (std::size_t p = svg.find(what); p != std::string::npos; p = svg.find(what, p + 1)) ++n;
-      return n;
-    };
-    EXPECT_EQ(count("<circle "), 12u);  // one ratio mark per series
-    EXPECT_EQ(count(">faster</text>"), 2u);
-    EXPECT_EQ(count(">slower</text>"), 2u);
-    EXPECT_EQ(count(">no difference</text>"), 8u);
-    EXPECT_NE(svg.find(">geometric mean</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">0.985 [0.980, 0.990]</text>"), std::string::npos);
-    EXPECT_EQ(svg.find("Two sessions") != std::string::npos, !one_session);
-  }
-}
-
-TEST(ComparisonExports, SvgCopesWithWideIntervalsLongContextsAndSummariesAlone) {
-  Comparison c = sample_comparison();
-  c.series[3].ci_low = 0.05;
-  c.series[3].ci_high = 40;
-  c.older.context.compiler = std::string(500, 'x') + "\x1b[2J";
-  c.older.series[5].times.clear();  // read back from a summary alone
-  c.method =
-      "alternated: the two builds' blocks adjacent, in random order, both on one free CPU "
-      "per round; 40 pairs of blocks per series, fresh processes each";
-  const std::string svg = comparison_to_svg(c);
-  std::string why;
-  int elements = 0;
-  EXPECT_TRUE(well_formed_xml(svg, why, elements)) << why;
-  EXPECT_EQ(text_collision(svg), "");
-  EXPECT_EQ(svg.find('\x1b'), std::string::npos);
-  // Nothing of the heading is cut: the method and the whole compiler name
-  // are there, wrapped.
-  EXPECT_EQ(svg.find("…"), std::string::npos);
-  std::string heading;
-  for (const TextBox& box : text_boxes(svg)) {
-    if (box.text == "series") break;
-    heading += box.text;
-  }
-  EXPECT_NE(heading.find("fresh processes each"), std::string::npos) << heading;
-  // A word wider than a line starts a line of its own.
-  EXPECT_NE(heading.find("old:" + std::string(500, 'x')), std::string::npos) << heading;
 }
 
 }  // namespace

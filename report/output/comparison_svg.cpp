@@ -3,14 +3,16 @@
 // text, the verdict, and the runs of both builds divided by the old
 // median), then the geometric mean and a legend.  Both plots have
 // logarithmic axes, so that 0.5 and 2 lie equally far from 1.
+#include "report/output/comparison_svg.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 
-#include "report/output/builds_output.h"
-#include "report/output/comparison_exports.h"
 #include "report/output/svg.h"
+#include "report/output/texts.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {
@@ -124,14 +126,18 @@ std::vector<double> relative_runs(const Series* s, double old_median) {
 
 }  // namespace
 
-std::string comparison_to_svg(const Comparison& c) {
-  // The title, the method, both builds with their machine state and, for
-  // two sessions, the drift warning: each wrapped to the width, never cut.
-  struct Line {
-    std::string text, extra;
-  };
+namespace {
+
+// A line of a chart's head, with its attributes.
+struct HeadLine {
+  std::string text, extra;
+};
+
+// The title, the method, both builds with their machine state and, for
+// two sessions, the drift warning: each wrapped to the width, never cut.
+std::vector<HeadLine> comparison_head(const Comparison& c) {
   const double text_room = kWidth - 2 * kMargin;
-  std::vector<Line> head;
+  std::vector<HeadLine> head;
   auto add = [&](const std::string& text, double font, const std::string& extra) {
     for (std::string& l : wrapped(text, text_room, font)) head.push_back({std::move(l), extra});
   };
@@ -148,24 +154,12 @@ std::string comparison_to_svg(const Comparison& c) {
         "in one).",
         kFont, " fill=\"#a04000\"");
   }
-  const double last_head_y = kHeadY + kHeadLine * static_cast<double>(head.size() - 1);
+  return head;
+}
 
-  const std::size_t rows = c.series.size() + (c.geomean ? 1 : 0);
-  const double header_y = last_head_y + 29;  // baseline of the column titles
-  const double ticks_y = header_y + 16;
-  const double first_row = ticks_y + 10 + kRowHeight / 2;  // centre of the first row
-  const double rows_bottom = first_row - kRowHeight / 2 + kRowHeight * static_cast<double>(rows);
-  const double legend_y = rows_bottom + 24;
-  const double height = legend_y + kMargin;
-
-  std::vector<double> bounds;
-  for (const SeriesComparison& s : c.series)
-    bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
-  if (c.geomean) bounds.insert(bounds.end(), {c.geomean->ci_low, c.geomean->ci_high});
-  const LogAxis forest = log_axis(bounds, 0.02, kForestLeft, kForestRight);
-
-  // The runs' axis spans the middle 98 % of all runs, so that a few
-  // preempted runs do not squeeze the rest into a corner.
+// The runs' axis spans the middle 98 % of all runs, so that a few
+// preempted runs do not squeeze the rest into a corner.
+LogAxis runs_axis(const Comparison& c) {
   std::vector<double> all_runs;
   for (const SeriesComparison& s : c.series) {
     for (const Report* side : {&c.older, &c.newer}) {
@@ -175,19 +169,13 @@ std::string comparison_to_svg(const Comparison& c) {
   }
   std::vector<double> run_bounds;
   if (!all_runs.empty()) run_bounds = {quantile(all_runs, 0.01), quantile(all_runs, 0.99)};
-  const LogAxis runs = log_axis(run_bounds, 0.05, kRunsLeft, kRunsRight);
+  return log_axis(run_bounds, 0.05, kRunsLeft, kRunsRight);
+}
 
-  const std::string w = num(kWidth), h = num(height);
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
-  out += "<title>zembench-report: comparison of two builds, new / old</title>\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  for (std::size_t l = 0; l < head.size(); ++l)
-    out += text_element(kMargin, kHeadY + kHeadLine * static_cast<double>(l), head[l].text,
-                        head[l].extra);
-
-  // Column titles and the two axes' ticks, with grid lines through the rows.
+// Column titles and the two axes' ticks, with grid lines through the rows.
+std::string comparison_columns(const LogAxis& forest, const LogAxis& runs, double header_y,
+                               double ticks_y, double rows_bottom) {
+  std::string out;
   out += text_element(kLabelX, header_y, "series", " font-weight=\"bold\"");
   out += text_element((kForestLeft + kForestRight) / 2, header_y, "new / old, 95 % interval",
                       " font-weight=\"bold\" text-anchor=\"middle\"");
@@ -205,73 +193,83 @@ std::string comparison_to_svg(const Comparison& c) {
              (t == 1 ? " stroke-width=\"1.2\"" : "") + "/>\n";
     }
   }
+  return out;
+}
 
-  auto forest_mark = [&](double y_mid, double ratio, double low, double high, const char* colour,
-                         bool diamond) {
-    std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y_mid) + "H" +
-                    num(forest.x(high)) + "M" + num(forest.x(low)) + " " + num(y_mid - 4) + "v8M" +
-                    num(forest.x(high)) + " " + num(y_mid - 4) + "v8\" stroke=\"" + colour +
-                    "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
-    const double x = forest.x(ratio);
-    if (diamond) {
-      m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) +
-           "L" + num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) +
-           "Z\" fill=\"" + colour + "\"/>\n";
-    } else {
-      m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour +
-           "\"/>\n";
-    }
-    return m;
-  };
-
-  for (std::size_t i = 0; i < c.series.size(); ++i) {
-    const SeriesComparison& s = c.series[i];
-    const double mid = first_row + kRowHeight * static_cast<double>(i);
-    const char* colour = verdict_colour(s.verdict);
-    if (i % 2 == 1) {
-      out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) +
-             "\" width=\"" + num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
-             "\" fill=\"#f4f4f4\"/>\n";
-    }
-    out += "<g>\n";
-    out += text_element(kLabelX, mid + 4, command_name(s.benchmark, s.edition));
-    out += forest_mark(mid, s.ratio, s.ci_low, s.ci_high, colour, false);
-    out +=
-        text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval));
-    out += text_element(kVerdictX, mid + 4, verdict_word(s.verdict),
-                        std::string(" fill=\"") + colour + "\"" +
-                            (s.verdict == Verdict::kNoDifference ? "" : " font-weight=\"bold\""));
-    // Both builds' runs: a short stroke per run, old above new, and a
-    // longer black one at each median.
-    for (const auto& [side, offset, stroke] :
-         {std::tuple{&c.older, -6.0, kOldColour}, std::tuple{&c.newer, 6.0, kNewColour}}) {
-      const Series* series = side->find(s.benchmark, s.edition);
-      const std::vector<double> r = relative_runs(series, s.old_median);
-      if (r.empty()) continue;
-      std::string d;
-      for (double v : r) d += "M" + num(runs.x(v)) + " " + num(mid + offset - 3) + "v6";
-      out += "<path d=\"" + d + "\" stroke=\"" + stroke +
-             "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
-      const double m = runs.x(series->summary.median / s.old_median);
-      out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) +
-             "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
-    }
-    out += "</g>\n";
+// A ratio on the forest plot: its interval as a bar, the ratio as a dot or,
+// for the geometric mean, a diamond.
+std::string forest_mark(const LogAxis& forest, double y_mid, double ratio, double low, double high,
+                        const char* colour, bool diamond) {
+  std::string m = "<path d=\"M" + num(forest.x(low)) + " " + num(y_mid) + "H" +
+                  num(forest.x(high)) + "M" + num(forest.x(low)) + " " + num(y_mid - 4) + "v8M" +
+                  num(forest.x(high)) + " " + num(y_mid - 4) + "v8\" stroke=\"" + colour +
+                  "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+  const double x = forest.x(ratio);
+  if (diamond) {
+    m += "<path d=\"M" + num(x - 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid - 6) + "L" +
+         num(x + 6) + " " + num(y_mid) + "L" + num(x) + " " + num(y_mid + 6) + "Z\" fill=\"" +
+         colour + "\"/>\n";
+  } else {
+    m += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y_mid) + "\" r=\"4\" fill=\"" + colour +
+         "\"/>\n";
   }
-  if (c.geomean) {
-    const Geomean& g = *c.geomean;
-    const double mid = first_row + kRowHeight * static_cast<double>(c.series.size());
-    out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(mid - kRowHeight / 2) + "\" x2=\"" +
-           num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) +
-           "\" stroke=\"#888\"/>\n";
-    out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
-    out += forest_mark(mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
-    out +=
-        text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high, g.has_interval),
-                     " font-weight=\"bold\"");
-  }
+  return m;
+}
 
-  // The legend: the verdicts' colours and the two builds' runs.
+// The row of series i, centred on mid: its name, the ratio on the forest
+// plot and as text, the verdict, and both builds' runs.
+std::string comparison_row(const Comparison& c, std::size_t i, double mid, const LogAxis& forest,
+                           const LogAxis& runs) {
+  const SeriesComparison& s = c.series[i];
+  const char* colour = verdict_colour(s.verdict);
+  std::string out;
+  if (i % 2 == 1) {
+    out += "<rect x=\"" + num(kMargin - 4) + "\" y=\"" + num(mid - kRowHeight / 2) + "\" width=\"" +
+           num(kWidth - 2 * kMargin + 8) + "\" height=\"" + num(kRowHeight) +
+           "\" fill=\"#f4f4f4\"/>\n";
+  }
+  out += "<g>\n";
+  out += text_element(kLabelX, mid + 4, command_name(s.benchmark, s.edition));
+  out += forest_mark(forest, mid, s.ratio, s.ci_low, s.ci_high, colour, false);
+  out +=
+      text_element(kRatioX, mid + 4, interval_text(s.ratio, s.ci_low, s.ci_high, s.has_interval));
+  out += text_element(kVerdictX, mid + 4, verdict_word(s.verdict),
+                      std::string(" fill=\"") + colour + "\"" +
+                          (s.verdict == Verdict::kNoDifference ? "" : " font-weight=\"bold\""));
+  // Both builds' runs: a short stroke per run, old above new, and a
+  // longer black one at each median.
+  for (const auto& [side, offset, stroke] :
+       {std::tuple{&c.older, -6.0, kOldColour}, std::tuple{&c.newer, 6.0, kNewColour}}) {
+    const Series* series = side->find(s.benchmark, s.edition);
+    const std::vector<double> r = relative_runs(series, s.old_median);
+    if (r.empty()) continue;
+    std::string d;
+    for (double v : r) d += "M" + num(runs.x(v)) + " " + num(mid + offset - 3) + "v6";
+    out +=
+        "<path d=\"" + d + "\" stroke=\"" + stroke + "\" stroke-opacity=\"0.5\" fill=\"none\"/>\n";
+    const double m = runs.x(series->summary.median / s.old_median);
+    out += "<path d=\"M" + num(m) + " " + num(mid + offset - 5) +
+           "v10\" stroke=\"#000\" stroke-width=\"2\"/>\n";
+  }
+  out += "</g>\n";
+  return out;
+}
+
+// The row of the geometric mean, centred on mid, below a rule.
+std::string geomean_row(const Geomean& g, double mid, const LogAxis& forest) {
+  std::string out;
+  out += "<line x1=\"" + num(kMargin) + "\" y1=\"" + num(mid - kRowHeight / 2) + "\" x2=\"" +
+         num(kWidth - kMargin) + "\" y2=\"" + num(mid - kRowHeight / 2) + "\" stroke=\"#888\"/>\n";
+  out += text_element(kLabelX, mid + 4, "geometric mean", " font-weight=\"bold\"");
+  out += forest_mark(forest, mid, g.ratio, g.ci_low, g.ci_high, "#000", true);
+  out += text_element(kRatioX, mid + 4, interval_text(g.ratio, g.ci_low, g.ci_high, g.has_interval),
+                      " font-weight=\"bold\"");
+  return out;
+}
+
+// The legend: the verdicts' colours and the two builds' runs.
+std::string comparison_legend(double legend_y) {
+  std::string out;
   double x = kMargin;
   auto swatch = [&](const char* colour, const std::string& label) {
     out += "<rect x=\"" + num(x) + "\" y=\"" + num(legend_y - 9) +
@@ -286,6 +284,47 @@ std::string comparison_to_svg(const Comparison& c) {
   }
   swatch(kOldColour, "runs of old");
   swatch(kNewColour, "runs of new");
+  return out;
+}
+
+}  // namespace
+
+std::string comparison_to_svg(const Comparison& c) {
+  const std::vector<HeadLine> head = comparison_head(c);
+  const double last_head_y = kHeadY + kHeadLine * static_cast<double>(head.size() - 1);
+
+  const std::size_t rows = c.series.size() + (c.geomean ? 1 : 0);
+  const double header_y = last_head_y + 29;  // baseline of the column titles
+  const double ticks_y = header_y + 16;
+  const double first_row = ticks_y + 10 + kRowHeight / 2;  // centre of the first row
+  const double rows_bottom = first_row - kRowHeight / 2 + kRowHeight * static_cast<double>(rows);
+  const double legend_y = rows_bottom + 24;
+  const double height = legend_y + kMargin;
+
+  std::vector<double> bounds;
+  for (const SeriesComparison& s : c.series)
+    bounds.insert(bounds.end(), {s.ci_low, s.ci_high, s.ratio});
+  if (c.geomean) bounds.insert(bounds.end(), {c.geomean->ci_low, c.geomean->ci_high});
+  const LogAxis forest = log_axis(bounds, 0.02, kForestLeft, kForestRight);
+  const LogAxis runs = runs_axis(c);
+
+  const std::string w = num(kWidth), h = num(height);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+  out += "<title>zembench-report: comparison of two builds, new / old</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  for (std::size_t l = 0; l < head.size(); ++l)
+    out += text_element(kMargin, kHeadY + kHeadLine * static_cast<double>(l), head[l].text,
+                        head[l].extra);
+  out += comparison_columns(forest, runs, header_y, ticks_y, rows_bottom);
+  for (std::size_t i = 0; i < c.series.size(); ++i)
+    out += comparison_row(c, i, first_row + kRowHeight * static_cast<double>(i), forest, runs);
+  if (c.geomean) {
+    out += geomean_row(*c.geomean, first_row + kRowHeight * static_cast<double>(c.series.size()),
+                       forest);
+  }
+  out += comparison_legend(legend_y);
   out += "</svg>\n";
   return out;
 }

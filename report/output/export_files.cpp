@@ -11,7 +11,7 @@
 #include <cstring>
 #include <random>
 
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report {
 namespace {

@@ -12,6 +12,7 @@
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/stats/blocks.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

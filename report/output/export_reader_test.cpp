@@ -4,6 +4,7 @@
 #include <string>
 
 #include "report/output/exports.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

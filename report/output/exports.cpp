@@ -6,6 +6,7 @@
 #include "report/output/json.h"
 #include "report/output/text_report.h"
 #include "report/stats/blocks.h"
+#include "report/stats/series_figures.h"
 
 namespace zembench::report {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

@@ -1,8 +1,8 @@
 #include "report/output/history_output.h"
 
-#include "report/output/comparison_exports.h"
+#include "report/model/utf8.h"
 #include "report/output/text_report.h"
-#include "report/stats/utf8.h"
+#include "report/output/texts.h"
 
 namespace zembench::report {
 namespace {
@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t kStep = 10, kRatio = 24, kVerdict = 16;
 
 std::string padded(std::string text, std::size_t width) {
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  const std::size_t shown = display_width(text);
   if (shown < width) text += std::string(width - shown, ' ');
   return text;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 namespace zembench::report::json {
 namespace {

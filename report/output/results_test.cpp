@@ -1,4 +1,4 @@
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "report/model/utf8.h"
 #include "report/output/text_report.h"
+#include "report/stats/series_figures.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {
@@ -124,9 +126,7 @@ TEST(TextReport, FieldsWrapAtSpacesAndCutWordsWiderThanALine) {
     EXPECT_EQ(out, c.expected) << c.what;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-      std::size_t shown = 0;
-      for (unsigned char ch : line) shown += (ch & 0xC0) != 0x80;
-      EXPECT_LE(shown, kTextWidth) << c.what << ": " << line;
+      EXPECT_LE(display_width(line), kTextWidth) << c.what << ": " << line;
     }
   }
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "report/model/utf8.h"
 #include "report/stats/blocks.h"
-#include "report/stats/utf8.h"
 
 namespace zembench::report {
 namespace {
@@ -82,9 +82,7 @@ std::string xml_escaped(const std::string& text) {
 }
 
 double text_width(const std::string& text, double font_px) {
-  std::size_t characters = 0;
-  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
-  return kCharWidthEm * font_px * static_cast<double>(characters);
+  return kCharWidthEm * font_px * static_cast<double>(display_width(text));
 }
 
 std::string fitted(const std::string& text, double width_px, double font_px) {
@@ -114,8 +112,7 @@ std::vector<std::string> wrapped(const std::string& text, double width_px, doubl
     std::string word = text.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    std::size_t characters = 0;
-    for (unsigned char c : word) characters += (c & 0xC0) != 0x80;
+    std::size_t characters = display_width(word);
     if (line_characters > 0 && line_characters + 1 + characters <= room) {
       line += ' ' + word;
       line_characters += 1 + characters;

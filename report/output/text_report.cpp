@@ -4,22 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/output/comparison_exports.h"
+#include "report/model/utf8.h"
+#include "report/output/texts.h"
 #include "report/stats/blocks.h"
+#include "report/stats/series_figures.h"
 
 namespace zembench::report {
 namespace {
 
 std::string right(const std::string& text, std::size_t width) {
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
+  const std::size_t shown = display_width(text);
   return shown >= width ? text : std::string(width - shown, ' ') + text;
-}
-
-std::size_t shown_width(const std::string& text) {
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;
-  return shown;
 }
 
 // The label column of the header: "  processor  ".
@@ -33,9 +28,9 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
           ? "  "
           : "  " + label +
                 std::string(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ');
-  const std::string indent(label.empty() ? 2 : shown_width(first), ' ');
+  const std::string indent(label.empty() ? 2 : display_width(first), ' ');
   std::string out = first;
-  std::size_t column = shown_width(first);
+  std::size_t column = display_width(first);
   std::size_t pos = 0;
   bool at_start = true;
   while (pos < text.size()) {
@@ -44,7 +39,7 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
     std::string word = text.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    if (!at_start && column + 1 + shown_width(word) > kTextWidth) {
+    if (!at_start && column + 1 + display_width(word) > kTextWidth) {
       out += "\n" + indent;
       column = indent.size();
       at_start = true;
@@ -55,13 +50,9 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
     }
     // A word wider than a whole line (a long path) is cut where the line
     // ends, after its last slash on the line when it has one there.
-    while (column + shown_width(word) > kTextWidth) {
+    while (column + display_width(word) > kTextWidth) {
       const std::size_t room = kTextWidth - column;
-      std::size_t cut = 0;  // bytes of the word that fit in room columns
-      for (std::size_t shown = 0; cut < word.size(); ++cut) {
-        const bool starts_character = (static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80;
-        if (starts_character && shown++ == room) break;
-      }
+      std::size_t cut = bytes_of_columns(word, room);
       const std::size_t slash = word.rfind('/', cut - 1);
       if (slash != std::string::npos && slash > 0) cut = slash + 1;
       out += word.substr(0, cut) + "\n" + indent;
@@ -69,7 +60,7 @@ std::string wrapped_field(const std::string& label, const std::string& text) {
       column = indent.size();
     }
     out += word;
-    column += shown_width(word);
+    column += display_width(word);
     at_start = false;
   }
   return out + "\n";

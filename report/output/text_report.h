@@ -3,8 +3,8 @@
 // build, then a table per benchmark with both editions and their ratio.
 #include <string>
 
+#include "report/model/results.h"
 #include "report/stats/blocks.h"
-#include "report/stats/results.h"
 
 namespace zembench::report {
 

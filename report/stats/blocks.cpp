@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/stats/stats.h"
+
 namespace zembench::report {
 
 std::vector<double> block_medians(const Series& s) {

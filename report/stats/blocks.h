@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "report/model/results.h"
 #include "report/stats/rank_stats.h"
-#include "report/stats/results.h"
 
 namespace zembench::report {
 

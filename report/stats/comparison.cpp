@@ -5,6 +5,7 @@
 
 #include "report/stats/blocks.h"
 #include "report/stats/rank_stats.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 namespace {

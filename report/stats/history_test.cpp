@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "report/stats/stats.h"
+
 namespace zembench::report {
 namespace {
 

@@ -3,7 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/stats/results.h"
+#include "report/model/results.h"
+#include "report/stats/stats.h"
 
 namespace zembench::report {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "report/model/utf8.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
-#include "report/stats/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/worker.h"
+#include "report/worker/protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -112,31 +112,45 @@ TEST(WorkerProtocol, LongContextFieldsAreCutAtACharacter) {
   EXPECT_EQ(c.cpu, "short");
 }
 
-TEST(WorkerProtocol, SayingsAreLabelledIndentedPrintableAndKeptOnce) {
-  WorkerSayings said;
-  said.add("the other build 'x'", "", 0);
-  EXPECT_TRUE(said.messages().empty());
-  said.add("the other build 'x'", "one\ntwo \033[2J\n", 0);
-  said.add("the other build 'x'", "one\ntwo \033[2J\n", 0);
-  said.add("this build's worker", "flood", 1234);
-  ASSERT_EQ(said.messages().size(), 2u);
-  EXPECT_EQ(said.messages()[0], "the other build 'x' said:\n  one\n  two \\x1B[2J");
-  EXPECT_EQ(said.messages()[1],
-            "this build's worker said:\n  flood\n  (and 1234 bytes more, not kept)");
-}
+struct RequestCase {
+  const char* line;
+  bool is_request;
+  RunRequest request;
+};
 
-TEST(WorkerProtocol, ABuildGivenByNameIsLookedUpOnPath) {
-  std::string error;
-  EXPECT_EQ(program_on_path("./zembench-report", "/bin", error), "./zembench-report");
-  EXPECT_EQ(program_on_path("sh", "/nonexistent:/bin", error), "/bin/sh");
-  // An entry that names no directory, or a directory of that name, is
-  // passed over.
-  EXPECT_FALSE(program_on_path("bin", "/", error));
-  EXPECT_FALSE(program_on_path("no-such-program-here", "/nonexistent:/bin", error));
-  EXPECT_NE(error.find("cannot find 'no-such-program-here' in the directories of PATH "
-                       "(/nonexistent:/bin)"),
-            std::string::npos)
-      << error;
+TEST(WorkerProtocol, RunRequestsAreReadBackAndOthersRefused) {
+  const RequestCase cases[] = {
+      {"run I 1 0 5", true, {Benchmark::kInteger, 1, 0, 5}},
+      {"run f 2 3 1000000", true, {Benchmark::kFileWriting, 2, 3, 1000000}},
+      {"run I 1 0 1000001", false, {}},
+      {"run I 3 0 5", false, {}},
+      {"run I 1 -1 5", false, {}},
+      {"run Q 1 0 5", false, {}},
+      {"run IR 1 0 5", false, {}},
+      {"run I 1 0", false, {}},
+      {"run I 1 0 5 6", false, {}},
+      {"walk I 1 0 5", false, {}},
+      {"", false, {}},
+  };
+  for (const RequestCase& c : cases) {
+    const std::optional<RunRequest> r = run_request_of_line(c.line);
+    ASSERT_EQ(r.has_value(), c.is_request) << c.line;
+    if (!r) continue;
+    EXPECT_EQ(r->benchmark, c.request.benchmark) << c.line;
+    EXPECT_EQ(r->edition, c.request.edition) << c.line;
+    EXPECT_EQ(r->warmup, c.request.warmup) << c.line;
+    EXPECT_EQ(r->runs, c.request.runs) << c.line;
+  }
+  // The request the report sends is one the worker reads back.
+  const std::optional<RunRequest> sent =
+      run_request_of_line(run_request(Benchmark::kTextOutput, 2, 1, 30));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->benchmark, Benchmark::kTextOutput);
+  EXPECT_EQ(sent->runs, 30);
+  EXPECT_TRUE(is_quit("quit"));
+  EXPECT_TRUE(is_quit(" quit "));
+  EXPECT_FALSE(is_quit("quit now"));
+  EXPECT_FALSE(is_quit("run I 1 0 5"));
 }
 
 }  // namespace

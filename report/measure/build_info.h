@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 

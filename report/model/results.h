@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "report/stats/benchmarks.h"
-#include "report/stats/stats.h"
+#include "report/model/benchmarks.h"
+#include "report/model/summary.h"
 
 namespace zembench::report {
 
@@ -89,19 +89,8 @@ struct Report {
   const Series* find(Benchmark b, int edition) const;
 };
 
-// The ratio edition 2 / edition 1 of a benchmark, when both were run.
-std::optional<Ratio> edition_ratio(const Report& report, Benchmark b);
 // The benchmarks of a report in the order first run.
 std::vector<Benchmark> benchmarks_of(const Report& report);
-
-// Warnings that make a series' figures doubtful, each a few words so that
-// a series' warnings fit one line: outliers by the median absolute
-// deviation rule, a noisy machine, a slow first run.
-inline constexpr double kOutlierShareWarning = 0.05;  // more outliers than this share
-inline constexpr double kNoiseWarning = 0.05;         // robust spread / median above this
-inline constexpr double kSlowFirstRunFactor = 1.5;    // first run this much above the median
-inline constexpr std::size_t kFewestJudgedRuns = 5;   // fewer runs: no robust judgement
-std::vector<std::string> warnings_for(const Series& s);
 
 // Times as text: the unit chosen for a value (ns, µs, ms or s so that it
 // is at least 1), and a value written in a given unit.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/stats/results.h"
+#include "report/model/results.h"
 
 namespace zembench::report {
 
@@ -15,6 +15,14 @@ namespace zembench::report {
 // byte, a truncated or overlong sequence, a surrogate, a value above
 // U+10FFFF.
 std::size_t utf8_length(std::string_view text, std::size_t at);
+
+// The columns a text takes on a terminal or in a chart, counted as its
+// characters (every byte that does not continue a UTF-8 sequence): "µs"
+// takes two.
+std::size_t display_width(std::string_view text);
+// The bytes of text that its first `columns` characters take, with the
+// continuation bytes of the last one; the whole text when it is narrower.
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns);
 
 // The text with what a terminal would act on written as visible escapes:
 // C0 controls, DEL and the C1 controls as \xNN (\u0085 style for C1,

@@ -1,7 +1,8 @@
 // The report's side of the worker protocol: starting a worker process,
 // reading its lines and its standard error, and ending it with whatever it
 // left behind.
-#include "report/worker.h"
+#include "report/worker/process.h"
+#include "report/worker/protocol.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,8 +22,8 @@
 #include <fstream>
 
 #include "report/measure/run_directory_fault.h"
-#include "report/stats/utf8.h"
-#include "report/worker_io.h"
+#include "report/model/utf8.h"
+#include "report/worker/worker_io.h"
 
 extern char** environ;
 

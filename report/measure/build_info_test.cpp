@@ -1,4 +1,4 @@
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -57,7 +57,8 @@ TEST(BuildInfo, ContextCarriesTheRunSettings) {
 
 TEST(BuildInfo, ContextNamesTheCommitAndTheBuildTime) {
   const Context c = current_context(1, std::nullopt);
-  EXPECT_TRUE(std::regex_match(c.commit, std::regex("[0-9a-f]{7,40}(\\+dirty|\\+unknown)?|unknown")))
+  EXPECT_TRUE(
+      std::regex_match(c.commit, std::regex("[0-9a-f]{7,40}(\\+dirty|\\+unknown)?|unknown")))
       << c.commit;
   EXPECT_TRUE(std::regex_match(c.built, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
       << c.built;
@@ -82,14 +83,15 @@ TEST(BuildInfo, TheStampNamesTheCommitAndMarksAModifiedTree) {
   std::filesystem::create_directory(tree);
   struct Case {
     const char* name;
-    const char* setup;  // run in the tree
+    const char* setup;   // run in the tree
     const char* commit;  // the pattern of the commit named
   };
   const Case cases[] = {
       {"no checkout", "true", "unknown"},
       {"a checkout",
        "git init -q . && echo one > file && git add file && "
-       "git -c user.name=test -c user.email=test@example.invalid -c commit.gpgsign=false commit -qm one",
+       "git -c user.name=test -c user.email=test@example.invalid -c commit.gpgsign=false commit "
+       "-qm one",
        "[0-9a-f]{12}"},
       {"a modified tree", "echo two > file", "[0-9a-f]{12}\\+dirty"},
   };
@@ -106,7 +108,8 @@ TEST(BuildInfo, TheStampNamesTheCommitAndMarksAModifiedTree) {
     text << in.rdbuf();
     std::smatch m;
     const std::string written = text.str();
-    ASSERT_TRUE(std::regex_search(written, m, std::regex("build_commit\\(\\) \\{ return \"([^\"]*)\"")))
+    ASSERT_TRUE(
+        std::regex_search(written, m, std::regex("build_commit\\(\\) \\{ return \"([^\"]*)\"")))
         << written;
     EXPECT_TRUE(std::regex_match(m[1].str(), std::regex(c.commit))) << m[1];
   }

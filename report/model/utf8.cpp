@@ -1,4 +1,4 @@
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 #include <cstdio>
 
@@ -30,6 +30,21 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   if (overlong || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
   return length;
+}
+
+std::size_t display_width(std::string_view text) {
+  std::size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  return columns;
+}
+
+std::size_t bytes_of_columns(std::string_view text, std::size_t columns) {
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < text.size(); ++at) {
+    const bool starts_character = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts_character && shown++ == columns) break;
+  }
+  return at;
 }
 
 std::string printable(std::string_view text) {
@@ -67,8 +82,8 @@ std::string printable(std::string_view text) {
 void make_printable(Context& c) {
   for (std::string* text :
        {&c.version, &c.machine, &c.cpu, &c.compiler, &c.flags, &c.build_type, &c.commit, &c.built,
-        &c.date, &c.host,
-        &c.measured, &c.machine_state.governor, &c.machine_state.boost, &c.machine_state.cpus}) {
+        &c.date, &c.host, &c.measured, &c.machine_state.governor, &c.machine_state.boost,
+        &c.machine_state.cpus}) {
     *text = printable(*text);
   }
 }

@@ -1,4 +1,4 @@
-#include "report/build_info.h"
+#include "report/measure/build_info.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/build_stamp.h"
+#include "report/stamp/build_stamp.h"
 
 // The build passes these in (report/CMakeLists.txt).
 #ifndef ZEMBENCH_REPORT_COMPILER

@@ -1,4 +1,4 @@
-#include "report/stats/utf8.h"
+#include "report/model/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,29 @@ TEST(Utf8, LengthOfWellFormedAndBrokenCharacters) {
       {"\xFF", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_length(c.text, 0), c.length) << c.text;
+}
+
+TEST(Utf8, DisplayWidthCountsCharactersAndAPrefixTakesWholeOnes) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::size_t columns;  // asked of bytes_of_columns
+    std::size_t bytes;    // what it answers
+  };
+  const Case cases[] = {
+      {"", 0, 3, 0},
+      {"plain", 5, 3, 3},
+      {"plain", 5, 9, 5},
+      {"2.50 µs", 7, 6, 7},  // "µ" is two bytes, one column
+      {"µµµ", 3, 2, 4},
+      {"µµµ", 3, 0, 0},
+      {"a€b", 3, 2, 4},  // a three-byte character kept whole
+      {"\xF0\x9F\x98\x80x"s, 2, 1, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(display_width(c.text), c.width) << c.text;
+    EXPECT_EQ(bytes_of_columns(c.text, c.columns), c.bytes) << c.text;
+  }
 }
 
 TEST(Utf8, PrintableEscapesWhatATerminalWouldActOn) {

@@ -27,8 +27,8 @@ if(git_program)
 endif()
 string(TIMESTAMP built "%Y-%m-%dT%H:%M:%SZ" UTC)
 
-set(text "// Written by report/build_stamp.cmake at each build.
-#include \"report/build_stamp.h\"
+set(text "// Written by report/stamp/build_stamp.cmake at each build.
+#include \"report/stamp/build_stamp.h\"
 
 namespace zembench::report {
 

@@ -1,4 +1,4 @@
-#include "report/stats/benchmarks.h"
+#include "report/model/benchmarks.h"
 
 #include <algorithm>
 
