@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <random>
 
 #include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
 #include "report/output/export_files.h"
 #include "report/rounds.h"
+#include "report/stats/blocks.h"
 #include "report/stats/stats.h"
 #include "report/worker/process.h"
 
@@ -30,6 +32,8 @@ struct SeriesWork {
   int runs_per_block = 0;  // from the budget; 0 with a fixed count
   Series older, newer;
   PairedBlocks pairs;
+  double seconds = 0;  // spent in this series' blocks
+  int added = 0;       // rounds added because its interval was wide
 };
 
 double median_of(std::vector<double> v) { return median(std::move(v)); }
@@ -167,10 +171,41 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
   return budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
+// The rounds added where an interval was wide, for the method line:
+// "rounds added where an interval was wider than 1 % (3 % for X and F),
+// within 15 s: T edition 1 +31", or that none were needed or none fitted.
+std::string added_text(const AgainstPlan& plan, const std::vector<SeriesWork>& work) {
+  char head[128];
+  std::snprintf(head, sizeof head,
+                "rounds added where an interval was wider than %g %% (%g %% for X and F), within "
+                "%g s",
+                100 * plan.wide_half_width,
+                100 * wide_half_width_for(Benchmark::kTextOutput, plan.wide_half_width),
+                plan.time_budget_seconds);
+  std::string list, wide;
+  for (const SeriesWork& s : work) {
+    const std::string name = command_name(s.benchmark, s.edition);
+    if (s.added > 0) list += (list.empty() ? ": " : ", ") + name + " +" + std::to_string(s.added);
+    if (still_wide(s.pairs.log_ratios, wide_half_width_for(s.benchmark, plan.wide_half_width)))
+      wide += (wide.empty() ? "" : ", ") + name;
+  }
+  if (list.empty()) list = wide.empty() ? ": none needed" : ": none fitted";
+  if (!wide.empty()) list += "; still wider: " + wide;
+  return head + list;
+}
+
 // The comparison of a session's two reports from the pairs of blocks of
 // every series, with the method line.
 Comparison comparison_of(const AgainstPlan& plan, int blocks, Report older, Report newer,
                          std::vector<SeriesWork>& work) {
+  // The method line first: it reads the pairs before they move.
+  std::string method = plan.duet
+                           ? "duet: both builds at once, each on its own CPU, runs paired"
+                           : "alternated: the two builds' blocks adjacent, in random order, both "
+                             "on one free CPU per round";
+  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
+            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
+  if (plan.time_budget_seconds > 0 && !plan.runs) method += "; " + added_text(plan, work);
   std::vector<PairedBlocks> pairs;
   for (SeriesWork& s : work) {
     s.older.summary = summarize(s.older.times);
@@ -179,17 +214,16 @@ Comparison comparison_of(const AgainstPlan& plan, int blocks, Report older, Repo
     newer.series.push_back(std::move(s.newer));
     pairs.push_back(std::move(s.pairs));
   }
-  std::string method = plan.duet
-                           ? "duet: both builds at once, each on its own CPU, runs paired"
-                           : "alternated: the two builds' blocks adjacent, in random order, both "
-                             "on one free CPU per round";
-  method += "; " + std::to_string(blocks) + (blocks == 1 ? " pair" : " pairs") +
-            " of blocks per series, fresh processes each; " + runs_text(plan, blocks, work);
   return compare_pairs(std::move(older), std::move(newer), pairs, std::move(method),
                        plan.threshold);
 }
 
 }  // namespace
+
+double wide_half_width_for(Benchmark b, double half_width) {
+  const bool system_calls = b == Benchmark::kTextOutput || b == Benchmark::kFileWriting;
+  return system_calls ? half_width * (kSystemCallsHalfWidth / kWideHalfWidth) : half_width;
+}
 
 int runs_in_block(int runs, int blocks, int round) {
   const auto total = static_cast<long long>(runs);
@@ -211,6 +245,8 @@ std::vector<std::string> test_files_in(const std::string& dir) {
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point session_start = Clock::now();  // the time budget's start
   SameLengthNames names;
   if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
   AgainstPlan plan = given;
@@ -251,10 +287,14 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   std::vector<std::size_t> order(work.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::bernoulli_distribution coin(0.5);
-  for (int round = 0; round < blocks; ++round) {
+  // One round: a fresh worker of each build, and a block of each build for
+  // each of the series given, in random order.
+  Clock::duration starting{};  // spent starting and ending the workers
+  int rounds_run = 0;
+  auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
     if (plan.stop != nullptr && *plan.stop != 0) {
       error = "interrupted";
-      return std::nullopt;
+      return false;
     }
     std::optional<int> new_cpu, old_cpu;
     if (cpus.size() >= cpus_needed) {
@@ -268,8 +308,10 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         if (std::find(used.begin(), used.end(), *c) == used.end()) used.push_back(*c);
       }
     }
+    const Clock::time_point begun = Clock::now();
     RoundWorkers w;
-    if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return std::nullopt;
+    if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return false;
+    starting += Clock::now() - begun;
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
@@ -279,21 +321,55 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         const std::optional<int> runs =
             calibrated_runs_per_block({&w.newer, &w.older}, s.benchmark, s.edition, plan.warmup,
                                       plan.budget_seconds, blocks, error);
-        if (!runs) return std::nullopt;
+        if (!runs) return false;
         s.runs_per_block = *runs;
       }
     }
     const bool measured =
-        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+        round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
           const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
+          const Clock::time_point before = Clock::now();
           const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
                                     : alternated_block(plan, w, s, runs, coin(random), error);
-          if (ok) progress.update(s.benchmark, s.edition, ++done, total);
+          s.seconds += std::chrono::duration<double>(Clock::now() - before).count();
+          if (ok) progress.update(s.benchmark, s.edition, std::min(++done, total), total);
           return ok;
         });
-    if (!measured) return std::nullopt;
-    if (!w.newer.finish(error) || !w.older.finish(error)) return std::nullopt;
+    if (!measured) return false;
+    const Clock::time_point ending = Clock::now();
+    if (!w.newer.finish(error) || !w.older.finish(error)) return false;
+    starting += Clock::now() - ending;
+    ++rounds_run;
+    return true;
+  };
+  for (int round = 0; round < blocks; ++round) {
+    if (!run_round(round, order)) return std::nullopt;
+  }
+  // Rounds added for the series whose interval is still wide, while the
+  // session's time budget allows another: a round is judged to take the
+  // workers' start and end as so far, and each wide series' pair of blocks
+  // as long as its pairs took on average.
+  int added = 0;
+  for (;;) {
+    std::vector<std::size_t> wide;
+    double round_s = std::chrono::duration<double>(starting).count() / rounds_run;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (!still_wide(work[i].pairs.log_ratios,
+                      wide_half_width_for(work[i].benchmark, plan.wide_half_width))) {
+        continue;
+      }
+      wide.push_back(i);
+      round_s += work[i].seconds / static_cast<double>(work[i].pairs.log_ratios.size());
+    }
+    const double spent = std::chrono::duration<double>(Clock::now() - session_start).count();
+    if (wide.empty() || plan.runs || spent + round_s > plan.time_budget_seconds ||
+        blocks + added >= kMostRounds) {
+      break;
+    }
+    if (!run_round(blocks + added, wide)) return std::nullopt;
+    ++added;
+    for (std::size_t i : wide) ++work[i].added;
   }
   progress.finish();
 

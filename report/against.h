@@ -29,6 +29,20 @@
 namespace zembench::report {
 
 inline constexpr int kDefaultBlocks = 40;
+// The time a session may take in all when the rounds are not fixed: after
+// the blocks asked for, rounds are added for the series whose interval is
+// still wider than kWideHalfWidth, while another round fits.
+inline constexpr double kDefaultTimeBudget = 15;
+inline constexpr double kWideHalfWidth = 0.01;  // half the interval over the ratio
+// X and F spend their time in system calls (a write request per byte, file
+// writes), whose time moves with everything else the machine does: their
+// pairs spread about twice as wide as the other kernels' here, and a 1 %
+// interval for them would take the budget the others need.
+inline constexpr double kSystemCallsHalfWidth = 0.03;
+
+// The half-width beyond which a series of benchmark b gets added rounds.
+double wide_half_width_for(Benchmark b, double half_width = kWideHalfWidth);
+inline constexpr int kMostRounds = 10000;
 
 struct AgainstPlan {
   std::string self_program;   // this build's program
@@ -45,6 +59,10 @@ struct AgainstPlan {
   double threshold = kDefaultThreshold;  // the smallest difference with a verdict, a share of 1
   // The measured time per series and build when runs is not given.
   double budget_seconds = 0.25;
+  // The whole session's time, within which rounds are added for wide
+  // intervals; 0 adds none, and nor does a fixed count of runs.
+  double time_budget_seconds = 0;
+  double wide_half_width = kWideHalfWidth;  // three times as wide for X and F
   const volatile std::sig_atomic_t* stop = nullptr;
   // Collects what the workers wrote to their standard error.
   WorkerSayings* said = nullptr;

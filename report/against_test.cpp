@@ -49,5 +49,19 @@ TEST(AgainstBlocks, BlockSizeKeepsASeriesWithinItsBudget) {
   }
 }
 
+// Rounds are added where an interval is wider than 1 %, or 3 % for the
+// two kernels of system calls.
+TEST(AgainstBlocks, WideMeansThreeTimesWiderForTextAndFiles) {
+  const std::pair<Benchmark, double> cases[] = {
+      {Benchmark::kInteger, 0.01},       {Benchmark::kReal, 0.01},
+      {Benchmark::kTrigonometric, 0.01}, {Benchmark::kPixelGraphics, 0.01},
+      {Benchmark::kTextOutput, 0.03},    {Benchmark::kFileWriting, 0.03},
+  };
+  for (const auto& [b, half_width] : cases) {
+    EXPECT_DOUBLE_EQ(wide_half_width_for(b), half_width) << static_cast<int>(b);
+    EXPECT_DOUBLE_EQ(wide_half_width_for(b, 0.02), half_width * 2) << static_cast<int>(b);
+  }
+}
+
 }  // namespace
 }  // namespace zembench::report

@@ -246,6 +246,10 @@ int compare_against(const Options& o, PreparedExports& exports) {
     }
     take_session_options(o, said, plan);
     plan.duet = o.duet;
+    // Rounds are added within the budget unless the rounds or runs were
+    // fixed on the command line.
+    plan.time_budget_seconds =
+        o.time_budget_seconds.value_or(o.blocks || o.runs ? 0 : kDefaultTimeBudget);
     comparison = run_against(plan, progress, error);
     if (comparison) return Measured::kDone;
     // The error may quote what another program sent.

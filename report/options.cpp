@@ -26,6 +26,7 @@ enum LongOnly {
   kFailIfSlower,
   kBaseline,
   kHistory,
+  kTimeBudget,
 };
 
 constexpr option kLongOptions[] = {
@@ -47,6 +48,7 @@ constexpr option kLongOptions[] = {
     {"fail-if-slower", required_argument, nullptr, kFailIfSlower},
     {"baseline", required_argument, nullptr, kBaseline},
     {"history", required_argument, nullptr, kHistory},
+    {"time-budget", required_argument, nullptr, kTimeBudget},
     {"worker", required_argument, nullptr, kWorker},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -228,6 +230,18 @@ bool take_option(int c, const std::string& name, const std::string& value, Optio
       (c == kThreshold ? o.threshold_percent : o.fail_if_slower_percent) = *v;
       break;
     }
+    case kTimeBudget: {
+      std::optional<double> v = percentage(value, kMostTimeBudget);
+      if (!v) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", kMostTimeBudget);
+        return refuse("option '--time-budget' wants seconds from 0 to " + std::string(limit) +
+                      ", not '" + value + "'");
+      }
+      o.time_budget_seconds = *v;
+      note_run_option();
+      break;
+    }
     case kWorker: {
       std::optional<int> n = whole_number(value, 0, 1 << 30);
       if (!n) return refuse("option '--worker' wants a protocol version, not '" + value + "'");
@@ -289,6 +303,13 @@ std::optional<std::string> refused_combination(const Options& o, const OptionsSe
                   "' needs '--against' or '--compare'");
   }
   if (!o.against && o.duet) return refuse("option '--duet' needs '--against'");
+  if (o.time_budget_seconds && (!o.against || !o.more_against.empty())) {
+    return refuse("option '--time-budget' needs '--against', given once");
+  }
+  if (o.time_budget_seconds && o.runs) {
+    return refuse("option '--time-budget' adds rounds where an interval is wide; '--runs' fixes "
+                  "the runs: give one of them");
+  }
   if (o.duet && !o.more_against.empty()) {
     return refuse(
         "option '--duet' runs two builds at once and pairs their runs; with several '--against' "
@@ -407,6 +428,11 @@ Options:
       --blocks N       processes per series, each measuring one block of its
                        runs, 1 to 10000 (default 40); with --against pairs of
                        blocks per series (a verdict needs at least 10)
+      --time-budget SECONDS
+                       with --against: after the blocks, add rounds for the
+                       series whose interval is wider than 1 % (3 % for X
+                       and F) while the whole session stays within SECONDS,
+                       0 to 3600 (default 15 without --blocks, else 0)
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given

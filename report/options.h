@@ -29,6 +29,9 @@ struct Options {
   std::optional<std::string> baseline;
   bool duet = false;
   std::optional<int> blocks;  // pairs of blocks per series with --against
+  // The whole session's time within which --against adds rounds where an
+  // interval is wide.
+  std::optional<double> time_budget_seconds;
   // The smallest difference called faster or slower, in percent.
   std::optional<double> threshold_percent;
   // End with status 1 when a series is called slower by more than this
@@ -47,6 +50,7 @@ inline constexpr int kMostBlocks = 10000;
 inline constexpr std::size_t kMostAgainst = 9;
 inline constexpr double kMostThresholdPercent = 100;
 inline constexpr double kMostFailPercent = 1000;
+inline constexpr double kMostTimeBudget = 3600;
 
 // Parses the arguments after the program name.  On an error the answer is
 // empty and error holds a message for standard error.

@@ -67,6 +67,21 @@ TEST(Options, ThresholdAndGateTakePercentages) {
   }
 }
 
+TEST(Options, TimeBudgetTakesSeconds) {
+  const std::pair<std::vector<std::string>, std::optional<double>> cases[] = {
+      {{"--against", "x"}, std::nullopt},
+      {{"--against", "x", "--time-budget", "0"}, 0.0},
+      {{"--against", "x", "--time-budget=30", "--blocks", "80"}, 30.0},
+      {{"--against", "x", "--duet", "--time-budget", "2.5"}, 2.5},
+  };
+  for (const auto& [args, budget] : cases) {
+    std::string error;
+    const std::optional<Options> o = parse(args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->time_budget_seconds, budget);
+  }
+}
+
 TEST(Options, ShortFormsAbbreviationsAndTheEndOfOptions) {
   std::string error;
   std::optional<Options> o = parse({"-r", "9", "-w0", "--ker=IR", "--exp", "x"}, error);
@@ -168,6 +183,12 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--against", "x", "--fail-if-slower", "1001"},
        "option '--fail-if-slower' wants a percentage from 0 to 1000, not '1001'"},
       {{"--against", "x", "--fail-if-slower", "5%"}, "not '5%'"},
+      {{"--time-budget", "15"}, "option '--time-budget' needs '--against', given once"},
+      {{"--against", "x", "--against", "y", "--time-budget", "15"}, "given once"},
+      {{"--against", "x", "--time-budget", "15", "--runs", "50"}, "'--runs' fixes the runs"},
+      {{"--against", "x", "--time-budget", "3601"},
+       "option '--time-budget' wants seconds from 0 to 3600, not '3601'"},
+      {{"--against", "x", "--time-budget", "-1"}, "not '-1'"},
   };
   for (const BadLine& c : cases) {
     std::string error;

@@ -34,6 +34,8 @@ summarise() {
     NR == 1 || $1 == "geomean" { if ($1 == "geomean") g = sprintf("%.3f [%.3f, %.3f]", $6, $7, $8); next }
     {
       n++; verdict[$10]++
+      # "faster, within threshold" is quoted in the CSV, and its comma splits it.
+      if ($10 ~ /^"(faster|slower)$/) within++
       if ($7 > 1 || $8 < 1) miss++
       half = 50 * ($8 - $7) / $6
       widths = widths sprintf(" %s%s:%.2f", $1, $2, half)
@@ -41,8 +43,8 @@ summarise() {
       if ($10 == "faster" || $10 == "slower") called = called " " $1 $2
     }
     END {
-      printf "%-22s %5.1f s  faster %d slower %d drift? %d same %d  miss 1: %d  widest %.2f %%  geomean %s\n",
-             label, seconds, verdict["faster"], verdict["slower"], verdict["drift?"],
+      printf "%-22s %5.1f s  faster %d slower %d within %d drift? %d same %d  miss 1: %d  widest %.2f %%  geomean %s\n",
+             label, seconds, verdict["faster"], verdict["slower"], within, verdict["drift?"],
              verdict["no difference"], miss, widest, g
       printf "%22s half-widths %%:%s\n", "", widths
       if (called != "") printf "%22s called:%s\n", "", called

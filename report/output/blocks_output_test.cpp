@@ -9,6 +9,7 @@
 #include "report/model/utf8.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
+#include "report/output/svg.h"
 #include "report/output/text_report.h"
 #include "report/stats/blocks.h"
 #include "report/stats/series_test_support.h"
@@ -50,6 +51,12 @@ std::vector<std::string> lines(const std::string& text) {
   std::stringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 std::size_t columns(const std::string& line) { return display_width(line); }
@@ -102,6 +109,22 @@ TEST(BlockedReport, AWideFigureStaysApartFromItsNeighbours) {
                       "       3\n"),
             std::string::npos)
       << text;
+}
+
+// The chart draws every process's median as a dot, and a series at two
+// speeds with a line across its bar at each, titled with both speeds and
+// the share of slow processes; a series at one speed gets no such line.
+TEST(BlockedReport, ChartDrawsTheProcessesAndTwoSpeeds) {
+  const std::string svg = to_svg(blocked_report());
+  EXPECT_EQ(count_of(svg, "<circle "), 40u + 40u + 7u + 7u);
+  const std::string title =
+      "<title>T edition 1: two speeds, 262.262 and 375.375 µs, 10 of 40 processes slow</title>";
+  EXPECT_EQ(count_of(svg, title), 3u) << svg;
+  // Edition 2 follows edition 1 process by process: two speeds too, each
+  // with its lines and its caption; R has one speed.
+  EXPECT_EQ(count_of(svg, "two speeds"), 8u) << svg;
+  EXPECT_EQ(count_of(svg, ">two speeds<title>"), 2u) << svg;
+  EXPECT_EQ(count_of(svg, "R edition 1: two"), 0u) << svg;
 }
 
 TEST(BlockedReport, JsonHoldsTheBlocksTheirSpeedsAndTheRatiosInterval) {

@@ -1,6 +1,7 @@
 #include "report/output/compare.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "report/model/utf8.h"
@@ -121,12 +122,18 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
                                         printable(oc.cpu) + ", " + printable(nc.cpu) + ")");
   }
   out += "\n" + comparison_table(c, "old", "new", "new/old [95 % CI]");
-  std::size_t units = 0;
-  for (const SeriesComparison& s : c.series) units = std::max(units, s.units);
+  std::size_t units = 0, fewest = SIZE_MAX;
+  for (const SeriesComparison& s : c.series) {
+    units = std::max(units, s.units);
+    fewest = std::min(fewest, s.units);
+  }
   out += "\n";
   std::string note = "A ratio below 1 means the new build is faster.  ";
   if (c.one_session) {
-    note += "The ratio is the median of the ratios of " + std::to_string(units) +
+    // Rounds added where an interval was wide give series different counts.
+    const std::string count = fewest < units ? std::to_string(fewest) + " to " + std::to_string(units)
+                                             : std::to_string(units);
+    note += "The ratio is the median of the ratios of " + count +
             (units == 1 ? " pair" : " pairs") +
             " of blocks per series, with its binomial interval; p is the sign test's.";
   } else {

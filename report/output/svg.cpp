@@ -143,9 +143,10 @@ namespace {
 Summary figures_of(const Series& s) { return s.blocks.empty() ? s.summary : process_summary(s); }
 
 // Each process's median as a dot on the bar, and where the processes fall
-// into two speeds, a line across the bar at each, named in its title.
+// into two speeds, a line across the bar at each, named in its title, and
+// "two speeds" in the line's colour under the bar at caption_y.
 template <typename YOf>
-std::string process_marks(const Series& s, double x, const YOf& y_of) {
+std::string process_marks(const Series& s, double x, double caption_y, const YOf& y_of) {
   std::string out;
   const double mid = x + kBarWidth / 2.0;
   for (const Block& b : s.blocks) {
@@ -164,6 +165,9 @@ std::string process_marks(const Series& s, double x, const YOf& y_of) {
              "\" stroke=\"#c08a20\" stroke-width=\"2\"><title>" + xml_escaped(what) +
              "</title></line>\n";
     }
+    out += "<text x=\"" + px(mid) + "\" y=\"" + px(caption_y) +
+           "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#a07010\">two speeds<title>" +
+           xml_escaped(what) + "</title></text>\n";
   }
   return out;
 }
@@ -301,7 +305,7 @@ std::string to_svg(const Report& report) {
       out += "<path d=\"M" + px(mid) + " " + px(y_of(m.q1)) + "V" + px(y_of(m.q3)) + "M" +
              px(mid - 8) + " " + px(y_of(m.q1)) + "h16M" + px(mid - 8) + " " + px(y_of(m.q3)) +
              "h16\" stroke=\"black\" fill=\"none\"/>\n";
-      if (!s->blocks.empty()) out += process_marks(*s, x, y_of);
+      if (!s->blocks.empty()) out += process_marks(*s, x, plot_bottom + 42, y_of);
       out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 14) +
              "\" text-anchor=\"middle\">edition " + std::to_string(edition) + "</text>\n";
       out += "<text x=\"" + px(mid) + "\" y=\"" + px(plot_bottom + 28) +

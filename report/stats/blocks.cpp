@@ -48,6 +48,13 @@ std::optional<PairedRatio> paired_ratio(const Series& a, const Series& b) {
   return r;
 }
 
+bool still_wide(std::span<const double> log_ratios, double half_width) {
+  if (log_ratios.empty()) return true;
+  const Estimate e = median_interval(log_ratios);
+  if (!e.reached) return true;
+  return (std::exp(e.high) - std::exp(e.low)) / 2 > half_width * std::exp(e.value);
+}
+
 std::optional<TwoSpeeds> two_speeds(std::span<const double> process_medians) {
   const std::size_t n = process_medians.size();
   if (n < kFewestForSpeeds) return std::nullopt;

@@ -37,6 +37,11 @@ struct PairedRatio {
 };
 std::optional<PairedRatio> paired_ratio(const Series& a, const Series& b);
 
+// Whether the ratio of a series' pairs of blocks, the median of their log
+// ratios, has an interval whose half-width is more than half_width of the
+// ratio, or none at all.
+bool still_wide(std::span<const double> log_ratios, double half_width);
+
 // Two speeds among the processes: the medians sorted, cut at their widest
 // gap (on the log scale), each side at least kFewestOnASide processes and
 // a tenth of them, the gap at least kSpeedGapFactor times the wider side's

@@ -220,5 +220,55 @@ TEST(Blocks, TheReferenceWorkloadPutsTwoSessionsOnOneScale) {
   EXPECT_NEAR(unscaled.series[0].ratio, 1.1, 1e-9);
 }
 
+// A series is wide when its median's interval spans more than the
+// half-width asked for, or when the pairs are too few for an interval.
+TEST(Blocks, AnIntervalIsWideBeyondItsHalfWidth) {
+  // 40 pairs of a fixed spread: the binomial interval of their median lies
+  // between the 14th and the 27th of them.
+  auto spread = [](double step) {
+    std::vector<double> v;
+    for (int i = 0; i < 40; ++i) v.push_back(step * (i - 19.5));
+    return v;
+  };
+  // The 14th and 27th are at -6.5 and +6.5 steps: a half-width of about
+  // 6.5 steps.
+  struct Case {
+    std::vector<double> logs;
+    double half_width;
+    bool wide;
+  };
+  const Case cases[] = {
+      {spread(1e-3), 0.01, false},  // 0.65 %
+      {spread(2e-3), 0.01, true},   // 1.3 %
+      {spread(2e-3), 0.015, false},
+      {{0.0, 0.001, -0.001, 0.0, 0.002}, 0.5, true},  // too few for 95 %
+      {{}, 0.01, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(still_wide(c.logs, c.half_width), c.wide) << c.logs.size() << " " << c.half_width;
+  }
+}
+
+// A two-speed mixture: pairs whose processes drew different speeds lie
+// far out on either side.  With three pairs in eight out on each side the
+// median's interval of 40 pairs reaches into them; 400 pairs bring it back
+// within the spread of the pairs alike.
+TEST(Blocks, MorePairsNarrowAMixturesInterval) {
+  auto pairs = [](int n) {
+    std::vector<double> v;
+    const double gap = std::log(1.4);
+    for (int i = 0; i < n; ++i) {
+      const double noise = 1e-3 * ((i * 13) % 17 - 8);
+      // Of eight pairs: two alike, three with the new side slow, three with
+      // the old side slow.
+      const int k = i % 8;
+      v.push_back(noise + (k == 0 || k == 4 ? 0 : k < 4 ? gap : -gap));
+    }
+    return v;
+  };
+  EXPECT_TRUE(still_wide(pairs(40), 0.01));
+  EXPECT_FALSE(still_wide(pairs(400), 0.01));
+}
+
 }  // namespace
 }  // namespace zembench::report

@@ -160,6 +160,11 @@ Comparison compare_pairs(Report older, Report newer, const std::vector<PairedBlo
   }
   decide(c);
   if (estimates.empty()) return c;
+  // Rounds added for some series only are left out of the geometric mean,
+  // which needs every series in each of its rounds.
+  std::size_t common = rounds.front().size();
+  for (const std::vector<double>& r : rounds) common = std::min(common, r.size());
+  for (std::vector<double>& r : rounds) r.resize(common);
   c.geomean = geomean_by_rounds(rounds);
   c.geomean_by_rounds = c.geomean.has_value();
   if (!c.geomean) c.geomean = independent_geomean(estimates);

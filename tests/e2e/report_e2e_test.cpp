@@ -515,6 +515,42 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
   }
 }
 
+// "--time-budget" adds rounds to a series whose interval is still wider
+// than 1 % (3 % for X and F) after the blocks asked for, and the method
+// line and the note say how many; 0 adds none.
+TEST_F(ReportE2e, AgainstAddsRoundsWhereAnIntervalIsWide) {
+  for (const char* budget : {"0", "4"}) {
+    RunOptions options;
+    options.argv = {program_,   "--against",     program_, "--kernels", "I",
+                    "--edition", "1",            "--blocks", "6",       "--time-budget",
+                    budget};
+    options.cwd = scratch_.path();
+    options.env["TMPDIR"] = scratch_.path().string();
+    options.timeout = kRunTimeout;
+    const RunResult r = run_program(options);
+    ASSERT_TRUE(r.exited) << budget;
+    ASSERT_EQ(r.exit_status, 0) << budget << "\n" << r.err;
+    const std::string text = unwrapped(r.out);
+    std::smatch added;
+    const bool any = std::regex_search(
+        text, added,
+        std::regex("rounds added where an interval was wider than 1 % \\(3 % for X and F\\), "
+                   "within 4 s: "
+                   "(none needed|none fitted|I edition 1 \\+([0-9]+))"));
+    if (std::string(budget) == "0") {
+      EXPECT_EQ(text.find("rounds added"), std::string::npos) << r.out;
+      EXPECT_NE(text.find("of 6 pairs of blocks per series"), std::string::npos) << r.out;
+      continue;
+    }
+    ASSERT_TRUE(any) << r.out;
+    const int pairs = 6 + (added[2].matched ? std::stoi(added[2].str()) : 0);
+    EXPECT_NE(text.find("of " + std::to_string(pairs) + " pairs of blocks per series"),
+              std::string::npos)
+        << r.out;
+    expect_lines_fit(r.out);
+  }
+}
+
 // "--runs N" is what each build runs per series, over all its blocks; with
 // fewer runs than blocks there are as many blocks as runs, and the method
 // line says so.
