@@ -1,6 +1,7 @@
 #include "platform/host/curses_presenter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/display.h"
@@ -23,14 +24,40 @@ constexpr int kMinimumLines = kTextRows - 1;
 
 // Attribute bits of a text cell: foreground in bits 0 to 2 with intensity in
 // bit 3, background in bits 4 to 6.  Light grey on black (7) is the
-// terminal's normal text.
-attr_t curses_attributes(std::uint8_t attribute) {
-  attr_t a = A_NORMAL;
+// terminal's normal text.  The terminal shows four looks of them: normal,
+// bold (look 1), reverse (look 2) and both.
+constexpr unsigned kBoldLook = 1;
+constexpr unsigned kReverseLook = 2;
+unsigned text_look(std::uint8_t attribute) {
   const int foreground = attribute & 0x07;
   const int background = (attribute >> 4) & 0x07;
-  if ((attribute & 0x08) != 0) a |= A_BOLD;
-  if (background != 0 && foreground == 0) a |= A_REVERSE;
+  unsigned look = 0;
+  if ((attribute & 0x08) != 0) look |= kBoldLook;
+  if (background != 0 && foreground == 0) look |= kReverseLook;
+  return look;
+}
+attr_t look_attributes(unsigned look) {
+  attr_t a = A_NORMAL;
+  if ((look & kBoldLook) != 0) a |= A_BOLD;
+  if ((look & kReverseLook) != 0) a |= A_REVERSE;
   return a;
+}
+
+// The index of the first and one past the last cell in which two rows of
+// character and attribute bytes differ; first == last when they are equal.
+std::pair<std::size_t, std::size_t> changed_cells(const std::uint8_t* now,
+                                                  const std::uint8_t* before, std::size_t cells) {
+  std::size_t first = 0;
+  while (first < cells && std::memcmp(now + first * kBytesPerCell, before + first * kBytesPerCell,
+                                      kBytesPerCell) == 0) {
+    ++first;
+  }
+  std::size_t last = cells;
+  while (last > first && std::memcmp(now + (last - 1) * kBytesPerCell,
+                                     before + (last - 1) * kBytesPerCell, kBytesPerCell) == 0) {
+    --last;
+  }
+  return {first, last};
 }
 
 // Curses writes the cursor's visibility to the terminal at once.  A terminal
@@ -69,6 +96,19 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
     const wchar_t glyph[2] = {picture_glyphs_.glyph(static_cast<std::uint8_t>(dots)), 0};
     ::setcchar(&picture_cells_[static_cast<std::size_t>(dots)], glyph, A_NORMAL, 0, nullptr);
   }
+  const wchar_t blank[2] = {L' ', 0};
+  ::setcchar(&blank_cell_, blank, A_NORMAL, 0, nullptr);
+}
+
+const cchar_t& CursesPresenter::text_cell(std::uint8_t byte, std::uint8_t attribute) {
+  const unsigned look = text_look(attribute);
+  const std::size_t index = static_cast<std::size_t>(look) * 256 + byte;
+  if (!text_cells_made_[index]) {
+    const wchar_t glyph[2] = {glyphs_.glyph(byte), 0};
+    ::setcchar(&text_cells_[index], glyph, look_attributes(look), 0, nullptr);
+    text_cells_made_[index] = true;
+  }
+  return text_cells_[index];
 }
 
 CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, NowFunction now)
@@ -106,9 +146,8 @@ void CursesPresenter::after_mode_set(const VideoAdapter& adapter) {
     hold_end_ns_ = picture_shown_ns_ + picture_hold_ns_;
   }
   picture_shown_ = false;
-  // The mode set clears the screen: the window is erased, and curses sends
-  // the terminal what differs from its last frame.
-  erase_first_ = true;
+  // The mode set clears the screen: the next frame overwrites what differs
+  // from the last.
   changed();
 }
 
@@ -154,36 +193,115 @@ void CursesPresenter::redraw() {
 
 void CursesPresenter::draw() {
   const bool picture = adapter_.graphics() || (holding_ && !held_picture_.empty());
-  // Text after a picture that went around curses: curses no longer knows
-  // what the terminal shows, and draws it whole.
-  const bool after_picture = !picture && !shown_picture_.dots.empty();
-  const bool cleared = clear_first_ || erase_first_ || after_picture;
-  if (cleared) {
-    // After a resize or a continue the terminal's contents are unknown too.
-    if (clear_first_ || after_picture) ::clearok(curscr, TRUE);
-    ::werase(stdscr);
-    clear_first_ = false;
-    erase_first_ = false;
+  if (clear_first_) {
+    // After a resize or a continue the terminal's contents are unknown:
+    // curses clears it at its next refresh and draws it whole.
+    ::clearok(curscr, TRUE);
+    erase_window(drawn_columns_, drawn_rows_);
     shown_picture_ = PictureCells{};
+    clear_first_ = false;
+    refresh_due_ = true;
   }
   if (picture) {
-    draw_picture(adapter_.graphics() ? adapter_.segment(kVideoSegment) : held_picture_, cleared);
+    if (shown_picture_.dots.empty()) blank_text_for_picture();
+    draw_picture(adapter_.graphics() ? adapter_.segment(kVideoSegment) : held_picture_);
     return;
   }
-  draw_text();
+  if (!shown_picture_.dots.empty()) leave_picture();
+  // Nothing is refreshed that is unchanged: curses would compare the whole
+  // screen to find that out.
+  if (!draw_text() && !refresh_due_) return;
+  refresh_due_ = false;
   // A terminal that takes no output holds the refresh in its write; an
   // ending signal must still end the program then.
   const SignalWait waiting;
   ::wrefresh(stdscr);
 }
 
-void CursesPresenter::draw_text() {
+void CursesPresenter::erase_window(int columns, int rows) {
+  ::werase(stdscr);
+  drawn_columns_ = std::max(columns, 0);
+  drawn_rows_ = std::max(rows, 0);
+  drawn_text_.assign(static_cast<std::size_t>(drawn_columns_) *
+                         static_cast<std::size_t>(drawn_rows_) * kBytesPerCell,
+                     0);
+  for (std::size_t i = 0; i < drawn_text_.size(); i += kBytesPerCell) {
+    drawn_text_[i] = ' ';
+    drawn_text_[i + 1] = kNormalAttribute;
+  }
+}
+
+// The rows that hold text are overwritten by blanks in the window and in
+// curses' own record of the terminal (curscr), which marks them for the
+// next refresh; the picture's first frame clears the terminal.  So curses
+// need not compare the whole screen to send what a clear sends.
+void CursesPresenter::blank_text_for_picture() {
+  const int cursor_row = ::getcury(curscr);
+  const int cursor_column = ::getcurx(curscr);
+  const auto width = static_cast<std::size_t>(drawn_columns_);
+  row_cells_.assign(width + 1, blank_cell_);
+  for (int row = 0; row < drawn_rows_; ++row) {
+    std::uint8_t* const drawn =
+        drawn_text_.data() + static_cast<std::size_t>(row) * width * kBytesPerCell;
+    bool blank = true;
+    for (std::size_t c = 0; c < width && blank; ++c) {
+      blank = drawn[c * kBytesPerCell] == ' ' && text_look(drawn[c * kBytesPerCell + 1]) == 0;
+    }
+    if (blank) continue;
+    ::mvwadd_wchnstr(stdscr, row, 0, row_cells_.data(), drawn_columns_);
+    ::mvwadd_wchnstr(curscr, row, 0, row_cells_.data(), drawn_columns_);
+    for (std::size_t c = 0; c < width; ++c) {
+      drawn[c * kBytesPerCell] = ' ';
+      drawn[c * kBytesPerCell + 1] = kNormalAttribute;
+    }
+  }
+  const int lines = screen_.lines();
+  if (lines > 0 && !too_small_message(screen_.columns(), lines, adapter_.columns()).empty()) {
+    for (WINDOW* window : {stdscr, curscr}) {
+      ::wmove(window, lines - 1, 0);
+      ::wclrtoeol(window);
+    }
+  }
+  // Where curses has the terminal's cursor.
+  ::wmove(curscr, cursor_row, cursor_column);
+  clear_for_picture_ = true;
+}
+
+void CursesPresenter::leave_picture() {
+  std::string out = screen_.clear_sequence();
+  append_curses_cursor(out);
+  const auto width = static_cast<std::size_t>(shown_picture_.columns);
+  row_cells_.assign(width + 1, blank_cell_);
+  for (int r = 0; r < shown_picture_.rows; ++r) {
+    const std::uint8_t* const dots =
+        shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
+    std::size_t first = 0, last = width;
+    while (first < width && dots[first] == 0) ++first;
+    while (last > first && dots[last - 1] == 0) --last;
+    if (first == last) continue;
+    ::mvwadd_wchnstr(stdscr, r, static_cast<int>(first), row_cells_.data(),
+                     static_cast<int>(last - first));
+  }
+  shown_picture_ = PictureCells{};
+  const SignalWait waiting;
+  write_fully(screen_.output_fd(), out);
+}
+
+void CursesPresenter::append_curses_cursor(std::string& out) const {
+  screen_.append_cursor_address(out, std::max(::getcury(curscr), 0),
+                                std::max(::getcurx(curscr), 0));
+}
+
+// Each row of the text is compared with what the window holds, and only the
+// cells from the first to the last that changed go to curses, so that
+// curses compares only those rows with the terminal.
+bool CursesPresenter::draw_text() {
   const std::span<const std::uint8_t> page = adapter_.text_page();
   const int columns = adapter_.columns();
   const int lines = screen_.lines();
-  const int shown_columns = std::min(columns, screen_.columns());
+  const int shown_columns = std::max(std::min(columns, screen_.columns()), 0);
   const std::string message = too_small_message(screen_.columns(), lines, columns);
-  const int shown_rows = std::min(kTextRows, message.empty() ? lines : lines - 1);
+  const int shown_rows = std::max(std::min(kTextRows, message.empty() ? lines : lines - 1), 0);
   auto cell = [&](int row, int column, std::size_t byte) -> std::uint8_t {
     const std::size_t offset = (static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
                                 static_cast<std::size_t>(column)) *
@@ -198,20 +316,46 @@ void CursesPresenter::draw_text() {
   const CursorState& cursor = adapter_.cursor();
   const int first_row = first_shown_row(shown_rows, cursor.row, cursor.hidden(), last_row_has_text);
 
-  std::vector<cchar_t> row_cells(static_cast<std::size_t>(std::max(shown_columns, 0)) + 1);
+  if (shown_columns != drawn_columns_ || shown_rows != drawn_rows_) {
+    erase_window(shown_columns, shown_rows);
+  }
+  const auto width = static_cast<std::size_t>(shown_columns);
+  std::vector<std::uint8_t> row_bytes(width * kBytesPerCell);
+  row_cells_.resize(width + 1);
+  bool changed = false;
   for (int row = 0; row < shown_rows; ++row) {
-    for (int c = 0; c < shown_columns; ++c) {
-      wchar_t glyph[2] = {glyphs_.glyph(cell(first_row + row, c, 0)), 0};
-      ::setcchar(&row_cells[static_cast<std::size_t>(c)], glyph,
-                 curses_attributes(cell(first_row + row, c, 1)), 0, nullptr);
+    const std::size_t start = static_cast<std::size_t>(first_row + row) *
+                              static_cast<std::size_t>(columns) * kBytesPerCell;
+    const std::uint8_t* now = nullptr;
+    if (start + width * kBytesPerCell <= page.size()) {
+      now = page.data() + start;
+    } else {
+      for (std::size_t c = 0; c < width; ++c) {
+        for (std::size_t b = 0; b < kBytesPerCell; ++b) {
+          row_bytes[c * kBytesPerCell + b] = cell(first_row + row, static_cast<int>(c), b);
+        }
+      }
+      now = row_bytes.data();
     }
-    ::mvwadd_wchnstr(stdscr, row, 0, row_cells.data(), shown_columns);
+    std::uint8_t* const drawn =
+        drawn_text_.data() + static_cast<std::size_t>(row) * width * kBytesPerCell;
+    const auto [first, last] = changed_cells(now, drawn, width);
+    if (first == last) continue;
+    changed = true;
+    for (std::size_t c = first; c < last; ++c) {
+      row_cells_[c - first] = text_cell(now[c * kBytesPerCell], now[c * kBytesPerCell + 1]);
+    }
+    ::mvwadd_wchnstr(stdscr, row, static_cast<int>(first), row_cells_.data(),
+                     static_cast<int>(last - first));
+    std::memcpy(drawn + first * kBytesPerCell, now + first * kBytesPerCell,
+                (last - first) * kBytesPerCell);
   }
   if (!message.empty() && lines > 0) {
     ::wattron(stdscr, A_REVERSE);
     ::mvwaddnstr(stdscr, lines - 1, 0, message.c_str(), screen_.columns());
     ::wattroff(stdscr, A_REVERSE);
     ::wclrtoeol(stdscr);
+    changed = true;
   }
 
   const int cursor_row = cursor.row - first_row;
@@ -219,40 +363,53 @@ void CursesPresenter::draw_text() {
                        cursor.column < shown_columns;
   set_cursor_visibility(visible ? 1 : 0);
   if (visible) ::wmove(stdscr, cursor_row, cursor.column);
+  const int shown_row = visible ? cursor_row : -1;
+  const int shown_column = visible ? cursor.column : -1;
+  if (shown_row != refreshed_cursor_row_ || shown_column != refreshed_cursor_column_) {
+    refreshed_cursor_row_ = shown_row;
+    refreshed_cursor_column_ = shown_column;
+    changed = true;
+  }
+  return changed;
 }
 
-// The rows that changed go into the window as rows of ready characters,
-// and to the terminal as one write of the changed cells, after a clear when
-// the window was erased or the terminal's size changed.  The next text
-// frame draws the terminal whole (clearok), since curses sent none of it.
-void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer, bool cleared) {
+// The cells that changed go into the window, and to the terminal as one
+// write, with the cursor put back where curses has it.  Curses takes the
+// terminal as blank meanwhile: the first frame clears it, and so does the
+// first text frame after the picture.
+void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
   PictureCells cells = picture_cells(buffer, screen_.columns(), screen_.lines());
   std::string out;
-  if (cleared || shown_picture_.columns != cells.columns || shown_picture_.rows != cells.rows) {
-    if (!cleared) ::werase(stdscr);
+  if (clear_for_picture_) {
     out = screen_.clear_sequence();
+    clear_for_picture_ = false;
+  }
+  if (shown_picture_.columns != cells.columns || shown_picture_.rows != cells.rows) {
     shown_picture_ =
         PictureCells{cells.columns, cells.rows, std::vector<std::uint8_t>(cells.dots.size())};
   }
   const auto width = static_cast<std::size_t>(cells.columns);
   row_cells_.resize(width + 1);
   for (int r = 0; r < cells.rows; ++r) {
-    const std::size_t start = static_cast<std::size_t>(r) * width;
-    if (std::equal(cells.dots.begin() + static_cast<std::ptrdiff_t>(start),
-                   cells.dots.begin() + static_cast<std::ptrdiff_t>(start + width),
-                   shown_picture_.dots.begin() + static_cast<std::ptrdiff_t>(start))) {
-      continue;
-    }
-    for (std::size_t c = 0; c < width; ++c) row_cells_[c] = picture_cells_[cells.dots[start + c]];
-    ::mvwadd_wchnstr(stdscr, r, 0, row_cells_.data(), cells.columns);
+    const std::uint8_t* const now = cells.dots.data() + static_cast<std::size_t>(r) * width;
+    const std::uint8_t* const before =
+        shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
+    std::size_t first = 0, last = width;
+    while (first < width && now[first] == before[first]) ++first;
+    while (last > first && now[last - 1] == before[last - 1]) --last;
+    if (first == last) continue;
+    for (std::size_t c = first; c < last; ++c) row_cells_[c - first] = picture_cells_[now[c]];
+    ::mvwadd_wchnstr(stdscr, r, static_cast<int>(first), row_cells_.data(),
+                     static_cast<int>(last - first));
   }
   out += picture_update(shown_picture_, cells, picture_glyphs_,
                         [this](std::string& text, int row, int column) {
                           screen_.append_cursor_address(text, row, column);
                         });
   shown_picture_ = std::move(cells);
-  ::clearok(curscr, TRUE);
   set_cursor_visibility(0);
+  if (out.empty()) return;
+  append_curses_cursor(out);
   // The terminal may take no output; an ending signal must still end the
   // program then.
   const SignalWait waiting;

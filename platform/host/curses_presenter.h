@@ -17,6 +17,7 @@
 // latest, before the program waits for a key, after sleeping out the rest
 // of the hold.  The program never waits for the terminal while it runs.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -73,28 +74,62 @@ class CursesPresenter final : public VideoPresenter {
  private:
   void changed();
   void draw();
-  void draw_text();
-  void draw_picture(std::span<const std::uint8_t> buffer, bool cleared);
+  // Answers whether the window changed since curses last showed it.
+  bool draw_text();
+  void draw_picture(std::span<const std::uint8_t> buffer);
   void end_hold();
+  // The cell that shows a text byte with its attribute.
+  const cchar_t& text_cell(std::uint8_t byte, std::uint8_t attribute);
+  // The window erased, and its text area taken as blank at this size.
+  void erase_window(int columns, int rows);
+  // Before the first frame of a picture: the window and curses' record of
+  // the terminal blank, the terminal to be cleared by the frame.
+  void blank_text_for_picture();
+  // Before the first text frame after a picture: the terminal cleared
+  // around curses, and the picture's cells in the window overwritten by
+  // blanks, so that curses' idea of the terminal holds again.
+  void leave_picture();
+  // Puts the terminal's cursor back where curses has it, after output that
+  // went around curses.
+  void append_curses_cursor(std::string& out) const;
 
   CursesScreen& screen_;
   VideoAdapter& adapter_;
   TerminalGlyphs glyphs_;
   // The cell for each pattern of a picture's dots, made once.
   std::array<cchar_t, 256> picture_cells_{};
+  // The cells for each code page 437 byte in each of the four looks that a
+  // text attribute gives (normal, bold, reverse, both), made when first
+  // shown.
+  static constexpr std::size_t kTextLooks = 4;
+  std::array<cchar_t, 256 * kTextLooks> text_cells_{};
+  std::bitset<256 * kTextLooks> text_cells_made_;
+  cchar_t blank_cell_{};
   std::vector<cchar_t> row_cells_;
+  // The text as the window holds it: the character and attribute bytes of
+  // each shown row, so that a frame hands curses only the cells that
+  // changed since the last.  Blank after an erase; the window holds nothing
+  // else but the line that says the terminal is too small.
+  std::vector<std::uint8_t> drawn_text_;
+  int drawn_columns_ = -1;
+  int drawn_rows_ = -1;
+  // The cursor as curses last showed it (-1 while hidden), and whether the
+  // terminal needs a refresh even where no cell changed.
+  int refreshed_cursor_row_ = -1;
+  int refreshed_cursor_column_ = -1;
+  bool refresh_due_ = true;
+  bool clear_for_picture_ = false;
   PictureGlyphs picture_glyphs_ = PictureGlyphs::for_current_locale();
   // The picture goes to the terminal around curses, one write of the cells
   // that changed per frame (curses would pass each row on by itself); the
-  // window holds it too.  What both hold of it since the last clear; no
-  // cells while they hold text.
+  // window holds it too, and curses takes the terminal as blank meanwhile.
+  // What both hold of it; no cells while they hold text.
   PictureCells shown_picture_;
   NowFunction now_;
   SleepFunction sleep_;
   std::int64_t picture_hold_ns_;
   FrameThrottle throttle_;
   bool clear_first_ = true;
-  bool erase_first_ = false;
   long frames_ = 0;
   // The first frame of the present stay in mode 6, and the end of the hold
   // after it while the text screen waits.

@@ -298,6 +298,62 @@ TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
   }
 }
 
+// Mode sets in turn, each followed by what the program then stores: the
+// window holds exactly the new screen, nothing of the one before (text or
+// picture), whichever order they come in.
+TEST_F(CursesHost, EveryModeSetLeavesOnlyWhatFollowsIt) {
+  use_presenter(TerminalGlyphs::for_current_locale(), 0);
+  const std::wstring blank_row(80, L' ');
+  auto text_screen_is = [&](const std::wstring& top) {
+    std::wstring expected_top = top + std::wstring(80 - top.size(), L' ');
+    if (row_text(0, 80) != expected_top) return false;
+    for (int row = 1; row < 25; ++row) {
+      if (row_text(row, 80) != blank_row) return false;
+    }
+    return true;
+  };
+  for (int row = 0; row < 24; ++row) store_text(row, 0, "text before the mode set");
+  presenter_->present();
+
+  int10(0x00, video_mode::kText80);
+  store_text(0, 0, "after a text mode set");
+  presenter_->present();
+  EXPECT_TRUE(text_screen_is(L"after a text mode set"));
+
+  // The cells of the window that hold anything but a blank.
+  auto filled_cells = [] {
+    int filled = 0;
+    for (int row = 0; row < LINES; ++row) {
+      for (int column = 0; column < COLS; ++column) filled += cell(row, column) != L' ' ? 1 : 0;
+    }
+    return filled;
+  };
+  int10(0x00, video_mode::kGraphics640);
+  int10(0x0C, 1, 639, 199);
+  presenter_->present();
+  EXPECT_TRUE(shows_a_picture());
+  EXPECT_EQ(filled_cells(), 1) << "the one dot, nothing of the text";
+
+  int10(0x00, video_mode::kText80);
+  store_text(0, 0, "Finish");
+  presenter_->before_key_wait();
+  EXPECT_TRUE(text_screen_is(L"Finish")) << "nothing of the picture";
+
+  int10(0x00, video_mode::kGraphics640);
+  int10(0x0C, 1, 0, 0);
+  presenter_->present();
+  EXPECT_EQ(cell(0, 0), L'\u2801');
+  EXPECT_EQ(filled_cells(), 1) << "nothing of the first picture nor of the text";
+
+  int10(0x00, video_mode::kGraphics640);
+  presenter_->present();
+  EXPECT_FALSE(shows_a_picture()) << "a mode set in mode 6 clears the picture";
+
+  int10(0x00, video_mode::kText80);
+  presenter_->before_key_wait();
+  EXPECT_TRUE(text_screen_is(L""));
+}
+
 TEST_F(CursesHost, WithoutUnicodeEveryCellKeepsItsColumn) {
   use_presenter(TerminalGlyphs([](char32_t code_point) { return code_point < 0x80; }),
                 kPictureHold_ns);

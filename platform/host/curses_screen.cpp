@@ -17,6 +17,7 @@ namespace zembench {
 
 std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, const char* type,
                                                  bool take_keyboard) {
+  if (!load_curses()) return nullptr;
   struct termios modes {};
   const bool have_modes = ::tcgetattr(fileno(out), &modes) == 0;
   SCREEN* screen = ::newterm(type, out, in);
@@ -70,12 +71,14 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
 std::string CursesScreen::clear_sequence() const {
   const char* const clear = ::tigetstr("clear");
   if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return "\x1b[H\x1b[2J";
-  return clear;
+  return without_delays(clear);
 }
 
 void CursesScreen::append_cursor_address(std::string& out, int row, int column) const {
+  // The padding a description asks for ($<5> in vt100's) is for curses to
+  // send as delays; written as it stands it would show on the screen.
   const char* const address = ::tiparm(::tigetstr("cup"), row, column);
-  if (address != nullptr) out += address;
+  if (address != nullptr) out += without_delays(address);
 }
 
 CursesScreen::~CursesScreen() {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/curses/curses_wide.h"
+#include "platform/host/host_curses.h"
 
 namespace zembench {
 
@@ -51,7 +51,8 @@ class CursesScreen {
   // Where curses writes, for output that goes around it (the picture).
   int output_fd() const { return fileno(output_); }
   // The terminal's sequences that clear it (the cursor to the top-left
-  // corner) and that put the cursor at a row and column (from 0).
+  // corner) and that put the cursor at a row and column (from 0), without
+  // the description's padding.
   std::string clear_sequence() const;
   void append_cursor_address(std::string& out, int row, int column) const;
   // Asks the terminal for its size and tells curses when it changed.

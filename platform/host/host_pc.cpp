@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -124,8 +126,12 @@ void LinuxPc::start_full_screen() {
 // The terminal type from TERM, or, when the machine has no entry for it, the
 // first standard type compatible with it that the machine has; which one is
 // said once on standard error.  Nothing for a type that is known but cannot
-// place the cursor (dumb).
+// place the cursor (dumb), nor when curses cannot be loaded (said too).
 std::unique_ptr<CursesScreen> LinuxPc::open_curses(bool take_keyboard) {
+  if (!load_curses()) {
+    write_fully(kStderrFd, options_.program_name + ": " + curses_load_failure() + "\n");
+    return nullptr;
+  }
   std::unique_ptr<CursesScreen> screen = CursesScreen::open(stdout, stdin, nullptr, take_keyboard);
   if (screen) return screen;
   const char* const variable = std::getenv("TERM");
@@ -160,9 +166,12 @@ int LinuxPc::typed_row_terminal() {
 void LinuxPc::use_transcript(bool keys_from_terminal) {
   // What reaches a terminal is written in its locale's character set, so
   // that every cell keeps its column; a pipe or a file gets UTF-8.
-  const TerminalGlyphs glyphs = TerminalGlyphs::for_current_locale();
+  // The table of the glyphs the locale can show is made when a terminal
+  // first shows one, not at the start of every run through pipes.
+  auto glyphs = std::make_shared<std::optional<TerminalGlyphs>>();
   const GlyphAppender terminal_glyphs = [glyphs](std::string& out, std::uint8_t byte) {
-    glyphs.append(out, byte);
+    if (!glyphs->has_value()) glyphs->emplace(TerminalGlyphs::for_current_locale());
+    (*glyphs)->append(out, byte);
   };
   transcript_ = std::make_unique<TranscriptPresenter>(
       kStdoutFd, adapter_,

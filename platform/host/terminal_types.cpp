@@ -2,9 +2,34 @@
 
 #include <algorithm>
 
-#include "platform/curses/curses_wide.h"
+#include "platform/host/host_curses.h"
+#if ZEMBENCH_LOAD_CURSES
+namespace zembench {
+namespace {
+// The terminfo calls through the loaded library (term.h would declare them
+// over the names that stand for the loaded functions).
+using Terminal = ::term;
+Terminal*& current_terminal() { return *loaded_curses::cur_term_variable; }
+int setup_terminal(const char* type, int* status) {
+  return loaded_curses::setupterm(type, -1, status);
+}
+void set_terminal(Terminal* terminal) { loaded_curses::set_curterm(terminal); }
+void delete_terminal(Terminal* terminal) { loaded_curses::del_curterm(terminal); }
+}  // namespace
+}  // namespace zembench
+#else
 // term.h defines the capability names as macros; nothing may follow it.
 #include <term.h>
+namespace zembench {
+namespace {
+using Terminal = TERMINAL;
+Terminal*& current_terminal() { return cur_term; }
+int setup_terminal(const char* type, int* status) { return ::setupterm(type, -1, status); }
+void set_terminal(Terminal* terminal) { ::set_curterm(terminal); }
+void delete_terminal(Terminal* terminal) { ::del_curterm(terminal); }
+}  // namespace
+}  // namespace zembench
+#endif
 
 namespace zembench {
 
@@ -66,16 +91,19 @@ struct EntryFacts {
   bool places_cursor = false;
 };
 EntryFacts entry_facts(const std::string& type) {
-  TERMINAL* const before = cur_term;
-  int status = 0;
   EntryFacts facts;
-  facts.found = ::setupterm(type.c_str(), -1, &status) == OK && status == 1;
+  if (!load_curses()) return facts;
+  Terminal* const before = current_terminal();
+  int status = 0;
+  facts.found = setup_terminal(type.c_str(), &status) == OK && status == 1;
   if (facts.found) {
     const char* const placement = ::tigetstr("cup");
     facts.places_cursor = placement != nullptr && placement != reinterpret_cast<char*>(-1);
   }
-  if (cur_term != before && cur_term != nullptr) ::del_curterm(cur_term);
-  ::set_curterm(before);
+  if (current_terminal() != before && current_terminal() != nullptr) {
+    delete_terminal(current_terminal());
+  }
+  set_terminal(before);
   return facts;
 }
 

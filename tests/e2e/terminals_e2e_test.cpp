@@ -402,6 +402,126 @@ TEST_F(Terminals, AResizeDuringThePictureHoldDrawsThePictureAgain) {
   }
 }
 
+// Whether any row holds a braille pattern (U+2800 to U+28FF, E2 A0 80 to
+// E2 A3 BF in UTF-8).
+bool shows_braille(const Rows& rows) {
+  for (const std::string& row : rows) {
+    for (std::size_t i = 0; i + 2 < row.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(row[i]);
+      const auto next = static_cast<unsigned char>(row[i + 1]);
+      if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) return true;
+    }
+  }
+  return false;
+}
+
+// The text screen after G: "Finish" on top, the time and the menu below,
+// nothing of the picture anywhere, and the rows below the 25th empty.
+bool shows_the_text_after_the_picture(const Rows& r) {
+  if (!row_is(r, 0, "Finish") || !shows(r, kPromptShown) || shows_braille(r)) return false;
+  for (std::size_t i = 25; i < r.size(); ++i) {
+    if (!r[i].empty()) return false;
+  }
+  return true;
+}
+
+// The text rows of a screen with its times replaced, to compare two screens.
+Rows text_rows(const Rows& r) {
+  Rows rows(r.begin(), r.begin() + std::min<std::ptrdiff_t>(25, std::ssize(r)));
+  for (std::string& row : rows) {
+    if (row_matches(row, kTimeRow)) row = "<time>";
+  }
+  return rows;
+}
+
+// Edition 1 in a terminal larger than its screen: a picture, the text, the
+// text again after a resize, a second picture (from a text screen that the
+// text benchmark filled) and the text again.  Each text screen after a
+// picture is the same, and nothing of a picture or of the text before it
+// stays anywhere in the terminal.
+TEST_F(Terminals, PictureTextResizeAndPictureAgainLeaveNothingBehind) {
+  TmuxTerminal terminal(
+      command("ZEMBENCH_PICTURE_MS=200 " + shell_quote(zembench1()), dir_.path() / "stty"), 100,
+      30);
+  ASSERT_TRUE(terminal.started());
+  choose_the_picture(terminal);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(terminal.wait_for_screen(shows_the_text_after_the_picture, 15s)) << terminal.dump();
+  const Rows after_first = text_rows(terminal.screen());
+
+  terminal.resize(90, 28);
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [&](const Rows& r) {
+        return r.size() == 28 && shows_the_text_after_the_picture(r) && text_rows(r) == after_first;
+      },
+      5s))
+      << terminal.dump();
+
+  terminal.type("x");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return row_is(r, 8, "1234567890qwertyuiop 1000") && shows(r, kPromptShown);
+  })) << terminal.dump();
+
+  terminal.type("g");
+  terminal.send_keys({"Enter"});
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) {
+    return shows(r, "\u28ff") && !shows(r, "1234567890qwertyuiop") && !shows(r, kPromptShown);
+  })) << terminal.dump();
+  ASSERT_TRUE(terminal.wait_for_screen(
+      [&](const Rows& r) {
+        return shows_the_text_after_the_picture(r) && text_rows(r) == after_first;
+      },
+      15s))
+      << terminal.dump();
+  quit(terminal);
+}
+
+// What the dynamic loader wrote about the files it loaded (LD_DEBUG=files)
+// into the logs whose names start with `prefix`, one per process.
+std::string loader_log(const std::filesystem::path& prefix) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix.filename().string())) {
+      text += file_text(entry.path());
+    }
+  }
+  return text;
+}
+
+// Through pipes neither program maps curses; edition 1 in a terminal does,
+// where the build loads it rather than links it.
+TEST_F(Terminals, CursesIsMappedOnlyWhenATerminalIsDriven) {
+  for (const char* variable : {"ZEMBENCH1", "ZEMBENCH2"}) {
+    SCOPED_TRACE(variable);
+    const std::string program = program_from_environment(variable);
+    ASSERT_FALSE(program.empty()) << variable;
+    RunOptions options;
+    options.argv = {program};
+    options.input = "a\r";
+    options.env["LD_DEBUG"] = "files";
+    options.env["LD_DEBUG_OUTPUT"] = (dir_.path() / (std::string(variable) + "-pipes")).string();
+    const RunResult result = run_program(options);
+    ASSERT_TRUE(result.exited && result.exit_status == 0) << result.err;
+    const std::string log = loader_log(dir_.path() / (std::string(variable) + "-pipes"));
+    EXPECT_NE(log.find("libc.so.6"), std::string::npos) << "the loader wrote its log";
+    EXPECT_EQ(log.find("libncursesw"), std::string::npos) << log;
+    EXPECT_EQ(log.find("libtinfo"), std::string::npos) << log;
+  }
+
+  const std::filesystem::path prefix = dir_.path() / "terminal";
+  TmuxTerminal terminal(command("LD_DEBUG=files LD_DEBUG_OUTPUT=" + shell_quote(prefix.string()) +
+                                    " " + shell_quote(zembench1()),
+                                dir_.path() / "stty"));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for_screen([](const Rows& r) { return shows(r, kPromptShown); }))
+      << terminal.dump();
+  quit(terminal);
+  const std::string log = loader_log(prefix);
+  if (log.find("libncursesw") == std::string::npos) GTEST_SKIP() << "curses is linked in";
+  EXPECT_NE(log.find("dynamically loaded"), std::string::npos) << "loaded, not linked: " << log;
+}
+
 // The picture in a UTF-8 locale and in one without braille (LANG=C): the
 // square of braille or of "#", and blanks around it, in both editions; the
 // text cursor is hidden while the picture shows and back at the prompt.
