@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,21 +43,36 @@
 namespace zembench::report {
 namespace {
 
-// An export read back, its context made fit for the terminal.
-std::optional<Report> load_report(const std::string& name) {
+// An export read back by parse, its contexts made fit for the terminal.
+template <typename Export>
+std::optional<Export> load_export(const std::string& name,
+                                  std::optional<Export> (*parse)(std::string_view, std::string&)) {
   std::string error;
   const std::optional<std::string> text = read_export_file(name, error);
   if (!text) {
     complain(error);
     return std::nullopt;
   }
-  std::optional<Report> r = report_from_json(*text, error);
-  if (!r) {
+  std::optional<Export> read = parse(*text, error);
+  if (!read) {
     complain("'" + printable(name) + "' is not a zembench-report JSON export: " + printable(error));
-    return r;
   }
-  make_printable(r->context);
+  return read;
+}
+
+std::optional<Report> load_report(const std::string& name) {
+  std::optional<Report> r = load_export<Report>(name, report_from_json);
+  if (r) make_printable(r->context);
   return r;
+}
+
+// A saved export for a history: one report, or the builds of a session.
+std::optional<SavedExport> load_saved_export(const std::string& name) {
+  std::optional<SavedExport> saved = load_export<SavedExport>(name, saved_export_from_json);
+  if (saved) {
+    for (Report& r : saved->reports) make_printable(r.context);
+  }
+  return saved;
 }
 
 // The status after a comparison's output and exports: the exports' own
@@ -294,22 +310,56 @@ std::optional<std::size_t> baseline_of(const std::string& given,
   return std::nullopt;
 }
 
-// --history: each series across saved exports, oldest first.
-int follow_history(const Options& o) {
+// --history: each series across saved exports, oldest first.  An export of
+// a session of several builds gives every build as a step of its own, each
+// named by the file and the build's number and label.
+int follow_history(const Options& o, PreparedExports& exports) {
   std::vector<Report> reports;
-  for (const std::string& name : o.history_files) {
-    std::optional<Report> r = load_report(name);
-    if (!r) return kExitFailure;
-    reports.push_back(std::move(*r));
+  std::vector<std::size_t> sessions;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < o.history_files.size(); ++i) {
+    const std::string& name = o.history_files[i];
+    std::optional<SavedExport> saved = load_saved_export(name);
+    if (!saved) return kExitFailure;
+    for (std::size_t b = 0; b < saved->reports.size(); ++b) {
+      Report& r = saved->reports[b];
+      if (saved->labels.empty()) {
+        names.push_back(printable(name));
+      } else {
+        const bool paired = std::all_of(r.series.begin(), r.series.end(),
+                                        [](const Series& s) { return !s.blocks.empty(); });
+        if (!paired) {
+          complain("'" + printable(name) + "' holds a session of several builds without the " +
+                   "blocks of their series, which a history pairs round by round; measure the " +
+                   "builds again with this version");
+          return kExitFailure;
+        }
+        // The session calls the build that ran it "this build", which here
+        // would name the program that reads the history.
+        const std::string& label = saved->labels[b];
+        names.push_back(printable(name) + " build " + std::to_string(b + 1) + " (" +
+                        (label == "this build" ? "the build that ran it" : printable(label)) +
+                        ")");
+      }
+      reports.push_back(std::move(r));
+      sessions.push_back(i);
+    }
+  }
+  if (reports.size() < 2) {
+    complain("option '--history' wants two exports or more, oldest first, or one export of a "
+             "session of several builds");
+    std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
+    return kExitUsage;
   }
   std::string error;
-  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error);
+  std::optional<History> h = make_history(std::move(reports), threshold_of(o), error,
+                                          std::move(sessions), std::move(names));
   if (!h) {
     complain("cannot follow a history: " + error);
     return kExitFailure;
   }
-  if (!put_out(history_text(*h, o.history_files))) return kExitFailure;
-  return gated(o, h->steps.back(), 0);
+  if (!put_out(history_text(*h))) return kExitFailure;
+  return gated(o, h->steps.back(), export_history(exports, *h));
 }
 
 // --against given several times: every build in one session.
@@ -474,7 +524,7 @@ int serve(const Options& o, PreparedExports&) {
   return serve_worker(*o.worker, *o.dir);
 }
 
-int history_mode(const Options& o, PreparedExports&) { return follow_history(o); }
+int history_mode(const Options& o, PreparedExports& exports) { return follow_history(o, exports); }
 
 // The modes of the command line, the first one the options choose; those
 // that answer at once run before the exports are prepared and the ending

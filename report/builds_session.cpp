@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
 
 #include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
+#include "report/reference_work.h"
 #include "report/rounds.h"
+#include "report/stats/blocks.h"
 #include "report/stats/stats.h"
 #include "report/worker/process.h"
 
@@ -19,9 +22,14 @@ namespace {
 struct SeriesWork {
   Benchmark benchmark{};
   int edition = 1;
-  int runs_per_block = 0;  // from the budget; 0 with a fixed count
+  // Per build, from the budget and that build's own speed; empty with a
+  // fixed count.
+  std::vector<int> runs_per_block;
+  double run_s = 0;  // the baseline's run, which the reference is timed as long as
   std::vector<Series> builds;          // every build's runs
   std::vector<PairedBlocks> against;   // each build's pairs with the baseline
+  std::vector<std::vector<std::size_t>> block_runs;  // per build, per round
+  std::vector<double> references;                    // per round, shared by the builds
 };
 
 std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
@@ -31,14 +39,21 @@ std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int war
 }
 
 // One block of every build, in the order drawn, and each build's log ratio
-// of its block median to the baseline's.
-bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, SeriesWork& s, int runs,
-                     std::mt19937_64& random, std::string& error) {
+// of its block median to the baseline's.  The reference workload is timed
+// once before them on the round's CPU and stands beside every build's block,
+// so that an export of the session can be put on one scale with others.
+bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, SeriesWork& s,
+                     int round, int blocks, std::optional<int> cpu, std::mt19937_64& random,
+                     std::string& error) {
   std::vector<std::size_t> order(workers.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::shuffle(order.begin(), order.end(), random);
+  const std::optional<double> reference = time_reference(cpu, s.run_s);
+  s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
   std::vector<double> medians(workers.size(), 0.0);
   for (std::size_t b : order) {
+    const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round)
+                               : s.runs_per_block[b];
     std::optional<std::vector<double>> times = block(workers[b], s, plan.warmup, runs, error);
     if (!times) return false;
     medians[b] = median(*times);
@@ -47,11 +62,22 @@ bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, Serie
       return false;
     }
     s.builds[b].times.insert(s.builds[b].times.end(), times->begin(), times->end());
+    s.block_runs[b].push_back(times->size());
   }
   for (std::size_t b = 0; b < workers.size(); ++b) {
     if (b != plan.baseline) s.against[b].log_ratios.push_back(std::log(medians[b] / medians[plan.baseline]));
   }
   return true;
+}
+
+// Each build's share of a series' time: a session of several builds spends
+// on a series what a pair spends (plan.budget_seconds for each of two), shared
+// among its builds.  Measured here, the runs per block hardly moved the
+// intervals of the pairs' ratios, whose spread comes from block to block,
+// while a budget per build made four builds cost 2.2 to 2.5 times a pair.
+double build_budget_s(const BuildsPlan& plan) {
+  const double builds = static_cast<double>(plan.programs.size());
+  return plan.budget_seconds * std::min(1.0, 2.0 / builds);
 }
 
 std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
@@ -61,8 +87,9 @@ std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<Se
                      " of fresh processes, a block of each build per series in each; ";
   if (plan.runs) return text + std::to_string(*plan.runs) + " runs per series and build";
   std::vector<int> sizes;
-  for (const SeriesWork& s : work) sizes.push_back(s.runs_per_block);
-  return text + budgeted_blocks_text(sizes, plan.budget_seconds);
+  for (const SeriesWork& s : work)
+    sizes.insert(sizes.end(), s.runs_per_block.begin(), s.runs_per_block.end());
+  return text + budgeted_blocks_text(sizes, build_budget_s(plan));
 }
 
 }  // namespace
@@ -84,6 +111,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     s.edition = edition;
     s.builds.resize(n);
     s.against.resize(n);
+    s.block_runs.resize(n);
     for (Series& one : s.builds) one.benchmark = b, one.edition = edition;
     for (PairedBlocks& p : s.against) p.benchmark = b, p.edition = edition;
     work.push_back(std::move(s));
@@ -131,22 +159,28 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     }
     if (round == 0) {
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
-      // Without a fixed count the slowest build sets the runs per block.
-      std::vector<Worker*> all;
-      for (Worker& w : workers) all.push_back(&w);
+      // Each series and build gets the runs per block that fit its share of
+      // the budget at that build's own speed, from the median of a few runs
+      // after the warm-up: a slow build then takes no runs from the fast
+      // ones.  The pairs' ratios are of block medians, which do not depend
+      // on how many runs a block holds.  The baseline's run sets how long
+      // the reference is timed, with a fixed count too.
       for (SeriesWork& s : work) {
-        if (plan.runs) continue;
-        const std::optional<int> runs = calibrated_runs_per_block(
-            all, s.benchmark, s.edition, plan.warmup, plan.budget_seconds, blocks, error);
-        if (!runs) return std::nullopt;
-        s.runs_per_block = *runs;
+        for (std::size_t b = 0; b < n; ++b) {
+          std::optional<std::vector<double>> probe =
+              block(workers[b], s, plan.warmup, kCalibrationRuns, error);
+          if (!probe) return std::nullopt;
+          const double run_s = median(std::move(*probe));
+          if (b == plan.baseline) s.run_s = run_s;
+          if (!plan.runs)
+            s.runs_per_block.push_back(runs_per_block_for(run_s, build_budget_s(plan), blocks));
+        }
       }
     }
     const bool measured =
         round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
-          const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-          if (!blocks_of_round(plan, workers, s, runs, random, error)) return false;
+          if (!blocks_of_round(plan, workers, s, round, blocks, cpu, random, error)) return false;
           progress.update(s.benchmark, s.edition, ++done, total);
           return true;
         });
@@ -166,6 +200,12 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   for (SeriesWork& s : work) {
     for (std::size_t b = 0; b < n; ++b) {
       s.builds[b].summary = summarize(s.builds[b].times);
+      // A build's k-th block of a series is that of round k in every build.
+      std::vector<std::size_t> rounds(s.block_runs[b].size());
+      std::iota(rounds.begin(), rounds.end(), std::size_t{1});
+      s.builds[b].blocks = blocks_of(s.builds[b].times, s.block_runs[b], rounds);
+      for (std::size_t k = 0; k < s.references.size() && k < s.builds[b].blocks.size(); ++k)
+        s.builds[b].blocks[k].reference = s.references[k];
       reports[b].series.push_back(std::move(s.builds[b]));
       pairs[b].push_back(std::move(s.against[b]));
     }

@@ -32,7 +32,9 @@ struct BuildsPlan {
   int warmup = 1;           // per block
   int blocks = kDefaultBlocks;
   double threshold = kDefaultThreshold;
-  double budget_seconds = 0.25;  // per series and build when runs is not given
+  // Per series and build of a pair when runs is not given; more builds
+  // share twice this among them.
+  double budget_seconds = 0.25;
   const volatile std::sig_atomic_t* stop = nullptr;
   // Where what the workers write to their standard error is kept.
   WorkerSayings* said = nullptr;

@@ -272,11 +272,10 @@ std::optional<std::string> refused_combination(const Options& o, const OptionsSe
           "option '--history' compares saved exports; it takes no '--against' or "
           "'--compare'");
     }
-    if (o.json_file || o.csv_file || o.markdown_file || o.svg_file) {
-      return refuse("option '--history' writes its text only; it takes no export or '--svg'");
-    }
-    if (o.history_files.size() < 2) {
-      return refuse("option '--history' wants two exports or more, oldest first");
+    if (o.json_file || o.csv_file || o.markdown_file) {
+      return refuse(
+          "option '--history' writes its text and a trend chart ('--svg') only; it takes no "
+          "export");
     }
   }
   if (!o.runs_benchmarks() && !state.run_option.empty()) {
@@ -440,7 +439,8 @@ Options:
                        follow each series across saved exports in time
                        order: every export against the one before, and the
                        newest against the oldest (--fail-if-slower: the
-                       newest step)
+                       newest step); each build of an export of several
+                       builds is a step; --svg draws the trend
       --threshold PERCENT
                        with --against, --compare or --history: the smallest
                        difference called faster or slower, 0 to 100

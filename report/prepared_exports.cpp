@@ -10,6 +10,7 @@
 #include "report/output/comparison_exports.h"
 #include "report/output/comparison_svg.h"
 #include "report/output/exports.h"
+#include "report/output/history_output.h"
 #include "report/output/svg.h"
 #include "report/standard_output.h"
 #include "report/stop_signals.h"
@@ -40,7 +41,9 @@ std::optional<PreparedExports> prepare_exports(const Options& o, int& status) {
     error = "options '" + to_standard_output[0] + "' and '" + to_standard_output[1] +
             "' both write to standard output ('-'): give a file to all but one";
   }
-  if (!error.empty() || !outputs_are_apart(outputs, o.compare_files, error)) {
+  std::vector<std::string> inputs = o.compare_files;
+  inputs.insert(inputs.end(), o.history_files.begin(), o.history_files.end());
+  if (!error.empty() || !outputs_are_apart(outputs, inputs, error)) {
     complain(error);
     std::fprintf(stderr, "Try 'zembench-report --help' for more information.\n");
     status = kExitUsage;
@@ -83,7 +86,10 @@ int export_all(PreparedExports& files, const Subject& subject, std::string (*jso
   // An ending signal stops the writing before the next export; the
   // figures are out by then, so a line says which exports are missing.
   std::string unwritten;
+  // A format a subject has no writer for (nullptr) is one the options
+  // refused for it.
   auto save = [&](int index, std::optional<OutputFile>& file, std::string (*make)(const Subject&)) {
+    if (make == nullptr) return;
     std::string error;
     if (files.to_standard_output == index) {
       if (!put_export(make(subject))) status = kExitFailure;
@@ -128,6 +134,10 @@ int export_comparison(PreparedExports& files, const Comparison& c) {
 int export_builds(PreparedExports& files, const BuildsComparison& c) {
   return export_all<BuildsComparison>(files, c, builds_to_json, builds_to_csv, builds_to_markdown,
                                       builds_to_svg);
+}
+
+int export_history(PreparedExports& files, const History& h) {
+  return export_all<History>(files, h, nullptr, nullptr, nullptr, history_svg);
 }
 
 }  // namespace zembench::report

@@ -9,6 +9,7 @@
 #include "report/output/export_files.h"
 #include "report/stats/builds.h"
 #include "report/stats/comparison.h"
+#include "report/stats/history.h"
 
 namespace zembench::report {
 
@@ -27,10 +28,12 @@ struct PreparedExports {
 std::optional<PreparedExports> prepare_exports(const Options& o, int& status);
 
 // A report, a comparison of two builds or a session of several written into
-// the files prepared; answers the exit status (128 plus the signal when an
-// ending signal stopped the writing).
+// the files prepared, and a history's trend chart into the SVG file;
+// answers the exit status (128 plus the signal when an ending signal
+// stopped the writing).
 int export_report(PreparedExports& files, const Report& r);
 int export_comparison(PreparedExports& files, const Comparison& c);
 int export_builds(PreparedExports& files, const BuildsComparison& c);
+int export_history(PreparedExports& files, const History& h);
 
 }  // namespace zembench::report

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "report/output/chart_parts.h"
 #include "report/output/svg.h"
 #include "report/output/texts.h"
 #include "report/stats/stats.h"
@@ -29,87 +30,6 @@ constexpr double kHeadY = 22, kHeadLine = 17;
 constexpr const char* kOldColour = "#4878a8";
 constexpr const char* kNewColour = "#d08030";
 
-const char* verdict_colour(Verdict v) {
-  switch (v) {
-    case Verdict::kFaster: return "#2a8a3a";
-    case Verdict::kSlower: return "#c03030";
-    case Verdict::kDrift: return "#c08a20";
-    case Verdict::kFasterWithin:
-    case Verdict::kSlowerWithin:
-    case Verdict::kNoDifference: break;
-  }
-  return "#707070";
-}
-
-std::string num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  return text;
-}
-
-std::string text_element(double x, double y, const std::string& content,
-                         const std::string& extra = "") {
-  return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_escaped(content) +
-         "</text>\n";
-}
-
-// A logarithmic axis from lo to hi over [left, right].
-struct LogAxis {
-  double lo, hi, left, right;
-  double x(double v) const {
-    const double clamped = std::clamp(v, lo, hi);
-    return left + (right - left) * std::log(clamped / lo) / std::log(hi / lo);
-  }
-};
-
-// The range of a logarithmic axis around values, with 1 inside, a little
-// room at both ends and at least [1 / (1 + least), 1 + least].
-LogAxis log_axis(std::vector<double> values, double least, double left, double right) {
-  double lo = 1, hi = 1;
-  for (double v : values) {
-    if (std::isfinite(v) && v > 0) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-  }
-  lo = std::min(lo, 1 / (1 + least));
-  hi = std::max(hi, 1 + least);
-  const double pad = 0.08 * std::log(hi / lo);
-  return {lo * std::exp(-pad), hi * std::exp(pad), left, right};
-}
-
-// Tick values on a logarithmic axis, 1 always among them, the others
-// dropped when their labels would come closer than min_gap pixels.
-std::vector<double> log_ticks(const LogAxis& a, double min_gap) {
-  static constexpr double kCandidates[] = {0.01, 0.02, 0.05, 0.1,  0.2,  0.25, 0.5,  0.67, 0.8,
-                                           0.9,  0.95, 0.98, 0.99, 1.01, 1.02, 1.05, 1.1,  1.2,
-                                           1.5,  2,    4,    5,    10,   20,   50,   100};
-  std::vector<double> ticks{1};
-  // Outward from 1 on each side, so that the ticks nearest 1 are kept.
-  std::vector<double> below, above;
-  for (double t : kCandidates) (t < 1 ? below : above).push_back(t);
-  std::reverse(below.begin(), below.end());
-  for (const std::vector<double>* side : {&below, &above}) {
-    double last = a.x(1);
-    for (double t : *side) {
-      if (t <= a.lo || t >= a.hi) continue;
-      if (std::fabs(a.x(t) - last) < min_gap) continue;
-      if (std::fabs(a.x(t) - a.left) < min_gap / 2 || std::fabs(a.right - a.x(t)) < min_gap / 2)
-        continue;
-      ticks.push_back(t);
-      last = a.x(t);
-    }
-  }
-  std::sort(ticks.begin(), ticks.end());
-  return ticks;
-}
-
-std::string tick_label(double t) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%g", t);
-  return text;
-}
-
 // The times of one side divided by the old median: every run, or for a
 // series read from a summary alone its minimum, median and maximum.
 std::vector<double> relative_runs(const Series* s, double old_median) {
@@ -128,18 +48,13 @@ std::vector<double> relative_runs(const Series* s, double old_median) {
 
 namespace {
 
-// A line of a chart's head, with its attributes.
-struct HeadLine {
-  std::string text, extra;
-};
-
 // The title, the method, both builds with their machine state and, for
 // two sessions, the drift warning: each wrapped to the width, never cut.
 std::vector<HeadLine> comparison_head(const Comparison& c) {
   const double text_room = kWidth - 2 * kMargin;
   std::vector<HeadLine> head;
   auto add = [&](const std::string& text, double font, const std::string& extra) {
-    for (std::string& l : wrapped(text, text_room, font)) head.push_back({std::move(l), extra});
+    add_head_lines(head, text, text_room, font, extra);
   };
   add("Ratio new / old of the medians with its 95 % confidence interval", kTitleFont,
       " font-size=\"14\"");
@@ -350,12 +265,9 @@ const char* build_colour(std::size_t i) {
 // geometric means, on one logarithmic axis around the baseline's 1.
 std::string builds_to_svg(const BuildsComparison& c) {
   const double text_room = kWidth - 2 * kMargin;
-  struct Line {
-    std::string text, extra;
-  };
-  std::vector<Line> head;
+  std::vector<HeadLine> head;
   auto add = [&](const std::string& text, double font, const std::string& extra) {
-    for (std::string& l : wrapped(text, text_room, font)) head.push_back({std::move(l), extra});
+    add_head_lines(head, text, text_room, font, extra);
   };
   const std::string base = std::to_string(c.baseline + 1);
   add("Ratio of each build to build " + base + " with its 95 % confidence interval", kTitleFont,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "report/output/builds_output.h"
 #include "report/output/exports.h"
 #include "report/output/json.h"
 #include "report/stats/blocks.h"
@@ -29,7 +30,10 @@ struct Figures {
 
 class ExportReader {
  public:
-  explicit ExportReader(std::string_view text) : in_(text) {}
+  // With builds_allowed, the export of a session of several builds is read
+  // too, each build's report into builds().
+  ExportReader(std::string_view text, bool builds_allowed)
+      : in_(text), builds_allowed_(builds_allowed) {}
 
   std::optional<Report> read() {
     Report report;
@@ -43,7 +47,9 @@ class ExportReader {
       if (name == "schema") {
         std::optional<std::string> s = string_member(name);
         if (!s) return std::nullopt;
-        if (*s != kJsonSchema && *s != kJsonSchemaSecond && *s != kJsonSchemaFirst) {
+        if (builds_allowed_ && *s == kBuildsSchema) {
+          of_builds_ = true;
+        } else if (*s != kJsonSchema && *s != kJsonSchemaSecond && *s != kJsonSchemaFirst) {
           return fail("schema \"" + *s + "\" is not " + kJsonSchemaFirst + ", " +
                       kJsonSchemaSecond + " or " + kJsonSchema);
         }
@@ -53,6 +59,8 @@ class ExportReader {
       } else if (name == "results") {
         if (!read_results(report)) return std::nullopt;
         results = true;
+      } else if (name == "builds" && builds_allowed_) {
+        if (!read_builds()) return std::nullopt;
       } else {
         comparison = comparison || name == "comparisons";
         if (!in_.skip()) return fail();
@@ -60,6 +68,11 @@ class ExportReader {
     }
     if (!more || !in_.finish()) return fail();
     if (!schema) return fail("no \"schema\" member");
+    if (of_builds_) {
+      if (builds_.size() < 2) return fail("a session of several builds with fewer than two builds");
+      return std::move(builds_.front().second);
+    }
+    builds_.clear();
     if (!results && comparison) {
       return fail(
           "it holds a comparison of two builds, not a report; compare the exports it was made "
@@ -70,8 +83,48 @@ class ExportReader {
   }
 
   const std::string& error() const { return error_; }
+  bool of_builds() const { return of_builds_; }
+  std::vector<std::pair<std::string, Report>>& builds() { return builds_; }
 
  private:
+  // The builds of a session, each its label, context and results.
+  bool read_builds() {
+    if (!expect(Kind::kArray, "\"builds\" is not an array")) return false;
+    in_.begin_array();
+    std::optional<bool> more;
+    for (std::size_t i = 1; (more = in_.element()) && *more; ++i) {
+      const std::string here = "build " + std::to_string(i) + ": ";
+      where_ = here;
+      if (!expect(Kind::kObject, "it is not an object")) return false;
+      in_.begin_object();
+      std::pair<std::string, Report> build;
+      bool results = false;
+      std::string name;
+      std::optional<bool> inner;
+      while ((inner = in_.member(name)) && *inner) {
+        if (name == "label") {
+          std::optional<std::string> label = string_member(name);
+          if (!label) return false;
+          build.first = std::move(*label);
+        } else if (name == "context") {
+          if (!read_context(build.second.context)) return false;
+        } else if (name == "results") {
+          if (!read_results(build.second)) return false;
+          results = true;
+        } else if (!in_.skip()) {
+          return refuse();
+        }
+        where_ = here;
+      }
+      if (!inner) return refuse();
+      if (!results) return refuse("no \"results\" array");
+      builds_.push_back(std::move(build));
+    }
+    if (!more) return refuse();
+    where_.clear();
+    return true;
+  }
+
   // The reader's own error, or one of the report's, with where it is.
   std::nullopt_t fail(const std::string& why = "") {
     if (error_.empty()) error_ = where_ + (why.empty() ? in_.error() : why);
@@ -456,6 +509,9 @@ class ExportReader {
   }
 
   json::Reader in_;
+  bool builds_allowed_ = false;
+  bool of_builds_ = false;
+  std::vector<std::pair<std::string, Report>> builds_;
   std::string where_;
   std::string error_;
 };
@@ -463,10 +519,31 @@ class ExportReader {
 }  // namespace
 
 std::optional<Report> report_from_json(std::string_view text, std::string& error) {
-  ExportReader reader(text);
+  ExportReader reader(text, false);
   std::optional<Report> report = reader.read();
   if (!report) error = reader.error();
   return report;
+}
+
+std::optional<SavedExport> saved_export_from_json(std::string_view text, std::string& error) {
+  ExportReader reader(text, true);
+  std::optional<Report> report = reader.read();
+  if (!report) {
+    error = reader.error();
+    return std::nullopt;
+  }
+  SavedExport out;
+  if (!reader.of_builds()) {
+    out.reports.push_back(std::move(*report));
+    return out;
+  }
+  std::vector<std::pair<std::string, Report>>& builds = reader.builds();
+  builds.front().second = std::move(*report);
+  for (auto& [label, r] : builds) {
+    out.labels.push_back(std::move(label));
+    out.reports.push_back(std::move(r));
+  }
+  return out;
 }
 
 }  // namespace zembench::report

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -208,7 +210,8 @@ TEST_F(BuildsE2e, AHistoryOfSavedExports) {
   const Case refused[] = {
       {{"--history", files[0], files[3]}, 1, "holds other series than export 1"},
       {{"--history", files[0]}, 2, "wants two exports or more"},
-      {{"--history", files[0], files[1], "--svg", "x.svg"}, 2, "takes no export"},
+      {{"--history", files[0], files[1], "--export-json", "x.json"}, 2, "takes no export"},
+      {{"--history", files[0], files[1], "--svg", files[1]}, 2, ""},
       {{"--history", files[0], files[1], "--runs", "3"}, 2, "has no use with '--history'"},
   };
   for (const Case& c : refused) {
@@ -217,6 +220,57 @@ TEST_F(BuildsE2e, AHistoryOfSavedExports) {
     EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
   }
+}
+
+// The export of a session of several builds gives each build as a step:
+// after a plain export, a session of three builds makes four, the steps
+// within the session marked; alone it is a history too; with an export
+// measured run by run it is refused.  '--svg' draws the trend.
+TEST_F(BuildsE2e, AHistoryTakesTheBuildsOfASessionAsSteps) {
+  const std::string plain = (scratch_.path() / "plain.json").string();
+  const std::string session = (scratch_.path() / "session.json").string();
+  const std::vector<std::string> small = {"--kernels", "I", "--edition", "1", "-r", "8",
+                                          "--blocks", "8"};
+  std::vector<std::string> args = small;
+  args.insert(args.end(), {"--export-json", plain});
+  ASSERT_EQ(report(args).exit_status, 0);
+  args = small;
+  for (const std::string& a : against(2)) args.push_back(a);
+  args.insert(args.end(), {"--export-json", session});
+  const RunResult made = report(args);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+
+  const std::string svg = (scratch_.path() / "trend.svg").string();
+  const RunResult r = report({"--history", plain, session, "--svg", svg});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  expect_lines_fit(r.out);
+  EXPECT_EQ(r.out.rfind("History of 4 builds from 2 exports, oldest first:\n", 0), 0u) << r.out;
+  EXPECT_EQ(matches(r.out, std::regex("\n  [1-4] {5,}\\S")), 4u) << r.out;
+  const std::regex within("\n  (3 / 2|4 / 3) +[0-9]+\\.[0-9]{3} \\[[0-9.]+, [0-9.]+\\] +"
+                          "(faster|slower|no difference|drift\\?)(, within)?( +<- changed)? +"
+                          "one session(?=\n)");
+  EXPECT_EQ(matches(r.out, within), 2u) << r.out;
+  EXPECT_EQ(occurrences(r.out, "one session\n"), 2u) << r.out;
+  EXPECT_NE(r.out.find("different sessions"), std::string::npos) << r.out;
+  std::ifstream in(svg);
+  const std::string chart((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(chart.find("<title>zembench-report: history of 4 builds</title>"), std::string::npos);
+  EXPECT_EQ(occurrences(chart, "class=\"trend\""), 1u);
+
+  const RunResult alone = report({"--history", session});
+  ASSERT_EQ(alone.exit_status, 0) << alone.err;
+  EXPECT_EQ(alone.out.rfind("History of 3 builds from 1 export, oldest first:\n", 0), 0u)
+      << alone.out;
+  EXPECT_EQ(occurrences(alone.out, "one session\n"), 3u) << alone.out;
+  EXPECT_EQ(alone.out.find("different sessions"), std::string::npos) << alone.out;
+
+  const std::string by_runs =
+      program_from_environment("ZEMBENCH_SOURCE_DIR") + "/report/testdata/gcc.json";
+  const RunResult mixed = report({"--history", by_runs, session});
+  EXPECT_EQ(mixed.exit_status, 1);
+  EXPECT_NE(mixed.err.find("a history compares exports of one family"), std::string::npos)
+      << mixed.err;
+  EXPECT_EQ(mixed.out, "");
 }
 
 }  // namespace
