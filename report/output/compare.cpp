@@ -17,8 +17,9 @@ constexpr std::size_t kName = 11, kTime = 10, kRatio = 22, kP = 7;
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   // Columns count characters, not bytes: "µ" takes two bytes.
+  // A text wider than its column still stands apart from the one before.
   const std::size_t shown = display_width(text);
-  if (shown >= width) return text;
+  if (shown >= width) return right ? " " + text : text;
   const std::string fill(width - shown, ' ');
   return right ? fill + text : text + fill;
 }
@@ -38,16 +39,17 @@ std::string p_text(double p) {
   return text;
 }
 
-// "0.912 [0.905, 0.919]", with fewer decimals for large ratios so that the
-// column keeps its width; "0.912 (no interval)" without one.
+// "0.912 [0.905, 0.919]", each number with fewer decimals the larger it is
+// ("0.998 [0.971, 145.8]"), so that a wide interval keeps the column's
+// width; "0.912 (no interval)" without one.
 std::string ratio_text(double ratio, double low, double high, bool has_interval) {
-  const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
+  auto decimals = [](double x) { return std::fabs(x) >= 100 ? 1 : std::fabs(x) >= 10 ? 2 : 3; };
   char text[96];
   if (!has_interval) {
-    std::snprintf(text, sizeof text, "%.*f (no interval)", decimals, ratio);
+    std::snprintf(text, sizeof text, "%.*f (no interval)", decimals(ratio), ratio);
   } else {
-    std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals,
-                  high);
+    std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals(ratio), ratio, decimals(low),
+                  low, decimals(high), high);
   }
   return text;
 }

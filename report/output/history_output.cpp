@@ -10,8 +10,9 @@ namespace {
 constexpr std::size_t kStep = 10, kRatio = 24, kVerdict = 16, kMark = 12;
 
 std::string padded(std::string text, std::size_t width) {
+  // A text as wide as its column or wider still stands apart from the next.
   const std::size_t shown = display_width(text);
-  if (shown < width) text += std::string(width - shown, ' ');
+  text += std::string(shown < width ? width - shown : 1, ' ');
   return text;
 }
 
