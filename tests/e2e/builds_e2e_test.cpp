@@ -159,6 +159,39 @@ TEST_F(BuildsE2e, ABaselineOtherThanThisBuild) {
   EXPECT_EQ(r.out.find("\nBuild 2 / build 2:\n"), std::string::npos) << r.out;
 }
 
+// '--time-budget' adds rounds of every build to a series in which any
+// build's interval is still wider than 1 % after the blocks asked for; the
+// method line names them, and every build's pairs count them; 0 adds none.
+TEST_F(BuildsE2e, RoundsAddedWithinTheTimeBudget) {
+  for (const char* budget : {"0", "4"}) {
+    const fs::path json = scratch_.path() / "budget.json";
+    std::vector<std::string> args = against(2);
+    for (const char* a : {"--kernels", "I", "--edition", "1", "--blocks", "6", "--time-budget",
+                          budget, "--export-json", json.c_str()})
+      args.push_back(a);
+    const RunResult r = report(args);
+    ASSERT_TRUE(r.exited) << budget;
+    ASSERT_EQ(r.exit_status, 0) << budget << "\n" << r.err;
+    expect_lines_fit(r.out);
+    const std::string text = unwrapped(r.out);
+    EXPECT_NE(text.find("; 6 rounds of fresh processes"), std::string::npos) << r.out;
+    const std::string j = file_text(json);
+    if (std::string(budget) == "0") {
+      EXPECT_EQ(text.find("rounds added"), std::string::npos) << r.out;
+      EXPECT_EQ(occurrences(j, "\"pairs\": 6"), 2u) << j;
+      continue;
+    }
+    std::smatch added;
+    ASSERT_TRUE(std::regex_search(
+        text, added,
+        std::regex("rounds added where an interval was wider than 1 % \\(3 % for X and F\\), "
+                   "within 4 s: (none needed|none fitted|I edition 1 \\+([0-9]+))")))
+        << r.out;
+    const int pairs = 6 + (added[2].matched ? std::stoi(added[2].str()) : 0);
+    EXPECT_EQ(occurrences(j, "\"pairs\": " + std::to_string(pairs)), 2u) << j;
+  }
+}
+
 TEST_F(BuildsE2e, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
