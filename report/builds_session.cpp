@@ -253,6 +253,8 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   std::vector<Report> reports(n);
   for (std::size_t b = 0; b < n; ++b)
     reports[b].context = session_context(contexts[b], here, plan.warmup, state);
+  // The method line first: it reads the pairs before they move.
+  std::string method = method_text(plan, blocks, work, times.added);
   std::vector<std::vector<PairedBlocks>> pairs(n);
   for (SeriesWork& s : work) {
     for (std::size_t b = 0; b < n; ++b) {
@@ -267,7 +269,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     }
   }
   return compare_builds(plan.labels, std::move(reports), plan.baseline, pairs,
-                        method_text(plan, blocks, work, times.added), plan.threshold);
+                        std::move(method), plan.threshold);
 }
 
 }  // namespace zembench::report
