@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "report/model/utf8.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
-#include "report/output/svg.h"
-#include "report/output/text_report.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
+#include "report/output/reader/export_reader.h"
+#include "report/output/svg/svg.h"
+#include "report/output/text/text.h"
 #include "report/stats/blocks.h"
 #include "report/stats/series_test_support.h"
 

@@ -1,4 +1,9 @@
-#include "report/output/compare.h"
+#include "report/output/csv/csv.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
+#include "report/output/reader/export_reader.h"
+#include "report/output/text/text.h"
+#include "report/output/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +13,6 @@
 #include <sstream>
 
 #include "report/model/utf8.h"
-#include "report/output/comparison_exports.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
-#include "report/output/texts.h"
 #include "report/stats/comparison.h"
 #include "report/stats/series_test_support.h"
 

@@ -1,15 +1,15 @@
-#include "report/output/comparison_exports.h"
+#include "report/output/comparison_test_support.h"
+#include "report/output/csv/csv.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
+#include "report/output/markdown/markdown.h"
+#include "report/output/texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "report/output/comparison_svg.h"
-#include "report/output/comparison_test_support.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
-#include "report/output/texts.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {

@@ -1,12 +1,12 @@
-#include "report/output/comparison_svg.h"
+#include "report/output/comparison_test_support.h"
+#include "report/output/svg/svg.h"
+#include "report/output/svg/svg_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "report/output/comparison_test_support.h"
-#include "report/output/svg_test_support.h"
 
 namespace zembench::report {
 namespace {

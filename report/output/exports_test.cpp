@@ -1,13 +1,17 @@
-#include "report/output/exports.h"
+#include "report/output/csv/csv.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
+#include "report/output/markdown/markdown.h"
+#include "report/output/reader/export_reader.h"
+#include "report/output/svg/chart_parts.h"
+#include "report/output/svg/svg.h"
+#include "report/output/svg/svg_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "report/output/json.h"
-#include "report/output/svg.h"
-#include "report/output/svg_test_support.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {

@@ -1,4 +1,8 @@
-#include "report/output/history_output.h"
+#include "report/output/json/json.h"
+#include "report/output/reader/export_reader.h"
+#include "report/output/svg/svg.h"
+#include "report/output/svg/svg_test_support.h"
+#include "report/output/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "report/output/builds_output.h"
-#include "report/output/exports.h"
-#include "report/output/svg_test_support.h"
 #include "report/stats/builds.h"
 #include "report/stats/stats.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "report/model/utf8.h"
-#include "report/output/text_report.h"
+#include "report/output/text/text.h"
 #include "report/stats/series_figures.h"
 #include "report/stats/series_test_support.h"
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "report/output/exports.h"
+#include "report/output/json/json.h"
+#include "report/output/reader/export_reader.h"
 #include "report/stats/stats.h"
 
 namespace zembench::report {

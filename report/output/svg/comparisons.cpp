@@ -3,15 +3,14 @@
 // text, the verdict, and the runs of both builds divided by the old
 // median), then the geometric mean and a legend.  Both plots have
 // logarithmic axes, so that 0.5 and 2 lie equally far from 1.
-#include "report/output/comparison_svg.h"
+#include "report/output/svg/svg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 
-#include "report/output/chart_parts.h"
-#include "report/output/svg.h"
+#include "report/output/svg/chart_parts.h"
 #include "report/output/texts.h"
 #include "report/stats/stats.h"
 

@@ -1,11 +1,10 @@
-#include "report/output/compare.h"
+#include "report/output/text/text.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "report/model/utf8.h"
-#include "report/output/text_report.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {
@@ -14,14 +13,6 @@ namespace {
 // The table's columns: 2 + 11 + 2 x 10 + 22 + 7 + 2 + 14 ("faster, within")
 // = 78 characters.
 constexpr std::size_t kName = 11, kTime = 10, kRatio = 22, kP = 7;
-
-std::string padded(const std::string& text, std::size_t width, bool right) {
-  // Columns count characters, not bytes: "µ" takes two bytes.
-  const std::size_t shown = display_width(text);
-  if (shown >= width) return text;
-  const std::string fill(width - shown, ' ');
-  return right ? fill + text : text + fill;
-}
 
 std::string time_text(double seconds) {
   const TimeUnit u = unit_for(seconds);
@@ -66,23 +57,23 @@ std::string build_with_flags(const Context& c) {
 
 std::string comparison_table(const Comparison& c, const std::string& old_head,
                              const std::string& new_head, const std::string& ratio_head) {
-  std::string out = "  " + padded("series", kName, false) + padded(old_head, kTime, true) +
-         padded(new_head, kTime, true) + padded(ratio_head, kRatio, true) +
-         padded("Holm p", kP, true) + "  verdict\n";
+  std::string out = "  " + padded("series", kName, Align::kLeft) + padded(old_head, kTime, Align::kRight) +
+         padded(new_head, kTime, Align::kRight) + padded(ratio_head, kRatio, Align::kRight) +
+         padded("Holm p", kP, Align::kRight) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
     const Series* n = c.newer.find(b, edition);
-    const std::string name = "  " + padded(command_name(b, edition), kName, false);
+    const std::string name = "  " + padded(command_name(b, edition), kName, Align::kLeft);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return name + padded(time_text(s.old_estimate), kTime, true) +
-             padded(time_text(s.new_estimate), kTime, true) +
-             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, true) +
-             padded(p_text(s.p_adjusted), kP, true) + "  " + verdict_word(s.verdict) + "\n";
+      return name + padded(time_text(s.old_estimate), kTime, Align::kRight) +
+             padded(time_text(s.new_estimate), kTime, Align::kRight) +
+             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, Align::kRight) +
+             padded(p_text(s.p_adjusted), kP, Align::kRight) + "  " + verdict_word(s.verdict) + "\n";
     }
-    const std::string line = name + padded(time_text(o), kTime, true) + padded(time_text(n), kTime, true);
+    const std::string line = name + padded(time_text(o), kTime, Align::kRight) + padded(time_text(n), kTime, Align::kRight);
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
-    return line + padded(why, kRatio, true) + "\n";
+    return line + padded(why, kRatio, Align::kRight) + "\n";
   };
   std::vector<std::pair<Benchmark, int>> seen;
   for (const Report* r : {&c.older, &c.newer}) {
@@ -96,10 +87,10 @@ std::string comparison_table(const Comparison& c, const std::string& old_head,
     }
   }
   if (c.geomean) {
-    out += "  " + padded("geometric mean", kName + 2 * kTime, false) +
+    out += "  " + padded("geometric mean", kName + 2 * kTime, Align::kLeft) +
            padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high,
                              c.geomean->has_interval),
-                  kRatio, true) +
+                  kRatio, Align::kRight) +
            "\n";
   }
   return out;

@@ -1,10 +1,8 @@
-#include "report/output/exports.h"
+#include "report/output/json/json.h"
 
 #include <cmath>
-#include <limits>
 
-#include "report/output/json.h"
-#include "report/output/text_report.h"
+#include "report/output/json/value.h"
 #include "report/stats/blocks.h"
 #include "report/stats/series_figures.h"
 
@@ -14,26 +12,7 @@ std::string member(const char* name, const std::string& json_value, bool last) {
   return std::string("\"") + name + "\": " + json_value + (last ? "" : ", ");
 }
 
-std::string csv_number(double v) { return std::isfinite(v) ? json::number(v) : std::string(); }
-
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 namespace {
-
-// The unit of a Markdown table: the one that suits its shortest median.
-TimeUnit table_unit(const Report& report) {
-  double shortest = std::numeric_limits<double>::infinity();
-  for (const Series& s : report.series) shortest = std::min(shortest, s.summary.median);
-  return unit_for(std::isfinite(shortest) ? shortest : 1e-6);
-}
 
 // The blocks of a series, one object per block, and the figures over its
 // processes, with its two speeds when it has them:
@@ -176,52 +155,4 @@ std::string to_json(const Report& report) {
   out += first ? "]\n}\n" : "\n  ]\n}\n";
   return out;
 }
-
-std::string to_csv(const Report& report) {
-  std::string out = "command,kernel,edition,runs,mean,stddev,median,min,max,q1,q3,mad,outliers\n";
-  for (const Series& s : report.series) {
-    const Summary& m = s.summary;
-    out += csv_field(command_name(s.benchmark, s.edition)) + ',' + info(s.benchmark).letter + ',' +
-           std::to_string(s.edition) + ',' + std::to_string(m.runs) + ',' + csv_number(m.mean) +
-           ',' + csv_number(m.stddev) + ',' + csv_number(m.median) + ',' + csv_number(m.min) + ',' +
-           csv_number(m.max) + ',' + csv_number(m.q1) + ',' + csv_number(m.q3) + ',' +
-           csv_number(m.mad) + ',' + std::to_string(m.outliers) + '\n';
-  }
-  return out;
-}
-
-std::string to_markdown(const Report& report) {
-  const TimeUnit u = table_unit(report);
-  const std::string unit = std::string(" [") + u.name + "]";
-  std::string out = "| Benchmark | Edition | Median" + unit + " | Mean" + unit + " | Std. dev." +
-                    unit + " | Min" + unit + " | Max" + unit + " | Runs | Edition 2 / 1 |\n";
-  out += "|:---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-  for (Benchmark b : benchmarks_of(report)) {
-    const std::optional<Ratio> r = edition_ratio(report, b);
-    for (int edition : {1, 2}) {
-      const Series* s = report.find(b, edition);
-      if (s == nullptr) continue;
-      const Summary m = s->blocks.empty() ? s->summary : process_summary(*s);
-      std::string relative;
-      // Three decimals, as on standard output, so that the uncertainty of
-      // a steady ratio does not round to nothing.
-      const std::optional<PairedRatio> paired =
-          r ? paired_ratio(*report.find(b, 1), *report.find(b, 2)) : std::nullopt;
-      if (r && edition == 1) {
-        relative = "1.000";
-      } else if (paired) {
-        relative = paired_ratio_text(*paired);
-      } else if (r) {
-        relative = in_unit(r->value, {"", 1}, 3) + " ± " + in_unit(r->uncertainty, {"", 1}, 3);
-      }
-      out += std::string("| ") + info(b).letter + " " + info(b).title + " | " +
-             std::to_string(edition) + " | " + in_unit(m.median, u) + " | " + in_unit(m.mean, u) +
-             " | " + in_unit(m.stddev, u) + " | " + in_unit(m.min, u) + " | " + in_unit(m.max, u) +
-             " | " + std::to_string(s->blocks.empty() ? m.runs : s->times.size()) + " | " +
-             relative + " |\n";
-    }
-  }
-  return out;
-}
-
 }  // namespace zembench::report

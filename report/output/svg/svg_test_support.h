@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/output/svg.h"
+#include "report/output/svg/chart_parts.h"
 
 namespace zembench::report {
 

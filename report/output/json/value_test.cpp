@@ -1,4 +1,4 @@
-#include "report/output/json.h"
+#include "report/output/json/value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "report/output/history_output.h"
+#include "report/output/text/text.h"
 
 #include "report/model/utf8.h"
-#include "report/output/text_report.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {
@@ -9,26 +8,13 @@ namespace {
 
 constexpr std::size_t kStep = 10, kRatio = 24, kVerdict = 16, kMark = 12;
 
-std::string padded(std::string text, std::size_t width) {
-  const std::size_t shown = display_width(text);
-  if (shown < width) text += std::string(width - shown, ' ');
-  return text;
-}
-
-const SeriesComparison* find(const Comparison& c, Benchmark b, int edition) {
-  for (const SeriesComparison& s : c.series) {
-    if (s.benchmark == b && s.edition == edition) return &s;
-  }
-  return nullptr;
-}
-
 std::string step_line(const std::string& label, const SeriesComparison* s, bool mark,
                       bool one_session) {
-  std::string line = "  " + padded(label, kStep);
+  std::string line = "  " + padded(label, kStep, Align::kLeft);
   if (s == nullptr) return line + "no raw times\n";
-  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio);
-  line += padded(verdict_word(s->verdict), kVerdict);
-  line += padded(mark && changed(s->verdict) ? "<- changed" : "", kMark);
+  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio, Align::kLeft);
+  line += padded(verdict_word(s->verdict), kVerdict, Align::kLeft);
+  line += padded(mark && changed(s->verdict) ? "<- changed" : "", kMark, Align::kLeft);
   if (one_session) line += "one session";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line + "\n";
@@ -60,11 +46,11 @@ std::string history_text(const History& h) {
     out += "\n" + command_name(s.benchmark, s.edition) + "\n";
     for (std::size_t i = 0; i < h.steps.size(); ++i) {
       out += step_line(std::to_string(i + 2) + " / " + std::to_string(i + 1),
-                       find(h.steps[i], s.benchmark, s.edition), true,
+                       find_series(h.steps[i], s.benchmark, s.edition), true,
                        in_one_session(h, i, i + 1));
     }
     if (h.steps.size() > 1) {
-      out += step_line(last + " / 1", find(h.overall, s.benchmark, s.edition), false,
+      out += step_line(last + " / 1", find_series(h.overall, s.benchmark, s.edition), false,
                        in_one_session(h, 0, n - 1));
     }
   }

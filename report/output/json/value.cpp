@@ -1,4 +1,4 @@
-#include "report/output/json.h"
+#include "report/output/json/value.h"
 
 #include <cctype>
 #include <charconv>
@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "report/model/utf8.h"
+#include "report/output/json/json.h"
 
 namespace zembench::report::json {
 namespace {

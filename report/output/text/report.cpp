@@ -1,4 +1,4 @@
-#include "report/output/text_report.h"
+#include "report/output/text/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,14 @@
 #include "report/stats/series_figures.h"
 
 namespace zembench::report {
-namespace {
 
-std::string right(const std::string& text, std::size_t width) {
+std::string padded(const std::string& text, std::size_t width, Align align) {
   const std::size_t shown = display_width(text);
-  return shown >= width ? text : std::string(width - shown, ' ') + text;
+  if (shown >= width) return text;
+  const std::string fill(width - shown, ' ');
+  return align == Align::kRight ? fill + text : text + fill;
 }
+namespace {
 
 // The label column of the header: "  processor  ".
 constexpr std::size_t kLabelWidth = 11;
@@ -116,7 +118,7 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
     // blank before it, so that a figure wider than usual (a run slowed a
     // hundredfold) still stands apart from its neighbour.
     auto cell = [](const std::string& text, std::size_t width) {
-      return " " + right(text, width - 1);
+      return " " + padded(text, width - 1, Align::kRight);
     };
     out += "  edition" + cell("median", 11) + cell("mean ± sd", 22) + cell("min", 11) +
            cell("max", 11) + cell("procs", 7) + cell("runs", 8) + "\n";
@@ -125,7 +127,7 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
       const Summary& m = summaries[edition - 1];
-      out += "  " + right(std::to_string(edition), 7) + cell(in_unit(m.median, u), 11) +
+      out += "  " + padded(std::to_string(edition), 7, Align::kRight) + cell(in_unit(m.median, u), 11) +
              cell(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
              cell(in_unit(m.min, u), 11) + cell(in_unit(m.max, u), 11) +
              cell(std::to_string(s->blocks.size()), 7) + cell(std::to_string(s->times.size()), 8) +
@@ -191,18 +193,18 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
     out += '\n';
     out += info(b).letter;
     out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
-    out += "  edition" + right("median", 12) + right("mean ± sd", 24) + right("min", 12) +
-           right("max", 12) + right("runs", 8) + "\n";
+    out += "  edition" + padded("median", 12, Align::kRight) + padded("mean ± sd", 24, Align::kRight) + padded("min", 12, Align::kRight) +
+           padded("max", 12, Align::kRight) + padded("runs", 8, Align::kRight) + "\n";
     // At most one short line per series, its warnings joined.
     std::vector<std::string> warnings;
     for (int edition : {1, 2}) {
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
       const Summary& m = s->summary;
-      out += "  " + right(std::to_string(edition), 7) + right(in_unit(m.median, u), 12) +
-             right(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 24) +
-             right(in_unit(m.min, u), 12) + right(in_unit(m.max, u), 12) +
-             right(std::to_string(m.runs), 8) + "\n";
+      out += "  " + padded(std::to_string(edition), 7, Align::kRight) + padded(in_unit(m.median, u), 12, Align::kRight) +
+             padded(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 24, Align::kRight) +
+             padded(in_unit(m.min, u), 12, Align::kRight) + padded(in_unit(m.max, u), 12, Align::kRight) +
+             padded(std::to_string(m.runs), 8, Align::kRight) + "\n";
       std::string joined;
       for (const std::string& w : warnings_for(*s)) joined += (joined.empty() ? "" : ", ") + w;
       if (!joined.empty()) warnings.push_back("edition " + std::to_string(edition) + ": " + joined);

@@ -1,5 +1,6 @@
 #pragma once
-// What the SVG charts of comparisons share: the colour of each verdict,
+// What the SVG charts share: texts escaped for XML and their estimated
+// widths; and for the charts of comparisons the colour of each verdict,
 // numbers and texts as SVG writes them, and logarithmic axes with their
 // ticks, so that 0.5 and 2 lie equally far from 1.
 #include <string>
@@ -8,6 +9,22 @@
 #include "report/stats/comparison.h"
 
 namespace zembench::report {
+
+// Text for XML character data and attribute values: the markup characters
+// escaped, and control characters and bytes that are not UTF-8, which XML
+// cannot hold, each replaced by U+FFFD.
+std::string xml_escaped(const std::string& text);
+
+// The width a text takes in a sans-serif font of font_px, estimated on the
+// generous side (0.6 em a character), so that texts placed by it do not
+// run into each other; and the text cut to fit width_px, with an ellipsis.
+inline constexpr double kCharWidthEm = 0.6;
+double text_width(const std::string& text, double font_px);
+std::string fitted(const std::string& text, double width_px, double font_px);
+// The text broken at spaces into lines of at most width_px, as text_width
+// estimates them; a word longer than a line is broken between its
+// characters, so that nothing of the text is lost.  At least one line.
+std::vector<std::string> wrapped(const std::string& text, double width_px, double font_px);
 
 const char* verdict_colour(Verdict v);
 

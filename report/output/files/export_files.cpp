@@ -1,4 +1,4 @@
-#include "report/output/export_files.h"
+#include "report/output/files/export_files.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "report/output/svg.h"
+#include "report/output/svg/svg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "report/model/utf8.h"
+#include "report/output/svg/chart_parts.h"
 #include "report/stats/blocks.h"
 
 namespace zembench::report {
@@ -41,100 +42,7 @@ double nice_ceiling(double v) {
   return 10 * power;
 }
 
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 }  // namespace
-
-std::string xml_escaped(const std::string& text) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t length = utf8_length(text, i);
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    if (length > 1) {
-      const std::string_view c(text.data() + i, length);
-      // C1 controls (U+0080 to U+009F) are as unwelcome as C0 ones.
-      out += c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0
-                 ? std::string_view(kReplacement)
-                 : c;
-      i += length;
-      continue;
-    }
-    const char c = text[i++];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
-          out += kReplacement;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
-double text_width(const std::string& text, double font_px) {
-  return kCharWidthEm * font_px * static_cast<double>(display_width(text));
-}
-
-std::string fitted(const std::string& text, double width_px, double font_px) {
-  if (text_width(text, font_px) <= width_px) return text;
-  const auto room =
-      static_cast<std::size_t>(std::max(0.0, width_px / (kCharWidthEm * font_px) - 1));
-  std::size_t characters = 0, end = 0;
-  while (end < text.size()) {
-    const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
-    if (characters == room) break;
-    ++characters;
-    end += length;
-  }
-  return text.substr(0, end) + "…";
-}
-
-std::vector<std::string> wrapped(const std::string& text, double width_px, double font_px) {
-  const auto room = std::max<std::size_t>(
-      1, static_cast<std::size_t>(std::floor(width_px / (kCharWidthEm * font_px))));
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t line_characters = 0;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (word.empty()) continue;
-    std::size_t characters = display_width(word);
-    if (line_characters > 0 && line_characters + 1 + characters <= room) {
-      line += ' ' + word;
-      line_characters += 1 + characters;
-      continue;
-    }
-    if (line_characters > 0) lines.push_back(std::move(line));
-    // A word wider than a line fills lines of its own, cut between
-    // characters.
-    while (characters > room) {
-      std::size_t cut = 0;
-      for (std::size_t taken = 0; taken < room; ++taken)
-        cut += std::max<std::size_t>(1, utf8_length(word, cut));
-      lines.push_back(word.substr(0, cut));
-      word.erase(0, cut);
-      characters -= room;
-    }
-    line = std::move(word);
-    line_characters = characters;
-  }
-  if (line_characters > 0 || lines.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 namespace {
 

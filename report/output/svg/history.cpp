@@ -4,12 +4,12 @@
 // build whose step from the one before was called a change (or drift).
 // Panels of their own keep twelve series and ten builds legible where one
 // plot of twelve lines would not be.
+#include "report/output/svg/svg.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "report/output/chart_parts.h"
-#include "report/output/history_output.h"
-#include "report/output/svg.h"
+#include "report/output/svg/chart_parts.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {
@@ -24,13 +24,6 @@ constexpr double kPanelGap = 14, kPanelHeight = 190;
 // the build numbers below.
 constexpr double kPanelTitle = 18, kAxisRoom = 38, kBuildsRoom = 18, kPlotPad = 8;
 constexpr const char* kLineColour = "#4878a8";
-
-const SeriesComparison* find(const Comparison& c, Benchmark b, int edition) {
-  for (const SeriesComparison& s : c.series) {
-    if (s.benchmark == b && s.edition == edition) return &s;
-  }
-  return nullptr;
-}
 
 // The mark of a step: a triangle pointing up for slower, down for faster,
 // a ring for drift; nothing for no difference.
@@ -102,7 +95,7 @@ std::string history_svg(const History& h) {
     std::vector<const SeriesComparison*> level(n, nullptr);
     std::vector<double> bounds;
     for (std::size_t k = 1; k < n; ++k) {
-      level[k] = find(h.from_oldest[k - 1], s.benchmark, s.edition);
+      level[k] = find_series(h.from_oldest[k - 1], s.benchmark, s.edition);
       if (level[k] != nullptr) bounds.insert(bounds.end(), {level[k]->ci_low, level[k]->ci_high});
     }
     const LogAxis axis = log_axis(bounds, 0.02, plot_bottom, plot_top);
@@ -117,7 +110,7 @@ std::string history_svg(const History& h) {
            "\" height=\"" + num(kPanelHeight) + "\" fill=\"#fafafa\" stroke=\"#ccc\"/>\n";
     out += text_element(left + 6, top + 14, command_name(s.benchmark, s.edition),
                         " font-weight=\"bold\"");
-    if (const SeriesComparison* o = find(h.overall, s.benchmark, s.edition)) {
+    if (const SeriesComparison* o = find_series(h.overall, s.benchmark, s.edition)) {
       out += text_element(left + panel_width - 6, top + 14,
                           std::to_string(n) + " / 1: " +
                               interval_text(o->ratio, o->ci_low, o->ci_high, o->has_interval),
@@ -155,7 +148,7 @@ std::string history_svg(const History& h) {
       out += "<circle cx=\"" + num(x_of(k)) + "\" cy=\"" + num(y) + "\" r=\"2.5\" fill=\"" +
              kLineColour + "\"/>\n";
       if (k == 0) continue;
-      const SeriesComparison* step = find(h.steps[k - 1], s.benchmark, s.edition);
+      const SeriesComparison* step = find_series(h.steps[k - 1], s.benchmark, s.edition);
       if (step == nullptr) continue;
       const std::string mark = step_mark(x_of(k), y, step->verdict);
       if (!mark.empty()) {

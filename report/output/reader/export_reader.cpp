@@ -5,13 +5,14 @@
 // the figures.  Every figure is checked: a time lies between a picosecond
 // and a day, a count is a whole number in its range, a summary's figures
 // agree with each other.
+#include "report/output/reader/export_reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "report/output/builds_output.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
 #include "report/stats/blocks.h"
 #include "report/stats/stats.h"
 
