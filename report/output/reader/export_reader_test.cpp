@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "report/output/json/json.h"
 #include "report/output/reader/export_reader.h"
+#include "report/output/writer_test_support.h"
+#include "report/stats/builds.h"
+#include "report/stats/series_test_support.h"
 #include "report/stats/stats.h"
 
 namespace zembench::report {
@@ -266,6 +271,118 @@ TEST(ExportReader, RefusesBlocksThatDisagreeWithTheirRuns) {
     EXPECT_FALSE(report_from_json(c.text, error)) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(Exports, JsonReadsBackToTheSameReport) {
+  const Report r = sample_report();
+  std::string error;
+  std::optional<Report> back = report_from_json(to_json(r), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->context.compiler, r.context.compiler);
+  EXPECT_EQ(back->context.flags, r.context.flags);
+  EXPECT_EQ(back->context.host, r.context.host);
+  EXPECT_EQ(back->context.warmup, 2);
+  ASSERT_EQ(back->series.size(), r.series.size());
+  for (std::size_t i = 0; i < r.series.size(); ++i) {
+    EXPECT_EQ(back->series[i].benchmark, r.series[i].benchmark);
+    EXPECT_EQ(back->series[i].edition, r.series[i].edition);
+    EXPECT_EQ(back->series[i].times, r.series[i].times);
+    EXPECT_EQ(back->series[i].summary.median, r.series[i].summary.median);
+  }
+}
+
+struct BadExport {
+  const char* text;
+  const char* message;
+};
+
+TEST(Exports, JsonThatIsNotAReportIsRefused) {
+  const BadExport cases[] = {
+      {"[]", "no \"schema\""},
+      {R"({"schema": "hyperfine"})", "is not zembench-report/1"},
+      {R"({"schema": "zembench-report/1"})", "no \"results\""},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "Q", "edition": 1}]})",
+       "unknown kernel"},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 3}]})",
+       "is not 1 or 2"},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1}]})",
+       "neither \"times\""},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1, "times": [-1]}]})",
+       "other than a time"},
+      {R"({"schema": "zembench-report/1", "results": [{"kernel": "I", "edition": 1, "times": [1]},
+                                                     {"kernel": "I", "edition": 1, "times": [1]}]})",
+       "appears twice"},
+      {R"({"schema": "zembench-report/1", "results": [)", "unexpected end"},
+  };
+  for (const BadExport& c : cases) {
+    std::string error;
+    EXPECT_FALSE(report_from_json(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+TEST(Exports, SummaryWithoutTimesIsTakenAsWritten) {
+  std::string error;
+  std::optional<Report> r = report_from_json(
+      R"({"schema": "zembench-report/1", "results": [{"kernel": "t", "edition": 2, "runs": 4,
+          "mean": 2e-4, "stddev": null, "median": 1.9e-4, "min": 1e-4, "max": 3e-4}]})",
+      error);
+  ASSERT_TRUE(r) << error;
+  ASSERT_EQ(r->series.size(), 1u);
+  const Summary& m = r->series[0].summary;
+  EXPECT_EQ(r->series[0].benchmark, Benchmark::kTrigonometric);
+  EXPECT_EQ(m.runs, 4u);
+  EXPECT_EQ(m.mean, 2e-4);
+  EXPECT_TRUE(std::isnan(m.stddev));
+  EXPECT_EQ(m.median, 1.9e-4);
+  EXPECT_EQ(m.mad, 0.0);  // no deviation to go by
+}
+
+// The session of several builds as the session writes it, each build's
+// blocks paired with the baseline's of the same round.
+BuildsComparison session_of(const std::vector<Report>& reports) {
+  std::vector<std::vector<PairedBlocks>> pairs(reports.size());
+  for (std::size_t b = 1; b < reports.size(); ++b) {
+    for (const Series& s : reports[b].series) {
+      const Series* base = reports[0].find(s.benchmark, s.edition);
+      PairedBlocks p{s.benchmark, s.edition, {}};
+      for (std::size_t k = 0; k < s.blocks.size(); ++k)
+        p.log_ratios.push_back(std::log(s.blocks[k].median / base->blocks[k].median));
+      pairs[b].push_back(p);
+    }
+  }
+  std::vector<std::string> labels{"this build"};
+  for (std::size_t b = 1; b < reports.size(); ++b) labels.push_back("build-" + std::to_string(b));
+  return compare_builds(labels, reports, 0, pairs, "alternated");
+}
+
+// The export of a session of several builds reads back as every build's
+// report with its label and blocks; read as a single report, it is refused.
+TEST(HistoryOutput, AnExportOfSeveralBuildsReadsBackBuildByBuild) {
+  const std::string json =
+      builds_to_json(session_of({build("aaa", 1), build("bbb", 1.2), build("ccc", 1.2)}));
+  std::string error;
+  const std::optional<SavedExport> saved = saved_export_from_json(json, error);
+  ASSERT_TRUE(saved) << error;
+  ASSERT_EQ(saved->reports.size(), 3u);
+  EXPECT_EQ(saved->labels, (std::vector<std::string>{"this build", "build-1", "build-2"}));
+  const char* commits[] = {"aaa", "bbb", "ccc"};
+  for (std::size_t b = 0; b < 3; ++b) {
+    EXPECT_EQ(saved->reports[b].context.commit, commits[b]);
+    ASSERT_EQ(saved->reports[b].series.size(), 12u);
+    for (const Series& s : saved->reports[b].series) {
+      ASSERT_EQ(s.blocks.size(), 20u);
+      EXPECT_EQ(s.times.size(), 60u);
+      EXPECT_GT(s.blocks[0].reference, 0);
+    }
+  }
+  EXPECT_FALSE(report_from_json(json, error));
+  EXPECT_NE(error.find("is not"), std::string::npos) << error;
+  // A single report reads as one, without labels.
+  const std::optional<SavedExport> one = saved_export_from_json(to_json(build("aaa", 1)), error);
+  ASSERT_TRUE(one) << error;
+  EXPECT_EQ(one->reports.size(), 1u);
+  EXPECT_TRUE(one->labels.empty());
 }
 
 }  // namespace

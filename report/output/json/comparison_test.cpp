@@ -1,29 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
 #include "report/output/comparison_test_support.h"
 #include "report/output/csv/csv.h"
 #include "report/output/json/json.h"
 #include "report/output/json/value.h"
 #include "report/output/markdown/markdown.h"
 #include "report/output/texts.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <sstream>
-
+#include "report/output/writer_test_support.h"
 #include "report/stats/series_test_support.h"
 
 namespace zembench::report {
 namespace {
-
-TEST(ComparisonExports, VerdictNames) {
-  EXPECT_STREQ(verdict_name(Verdict::kFaster), "faster");
-  EXPECT_STREQ(verdict_name(Verdict::kSlower), "slower");
-  EXPECT_STREQ(verdict_name(Verdict::kNoDifference), "no difference");
-  EXPECT_STREQ(verdict_name(Verdict::kFasterWithin), "faster, within threshold");
-  EXPECT_STREQ(verdict_name(Verdict::kSlowerWithin), "slower, within threshold");
-  EXPECT_STREQ(verdict_word(Verdict::kSlowerWithin), "slower, within");
-  EXPECT_STREQ(verdict_word(Verdict::kSlower), "slower");
-}
 
 TEST(ComparisonExports, JsonHoldsBothSidesAndEveryComparison) {
   const Comparison c = sample_comparison();
@@ -88,14 +78,6 @@ TEST(ComparisonExports, JsonWithoutGeomeanOrSeriesIsStillJson) {
   EXPECT_TRUE(doc->find("comparisons")->array()->empty());
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> fields;
-  std::stringstream s(text);
-  std::string f;
-  while (std::getline(s, f, separator)) fields.push_back(f);
-  return fields;
-}
-
 // A series or geometric mean without an interval has none in any export:
 // null in the JSON, empty fields in the CSV, words in Markdown.
 TEST(ComparisonExports, NoIntervalIsWrittenAsNone) {
@@ -130,57 +112,6 @@ TEST(ComparisonExports, NoIntervalIsWrittenAsNone) {
   const std::string md = comparison_to_markdown(c);
   EXPECT_NE(md.find("| 0.896 (no interval) | "), std::string::npos) << md;
   EXPECT_NE(md.find("| Geometric mean | | | | 0.985 (no interval) | | |"), std::string::npos) << md;
-}
-
-TEST(ComparisonExports, CsvHasARowPerSeriesAndTheGeomean) {
-  const Comparison c = sample_comparison();
-  const std::vector<std::string> lines = split(comparison_to_csv(c), '\n');
-  ASSERT_EQ(lines.size(), 1 + 12 + 1u);
-  const std::vector<std::string> header = split(lines[0], ',');
-  ASSERT_EQ(header.size(), 12u);
-  EXPECT_EQ(header[5], "ratio");
-  const std::vector<std::string> first = split(lines[1], ',');
-  ASSERT_EQ(first.size(), 12u);
-  EXPECT_EQ(first[0], "I");
-  EXPECT_EQ(first[1], "1");
-  EXPECT_EQ(first[2], "I edition 1");
-  EXPECT_EQ(std::stod(first[3]), c.series[0].old_median);
-  EXPECT_EQ(std::stod(first[5]), c.series[0].ratio);
-  EXPECT_EQ(std::stod(first[8]), c.series[0].p_value);
-  EXPECT_EQ(first[9], "faster");
-  EXPECT_EQ(first[10], "20");
-  EXPECT_EQ(split(lines[3], ',')[9], "no difference");
-  std::vector<std::string> last = split(lines.back(), ',');
-  last.resize(12);
-  EXPECT_EQ(last[0], "geomean");
-  EXPECT_EQ(std::stod(last[5]), 0.985);
-  EXPECT_EQ(std::stod(last[7]), 0.99);
-}
-
-TEST(ComparisonExports, MarkdownShowsContextsTableAndDrift) {
-  Comparison c = sample_comparison();
-  std::string md = comparison_to_markdown(c);
-  EXPECT_NE(md.find("- old: GNU 12.2.0 (Release), version 1.0.0"), std::string::npos) << md;
-  EXPECT_NE(
-      md.find("load 0.25 to 0.50, 16 CPUs online, governor performance, boost on, pinned to CPU 3"),
-      std::string::npos)
-      << md;
-  EXPECT_NE(md.find("- new: Clang 14.0.6"), std::string::npos);
-  EXPECT_NE(
-      md.find("| I integer arithmetic, 10000 passes | 1 | 10.200 | 9.135 | 0.896 [0.887, 0.905] | "
-              "< 0.001 | faster |"),
-      std::string::npos)
-      << md;
-  EXPECT_NE(md.find("| Geometric mean | | | | 0.985 [0.980, 0.990] | | |"), std::string::npos);
-  EXPECT_EQ(md.find("different sessions"), std::string::npos);
-  c.one_session = false;
-  md = comparison_to_markdown(c);
-  EXPECT_NE(md.find("different sessions"), std::string::npos);
-  // Every table row has the same number of cells.
-  for (const std::string& line : split(md, '\n')) {
-    if (line.empty() || line[0] != '|') continue;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 8) << line;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "report/output/comparison_test_support.h"
 #include "report/output/svg/svg.h"
 #include "report/output/svg/svg_test_support.h"
+#include "report/output/writer_test_support.h"
 
 #include <gtest/gtest.h>
 

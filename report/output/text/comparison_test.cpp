@@ -4,6 +4,7 @@
 #include "report/output/reader/export_reader.h"
 #include "report/output/text/text.h"
 #include "report/output/texts.h"
+#include "report/output/writer_test_support.h"
 
 #include <gtest/gtest.h>
 
