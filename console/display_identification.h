@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
 #include "platform/regs.h"
+#include "platform/video_services.h"
 
 namespace zembench::basic {
 

@@ -13,7 +13,7 @@
 
 #include "console/printer.h"
 #include "kernels/kernels.h"
-#include "kernels/numeric.h"
+#include "kernels/probed/probed_kernels.h"
 #include "platform/fake/fake_pc.h"
 #include "runtime/basic_runtime.h"
 #include "runtime/crt_runtime.h"

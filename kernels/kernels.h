@@ -40,18 +40,3 @@ inline constexpr KernelTable kStandardKernels{IntegerKernel,       RealKernel,
                                               TrigonometricKernel, TextOutputKernel,
                                               PixelGraphicsKernel, FileWritingKernel};
 }  // namespace zembench::crt
-
-// The computation benchmarks compiled with numeric::InstalledProbe, so that
-// a test can count their passes and act between a pass and its check.  They
-// share their variables with the kernels above.
-namespace zembench::basic::probed {
-void IntegerKernel(Basic&, float& start_time, float& finish_time);
-void RealKernel(Basic&, float& start_time, float& finish_time);
-void TrigonometricKernel(Basic&, float& start_time, float& finish_time);
-}  // namespace zembench::basic::probed
-
-namespace zembench::crt::probed {
-void IntegerKernel(CRuntime&);
-void RealKernel(CRuntime&);
-void TrigonometricKernel(CRuntime&);
-}  // namespace zembench::crt::probed

@@ -6,7 +6,6 @@
 // value is rounded to single or double where it is stored.
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 
 namespace zembench::numeric {
@@ -64,34 +63,11 @@ constexpr std::int16_t div16(std::int16_t dividend, std::int16_t divisor) {
 // The pass probe, a seam for the tests: each pass of a computation
 // benchmark reports its stored sum to the probe type its kernel is compiled
 // with.  The kernels the programs call are compiled with NoProbe, whose
-// report is empty, so a pass costs them nothing; the tests call the kernels'
-// probed versions (namespace `probed` in kernels.h), compiled with
-// InstalledProbe.
+// report is empty, so a pass costs them nothing; the tests' probed kernels
+// (a test library, kernels/probed/) are compiled with a probe that counts.
 struct NoProbe {
   template <class T>
   static void report_pass(const volatile T&) {}
-};
-
-// While a PassProbe is installed, every probed pass counts itself in it,
-// leaves the sum as it was stored, and calls after_pass (if set) with the
-// number of passes so far, between the store and the check that follows it.
-struct PassProbe {
-  std::int32_t passes = 0;
-  long double stored_sum = 0;
-  std::function<void(std::int32_t passes)> after_pass;
-};
-
-struct InstalledProbe {
-  static inline PassProbe* installed = nullptr;
-
-  template <class T>
-  static void report_pass(const volatile T& sum) {
-    if (PassProbe* probe = installed) {
-      ++probe->passes;
-      probe->stored_sum = static_cast<long double>(sum);
-      if (probe->after_pass) probe->after_pass(probe->passes);
-    }
-  }
 };
 
 }  // namespace zembench::numeric

@@ -14,7 +14,6 @@
 #include "console/dos_stream.h"
 #include "console/printer.h"
 #include "kernels/kernels.h"
-#include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/regs.h"
 #include "platform/video_services.h"

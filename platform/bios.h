@@ -1,9 +1,8 @@
 #pragma once
-// PC BIOS services: the time-of-day tick count (int 1Ah), the keyboard
-// (int 16h) and video (int 10h).
+// PC BIOS services: the time-of-day tick count (int 1Ah) and the keyboard
+// (int 16h).  The video services (int 10h) have a header of their own,
+// platform/video_services.h.
 #include <cstdint>
-
-#include "platform/regs.h"
 
 namespace zembench {
 
@@ -58,28 +57,6 @@ class Keyboard {
   // int 16h, 00h: takes the next key, waiting for one (without spending
   // processor time) when none is there yet.
   virtual Key read_key() = 0;
-};
-
-// Video mode numbers of int 10h function 00h.
-namespace video_mode {
-inline constexpr std::uint8_t kText40Mono = 0;
-inline constexpr std::uint8_t kText40 = 1;
-inline constexpr std::uint8_t kText80Mono = 2;
-inline constexpr std::uint8_t kText80 = 3;
-inline constexpr std::uint8_t kGraphics640 = 6;
-inline constexpr std::uint8_t kMonochrome = 7;
-inline constexpr std::uint8_t kNoClear = 0x80;
-}  // namespace video_mode
-
-// int 10h.  The caller fills the request block; the service answers in the
-// same block.  Functions provided: 00h set mode, 01h cursor shape, 02h
-// cursor position, 03h read cursor, 0Ch write pixel, 0Fh get mode, 12h with
-// BL = 10h enhanced adapter information, 1Ah with AL = 00h display
-// combination.
-class Video {
- public:
-  virtual ~Video() = default;
-  virtual void int10(Regs& regs) = 0;
 };
 
 }  // namespace zembench

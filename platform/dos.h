@@ -239,10 +239,4 @@ class Dos {
   virtual DosFiles& files() = 0;
 };
 
-// What the test double's terminate throws, so that a test can see the exit
-// code of a program run that ended.
-struct ProgramTerminated {
-  std::uint8_t exit_code;
-};
-
 }  // namespace zembench

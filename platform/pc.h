@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/printed_lines.h"
+#include "platform/video_services.h"
 
 namespace zembench {
 

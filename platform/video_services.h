@@ -1,12 +1,57 @@
 #pragma once
-// The int 10h video services as typed calls: the function numbers in AH,
-// what each one takes and what it answers.  The emulated adapter answers by
-// the same numbers; the programs call through these helpers instead of
-// filling request blocks by hand.
+// The BIOS video services (int 10h): the mode numbers, the service as the
+// programs call it, its functions as typed calls (the function numbers in
+// AH, what each one takes and what it answers), and the presenter that the
+// emulated adapter behind the service tells of every change to the picture.
+// The programs call through the typed helpers instead of filling request
+// blocks by hand; the emulated adapter answers by the same numbers.
 #include <cstdint>
 
-#include "platform/bios.h"
 #include "platform/regs.h"
+
+namespace zembench {
+
+// Video mode numbers of int 10h function 00h.
+namespace video_mode {
+inline constexpr std::uint8_t kText40Mono = 0;
+inline constexpr std::uint8_t kText40 = 1;
+inline constexpr std::uint8_t kText80Mono = 2;
+inline constexpr std::uint8_t kText80 = 3;
+inline constexpr std::uint8_t kGraphics640 = 6;
+inline constexpr std::uint8_t kMonochrome = 7;
+inline constexpr std::uint8_t kNoClear = 0x80;
+}  // namespace video_mode
+
+// int 10h.  The caller fills the request block; the service answers in the
+// same block.  Functions provided: 00h set mode, 01h cursor shape, 02h
+// cursor position, 03h read cursor, 0Ch write pixel, 0Fh get mode, 12h with
+// BL = 10h enhanced adapter information, 1Ah with AL = 00h display
+// combination.
+class Video {
+ public:
+  virtual ~Video() = default;
+  virtual void int10(Regs& regs) = 0;
+};
+
+// The emulated adapter that answers the service (platform/emu/video_adapter.h).
+class VideoAdapter;
+
+// Shows the emulated display somewhere.  Every hook has a default that does
+// nothing, so a presenter takes only what it needs.
+class VideoPresenter {
+ public:
+  virtual ~VideoPresenter() = default;
+  // Before a mode set replaces the buffers: the last chance to show the old
+  // picture (every stay in mode 6 is shown at least once).
+  virtual void before_mode_set(const VideoAdapter&, std::uint8_t /*new_mode*/) {}
+  virtual void after_mode_set(const VideoAdapter&) {}
+  // The program stored into video memory or a pixel was written through the
+  // BIOS; the presenter shows it at a frame rate of its own choice.
+  virtual void memory_written(const VideoAdapter&) {}
+  virtual void cursor_changed(const VideoAdapter&) {}
+};
+
+}  // namespace zembench
 
 namespace zembench::int10 {
 

@@ -14,6 +14,8 @@ namespace zembench {
 // answers U+0000; a cell holding it shows as a blank.
 extern const std::array<char32_t, 256> kCp437;
 
+// Appends a Unicode code point (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
 // Appends the glyph of one byte as UTF-8 (byte 0x00 as a blank).
 void append_glyph_utf8(std::string& out, std::uint8_t byte);
 // Every byte as its glyph, in UTF-8.

@@ -86,5 +86,30 @@ TEST(Cp437, TypedGlyphsOnControlPositionsGiveNothing) {
   }
 }
 
+struct Utf8Case {
+  char32_t code_point;
+  const char8_t* utf8;
+};
+
+// The last code point of each length and the first of the next.
+constexpr Utf8Case kUtf8Cases[] = {
+    {U'\u0041', u8"A"},
+    {U'\u007F', u8"\u007F"},
+    {U'\u0080', u8"\u0080"},
+    {U'\u07FF', u8"\u07FF"},
+    {U'\u0800', u8"\u0800"},
+    {U'\uFFFD', u8"\uFFFD"},
+    {U'\U00010000', u8"\U00010000"},
+    {U'\U0010FFFF', u8"\U0010FFFF"},
+};
+
+TEST(Utf8, CodePointsOfEveryLengthAreEncoded) {
+  for (const Utf8Case& c : kUtf8Cases) {
+    std::string out = "x";
+    append_utf8(out, c.code_point);
+    EXPECT_EQ(out, "x" + utf8(c.utf8)) << std::hex << static_cast<unsigned>(c.code_point);
+  }
+}
+
 }  // namespace
 }  // namespace zembench

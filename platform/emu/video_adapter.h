@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/bios.h"
 #include "platform/display.h"
+#include "platform/video_services.h"
 
 namespace zembench {
 
@@ -36,23 +36,6 @@ class RetraceSource {
  public:
   virtual ~RetraceSource() = default;
   virtual bool in_retrace() = 0;
-};
-
-class VideoAdapter;
-
-// Shows the emulated display somewhere.  Every hook has a default that does
-// nothing, so a presenter takes only what it needs.
-class VideoPresenter {
- public:
-  virtual ~VideoPresenter() = default;
-  // Before a mode set replaces the buffers: the last chance to show the old
-  // picture (every stay in mode 6 is shown at least once).
-  virtual void before_mode_set(const VideoAdapter&, std::uint8_t /*new_mode*/) {}
-  virtual void after_mode_set(const VideoAdapter&) {}
-  // The program stored into video memory or a pixel was written through the
-  // BIOS; the presenter shows it at a frame rate of its own choice.
-  virtual void memory_written(const VideoAdapter&) {}
-  virtual void cursor_changed(const VideoAdapter&) {}
 };
 
 struct CursorState {

@@ -1,10 +1,10 @@
+#include "platform/fake/fake_dos.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "platform/fake/fake_pc.h"
 
 namespace zembench {
 namespace {

@@ -1,5 +1,5 @@
 #define ZEMBENCH_CURSES_LOADER_DEFINITIONS
-#include "platform/host/curses_wide.h"
+#include "platform/host/host_curses.h"
 
 #include <dlfcn.h>
 

@@ -6,7 +6,7 @@
 // from the library by load_curses(), and the names in the code stand for
 // these pointers (function-like macros below, which leave other uses of
 // the names alone), so that the code reads as plain curses.
-// Included by curses_wide.h when the build loads curses
+// Included by host_curses.h when the build loads curses
 // (ZEMBENCH_LOAD_CURSES); a build that links curses calls it directly.
 
 #include <string>

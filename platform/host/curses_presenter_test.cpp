@@ -1,6 +1,7 @@
 // The curses presenter and keyboard on a pseudo-terminal that the test
 // makes: the test types at its master side and reads back what curses holds
-// for each screen cell.
+// for each screen cell; and the presenter's pure decisions of what fits and
+// which rows are shown.
 #include <sys/ioctl.h>
 
 #include <gtest/gtest.h>
@@ -11,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/host/curses_presenter.h"
 #include "platform/host/curses_screen.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/host/host_test_support.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {
@@ -463,6 +464,55 @@ TEST_F(CursesHost, KeysTypedAheadAreKeptInOrder) {
   put(pty_.m(), "ab\x1b[Dc");
   const Key expected[] = {{'a', 0x1E}, {'b', 0x30}, extended_key(0x4B), {'c', 0x2E}};
   for (const Key& key : expected) EXPECT_EQ(keyboard.read_key(), key);
+}
+
+}  // namespace
+}  // namespace zembench
+
+namespace zembench {
+namespace {
+
+struct SizeCase {
+  int columns, lines;
+  std::string message;
+};
+
+TEST(TooSmallMessage, OnlyBelowTheColumnsOrThePrintWindow) {
+  const SizeCase cases[] = {
+      {80, 25, ""},
+      {80, 24, ""},
+      {120, 40, ""},
+      {80, 23, "Terminal 80x23 is too small: please enlarge it to 80x24"},
+      {79, 30, "Terminal 79x30 is too small: please enlarge it to 80x24"},
+  };
+  for (const SizeCase& c : cases) {
+    EXPECT_EQ(too_small_message(c.columns, c.lines, 80), c.message) << c.columns << "x" << c.lines;
+  }
+}
+
+struct ViewCase {
+  const char* name;
+  int shown_rows, cursor_row;
+  bool cursor_hidden, last_row_has_text;
+  int first;
+};
+
+TEST(FirstShownRow, FollowsTheCursorIntoTheTwentyFifthRow) {
+  const ViewCase cases[] = {
+      {"all 25 rows fit", 25, 24, false, true, 0},
+      {"the prompt in the print window", 24, 23, false, false, 0},
+      {"the cursor in row 24", 24, 24, false, false, 1},
+      {"the cursor at the top, row 24 written", 24, 0, false, true, 0},
+      {"no cursor, row 24 written", 24, 3, true, true, 1},
+      {"no cursor, row 24 blank", 24, 24, true, false, 0},
+      {"a terminal too small, cursor low", 20, 23, false, false, 4},
+      {"no rows at all", 0, 10, false, false, 0},
+  };
+  for (const ViewCase& c : cases) {
+    EXPECT_EQ(first_shown_row(c.shown_rows, c.cursor_row, c.cursor_hidden, c.last_row_has_text),
+              c.first)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/terminal_types.h"
+#include "platform/keys/curses_keys.h"
 
 namespace zembench {
 

@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/curses_wide.h"
+#include "platform/host/host_curses.h"
 
 namespace zembench {
-
-inline constexpr int kEscDelay_ms = 50;
 
 class CursesScreen {
  public:

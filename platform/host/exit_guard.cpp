@@ -10,8 +10,6 @@
 #include <exception>
 #include <string>
 
-#include "platform/host/resize_signals.h"
-
 namespace zembench {
 
 namespace {
@@ -73,13 +71,6 @@ void on_ending_signal(int signal_number) {
   if (g_pending == 0) g_pending = signal_number;
 }
 
-sigset_t ending_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
-  return set;
-}
-
 [[noreturn]] void on_terminate() {
   run_undo_once();
   std::abort();
@@ -103,6 +94,13 @@ struct sigaction handler_action(void (*handler)(int), int flags) {
 
 }  // namespace
 
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  return set;
+}
+
 void install_exit_guard(UndoStack& undo, const char* program_name) {
   g_undo = &undo;
   g_program_name = program_name != nullptr ? program_name : "zembench";
@@ -111,8 +109,6 @@ void install_exit_guard(UndoStack& undo, const char* program_name) {
     g_undo = nullptr;
     g_installed = false;
   });
-
-  open_resize_wake(undo);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -126,8 +122,6 @@ void install_exit_guard(UndoStack& undo, const char* program_name) {
     if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     replace_action(undo, s, handler_action(on_ending_signal, 0));
   }
-  replace_action(undo, SIGWINCH, handler_action(note_resize_signal, SA_RESTART));
-  replace_action(undo, SIGCONT, handler_action(note_resize_signal, SA_RESTART));
 
   const std::terminate_handler previous = std::set_terminate(on_terminate);
   undo.push([previous] { std::set_terminate(previous); });

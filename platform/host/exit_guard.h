@@ -15,8 +15,8 @@
 // (signal_safe_point(), which the host's services call on entry) ends the
 // process.  The normal end takes a noted signal too.
 //
-// SIGWINCH and SIGCONT are caught as well, for the screen
-// (resize_signals.h).
+// SIGWINCH and SIGCONT, after which the screen is drawn anew, have their
+// own handler (resize_signals.h).
 #include <csignal>
 
 #include "platform/host/undo_stack.h"
@@ -27,6 +27,10 @@ namespace zembench {
 // guard per process; the stack must outlive it (until its own run).  The
 // program's name begins the message of a failed standard output.
 void install_exit_guard(UndoStack& undo, const char* program_name = "zembench");
+
+// SIGHUP, SIGINT, SIGTERM and SIGQUIT, for a handler that must not be
+// interrupted by them.
+sigset_t ending_signals();
 
 // Work that an ending signal does before anything else, also when it ends
 // the process from inside its handler: system calls on data kept ready

@@ -1,7 +1,5 @@
 #include "platform/host/exit_guard.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #include <exception>
 
 #include "platform/host/host_test_support.h"
-#include "platform/host/resize_signals.h"
 
 namespace zembench {
 namespace {
@@ -176,27 +173,11 @@ TEST(ExitGuard, UndoingTheGuardGivesBackTheSignalDispositions) {
     struct sigaction during {};
     ::sigaction(SIGTERM, nullptr, &during);
     EXPECT_NE(during.sa_handler, before.sa_handler);
-    EXPECT_GE(resize_wake_fd(), 0);
     undo.run();
   }
   struct sigaction after {};
   ::sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
-  EXPECT_EQ(resize_wake_fd(), -1);
-}
-
-TEST(ExitGuard, AResizeRaisesTheFlagAndWakesTheReader) {
-  UndoStack undo;
-  install_exit_guard(undo);
-  take_resize();
-  ::raise(SIGWINCH);
-  EXPECT_TRUE(take_resize());
-  EXPECT_FALSE(take_resize());
-  pollfd p{resize_wake_fd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 1);
-  drain_resize_wake();
-  EXPECT_EQ(::poll(&p, 1, 0), 0);
-  undo.run();
 }
 
 // A failed standard output ends the process after the stack has run: a
@@ -283,35 +264,6 @@ TEST(ExitGuardDeathTest, AnArrivedEndingSignalIsKnownWhileTheStackRuns) {
         ::_exit(0);
       },
       ::testing::KilledBySignal(SIGQUIT), "^in a hurry$");
-}
-
-TEST(ExitGuard, AContinueRaisesTheResizeAndContinueFlagsAndWakesTheReader) {
-  UndoStack undo;
-  install_exit_guard(undo);
-  take_resize();
-  take_continued();
-  ::raise(SIGCONT);
-  EXPECT_TRUE(take_continued());
-  EXPECT_FALSE(take_continued());
-  EXPECT_TRUE(take_resize());
-  pollfd p{resize_wake_fd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 1);
-  drain_resize_wake();
-  undo.run();
-}
-
-// Started with standard input closed, the wake pipe stays off descriptor 0,
-// where the keyboard would otherwise read it.
-TEST(ExitGuardDeathTest, TheWakePipeNeverTakesAStandardDescriptor) {
-  EXPECT_EXIT(
-      {
-        ::close(0);
-        UndoStack undo;
-        install_exit_guard(undo);
-        const bool off = resize_wake_fd() > 2 && ::fcntl(0, F_GETFD) < 0;
-        ::_exit(off ? 7 : 8);
-      },
-      ::testing::ExitedWithCode(7), "");
 }
 
 TEST(UndoStack, ReversesRunNewestFirstAndOnlyOnce) {

@@ -91,7 +91,7 @@ int HostFiles::read_directory(const std::function<bool(std::string_view)>& wante
     ::close(fd);
     return err;
   }
-  ++counts_.directory_reads;
+  if (lookup_watcher_ != nullptr) lookup_watcher_->directory_read();
   int err = 0;
   for (;;) {
     errno = 0;
@@ -103,7 +103,7 @@ int HostFiles::read_directory(const std::function<bool(std::string_view)>& wante
     std::string_view n = e->d_name;
     if (n == "." || n == ".." || !wanted(n)) continue;
     Entry entry{std::string(n), {}};
-    ++counts_.stats;
+    if (lookup_watcher_ != nullptr) lookup_watcher_->entry_stat();
     if (fstatat(dirfd(dir), e->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // removed while we looked
       err = errno;
@@ -308,7 +308,7 @@ DosResult<std::uint16_t> HostFiles::remove(std::string_view name) {
   // The name must still hold the entry looked at, checked just before the
   // removal.
   struct stat now {};
-  ++counts_.stats;
+  if (lookup_watcher_ != nullptr) lookup_watcher_->entry_stat();
   if (fstatat(dir_fd_, target_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       now.st_dev != target->st.st_dev || now.st_ino != target->st.st_ino) {
     return {0, dos_error::kFileNotFound};

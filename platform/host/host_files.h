@@ -31,11 +31,14 @@ struct HostErrorAnswer {
 };
 HostErrorAnswer dos_answer_for_errno(int errno_value);
 
-// The system calls the case-blind lookups make, counted so that their cost
-// in a large directory can be checked without timing it.
-struct FileServiceCounts {
-  long directory_reads = 0;  // passes over the directory's names
-  long stats = 0;            // entries looked at more closely
+// Told of the system calls that the case-blind lookups make, so that their
+// cost in a large directory can be checked (a test counts them) without
+// timing it.
+class LookupCallWatcher {
+ public:
+  virtual ~LookupCallWatcher() = default;
+  virtual void directory_read() = 0;  // a pass over the directory's names
+  virtual void entry_stat() = 0;      // an entry looked at more closely
 };
 
 class HostFiles : public DosFiles {
@@ -75,7 +78,8 @@ class HostFiles : public DosFiles {
   // none at all once every file made has been deleted again.
   bool created_file_present() const;
 
-  const FileServiceCounts& counts() const { return counts_; }
+  // Tells `watcher` (none when null) of each lookup's system calls.
+  void watch_lookups(LookupCallWatcher* watcher) { lookup_watcher_ = watcher; }
 
  private:
   // A directory entry and what a stat of it, without following a symbolic
@@ -121,7 +125,7 @@ class HostFiles : public DosFiles {
   std::vector<Match> matches_;
   std::size_t next_match_ = 0;
   std::array<CreatedFile, kHandleTableSize> created_{};
-  FileServiceCounts counts_;
+  LookupCallWatcher* lookup_watcher_ = nullptr;
 };
 
 }  // namespace zembench

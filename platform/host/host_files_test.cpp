@@ -533,6 +533,14 @@ TEST_F(HostFilesTest, AReadOnlyFileSystemIsTheWriteProtectedDisk) {
 namespace zembench {
 namespace {
 
+// Counts the system calls of the lookups it watches.
+struct LookupCallCounts final : LookupCallWatcher {
+  long directory_reads = 0;
+  long stats = 0;
+  void directory_read() override { ++directory_reads; }
+  void entry_stat() override { ++stats; }
+};
+
 // In a directory of many files each lookup reads the names once and stats
 // only those that answer to the name; the count is the same whether the
 // directory holds 3 files or 3000.
@@ -563,10 +571,12 @@ TEST_F(HostFilesTest, LookupsStatOnlyTheEntriesThatAnswerToTheName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const FileServiceCounts before = files().counts();
+    LookupCallCounts counts;
+    files().watch_lookups(&counts);
     c.call(files());
-    EXPECT_EQ(files().counts().directory_reads - before.directory_reads, c.reads);
-    EXPECT_EQ(files().counts().stats - before.stats, c.stats);
+    files().watch_lookups(nullptr);
+    EXPECT_EQ(counts.directory_reads, c.reads);
+    EXPECT_EQ(counts.stats, c.stats);
   }
   EXPECT_FALSE(fs::exists(dir_ / "TEST.$$$"));
   expect_file(dir_ / "tEsT", "stranger");

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
-#include "platform/host/curses_keys.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/resize_signals.h"
+#include "platform/keys/curses_keys.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 

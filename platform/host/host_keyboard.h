@@ -9,8 +9,8 @@
 
 #include "platform/bios.h"
 #include "platform/host/curses_screen.h"
-#include "platform/host/key_decoder.h"
-#include "platform/host/terminal_keys.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/keys/terminal_keys.h"
 
 namespace zembench {
 

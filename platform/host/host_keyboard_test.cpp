@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
 #include "platform/host/host_test_support.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_keyboard.h"
 #include "platform/host/picture_presenter.h"
+#include "platform/host/resize_signals.h"
 #include "platform/host/terminal_glyphs.h"
 #include "platform/host/terminal_types.h"
 #include "platform/host/transcript_presenter.h"
@@ -81,6 +82,7 @@ LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
   // Outside UTF-8, text written to a terminal console keeps its columns.
   if (!locale_is_utf8()) dos_.set_terminal_glyphs(TerminalGlyphs::for_current_locale());
   install_exit_guard(undo_, options_.program_name.c_str());
+  install_resize_signals(undo_);
   // An ending signal removes the test file of a benchmark it interrupted.
   add_signal_cleanup(
       undo_, [](void* files) { static_cast<const HostFiles*>(files)->remove_own_files(); },

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/host/descriptors.h"
+#include "platform/host/exit_guard.h"
 
 namespace zembench {
 
@@ -18,8 +19,6 @@ volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
-
-}  // namespace
 
 void note_resize_signal(int signal_number) {
   const int saved_errno = errno;
@@ -44,6 +43,24 @@ void open_resize_wake(UndoStack& undo) {
     ::close(g_wake_write);
     g_wake_read = g_wake_write = -1;
   });
+}
+
+void catch_signal(UndoStack& undo, int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = note_resize_signal;
+  action.sa_mask = ending_signals();
+  action.sa_flags = SA_RESTART;
+  struct sigaction previous {};
+  if (::sigaction(signal_number, &action, &previous) != 0) return;
+  undo.push([signal_number, previous] { ::sigaction(signal_number, &previous, nullptr); });
+}
+
+}  // namespace
+
+void install_resize_signals(UndoStack& undo) {
+  open_resize_wake(undo);
+  catch_signal(undo, SIGWINCH);
+  catch_signal(undo, SIGCONT);
 }
 
 bool take_resize() {

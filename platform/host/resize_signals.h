@@ -4,16 +4,16 @@
 // (SIGSTOP) finds the terminal in the shell's modes when it is continued,
 // so the screen sets its modes again as well.  Each raises the resize flag
 // and wakes a reader that waits on resize_wake_fd(); SIGCONT raises the
-// continue flag too.  The exit guard installs the handler with the others.
+// continue flag too.
 #include "platform/host/undo_stack.h"
 
 namespace zembench {
 
-// The handler of both signals; async-signal-safe.
-void note_resize_signal(int signal_number);
-
-// Opens the wake pipe and registers its closing on the stack.
-void open_resize_wake(UndoStack& undo);
+// Opens the wake pipe and installs the handler of both signals (the ending
+// signals held back while it runs), and registers on the stack the closing
+// of the pipe and the dispositions they replaced.  The host installs it
+// after the exit guard, so that the stack removes it first.
+void install_resize_signals(UndoStack& undo);
 
 // Set by SIGWINCH and SIGCONT; take_resize() answers and clears it.
 bool take_resize();

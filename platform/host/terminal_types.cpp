@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/curses_wide.h"
+#include "platform/host/host_curses.h"
 #if ZEMBENCH_LOAD_CURSES
 namespace zembench {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/host/host_files.h"
 #include "platform/pc.h"
 #include "platform/printed_lines.h"
+#include "platform/video_services.h"
 
 namespace zembench::bench {
 

@@ -91,9 +91,11 @@ TEST_P(BuildsE2e, SeveralBuildsInOneSession) {
   ASSERT_EQ(r.exit_status, 0) << r.err << r.out;
   EXPECT_EQ(r.err, "");
   expect_lines_fit(r.out);
+  // A bound far from its ratio (a busy machine, few blocks) is printed with
+  // fewer decimals.
   const std::regex verdict_row(
-      "\n  [IX] edition 1 +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
-      "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
+      "\n  [IX] edition 1 +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{1,3} "
+      "\\[[0-9]+\\.[0-9]{1,3}, [0-9]+\\.[0-9]{1,3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
       "(faster|slower|no difference)");
   EXPECT_EQ(matches(r.out, verdict_row), 2 * n) << r.out;
   const std::string j = file_text(json);

@@ -488,8 +488,8 @@ TEST_F(ReportE2e, AgainstTheSameBinaryComparesInOneSession) {
         << r.out;
     EXPECT_TRUE(holds_wrapped(r.out, "pinned to CPU")) << r.out;
     const std::regex row(
-        "\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{3} "
-        "\\[[0-9]+\\.[0-9]{3}, [0-9]+\\.[0-9]{3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
+        "\n  [IX] edition [12] +[0-9.]+ (ns|µs|ms) +[0-9.]+ (ns|µs|ms) +[0-9]+\\.[0-9]{1,3} "
+        "\\[[0-9]+\\.[0-9]{1,3}, [0-9]+\\.[0-9]{1,3}\\] +(<0\\.001|[01]\\.[0-9]{3})  "
         "(faster|slower|no difference)");
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), row),
                             std::sregex_iterator()),

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "platform/emu/cp437.h"
-#include "platform/emu/pc_keys.h"
 #include "platform/host/console_text.h"
-#include "platform/host/curses_keys.h"
-#include "platform/host/key_decoder.h"
-#include "platform/host/terminal_keys.h"
+#include "platform/keys/curses_keys.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/keys/pc_keys.h"
+#include "platform/keys/terminal_keys.h"
 
 namespace {
 

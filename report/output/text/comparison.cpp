@@ -29,16 +29,17 @@ std::string p_text(double p) {
   return text;
 }
 
-// "0.912 [0.905, 0.919]", with fewer decimals for large ratios so that the
-// column keeps its width; "0.912 (no interval)" without one.
+// "0.912 [0.905, 0.919]", each number with fewer decimals the larger it is
+// ("0.998 [0.971, 145.8]"), so that a wide interval keeps the column's
+// width; "0.912 (no interval)" without one.
 std::string ratio_text(double ratio, double low, double high, bool has_interval) {
-  const int decimals = std::fabs(ratio) >= 100 ? 1 : std::fabs(ratio) >= 10 ? 2 : 3;
+  auto decimals = [](double x) { return std::fabs(x) >= 100 ? 1 : std::fabs(x) >= 10 ? 2 : 3; };
   char text[96];
   if (!has_interval) {
-    std::snprintf(text, sizeof text, "%.*f (no interval)", decimals, ratio);
+    std::snprintf(text, sizeof text, "%.*f (no interval)", decimals(ratio), ratio);
   } else {
-    std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals, ratio, decimals, low, decimals,
-                  high);
+    std::snprintf(text, sizeof text, "%.*f [%.*f, %.*f]", decimals(ratio), ratio, decimals(low),
+                  low, decimals(high), high);
   }
   return text;
 }
@@ -57,23 +58,23 @@ std::string build_with_flags(const Context& c) {
 
 std::string comparison_table(const Comparison& c, const std::string& old_head,
                              const std::string& new_head, const std::string& ratio_head) {
-  std::string out = "  " + padded("series", kName, Align::kLeft) + padded(old_head, kTime, Align::kRight) +
-         padded(new_head, kTime, Align::kRight) + padded(ratio_head, kRatio, Align::kRight) +
-         padded("Holm p", kP, Align::kRight) + "  verdict\n";
+  std::string out = "  " + padded("series", kName, Align::kLeft) + padded(old_head, kTime, Align::kRight, 1) +
+         padded(new_head, kTime, Align::kRight, 1) + padded(ratio_head, kRatio, Align::kRight, 1) +
+         padded("Holm p", kP, Align::kRight, 1) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
     const Series* n = c.newer.find(b, edition);
     const std::string name = "  " + padded(command_name(b, edition), kName, Align::kLeft);
     for (const SeriesComparison& s : c.series) {
       if (s.benchmark != b || s.edition != edition) continue;
-      return name + padded(time_text(s.old_estimate), kTime, Align::kRight) +
-             padded(time_text(s.new_estimate), kTime, Align::kRight) +
-             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, Align::kRight) +
-             padded(p_text(s.p_adjusted), kP, Align::kRight) + "  " + verdict_word(s.verdict) + "\n";
+      return name + padded(time_text(s.old_estimate), kTime, Align::kRight, 1) +
+             padded(time_text(s.new_estimate), kTime, Align::kRight, 1) +
+             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, Align::kRight, 1) +
+             padded(p_text(s.p_adjusted), kP, Align::kRight, 1) + "  " + verdict_word(s.verdict) + "\n";
     }
-    const std::string line = name + padded(time_text(o), kTime, Align::kRight) + padded(time_text(n), kTime, Align::kRight);
+    const std::string line = name + padded(time_text(o), kTime, Align::kRight, 1) + padded(time_text(n), kTime, Align::kRight, 1);
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
-    return line + padded(why, kRatio, Align::kRight) + "\n";
+    return line + padded(why, kRatio, Align::kRight, 1) + "\n";
   };
   std::vector<std::pair<Benchmark, int>> seen;
   for (const Report* r : {&c.older, &c.newer}) {
@@ -90,7 +91,7 @@ std::string comparison_table(const Comparison& c, const std::string& old_head,
     out += "  " + padded("geometric mean", kName + 2 * kTime, Align::kLeft) +
            padded(ratio_text(c.geomean->ratio, c.geomean->ci_low, c.geomean->ci_high,
                              c.geomean->has_interval),
-                  kRatio, Align::kRight) +
+                  kRatio, Align::kRight, 1) +
            "\n";
   }
   return out;
@@ -132,7 +133,6 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
             (c.processes_as_units ? "the processes' medians (one per block of runs)" : "the runs") +
             ", with its rank interval; p is the Mann-Whitney U test's.";
   }
-  note += "  A verdict needs p below 0.05 after Holm's correction over the series.";
   bool too_few = false;
   for (const SeriesComparison& s : c.series) too_few = too_few || !s.has_interval;
   if (too_few) {

@@ -211,6 +211,42 @@ TEST(Compare, LargeRatiosKeepTheirColumn) {
   EXPECT_TRUE(std::regex_search(text, std::regex("µs  15\\.00 \\[[0-9.]+, [0-9.]+\\]"))) << text;
 }
 
+// A session of few blocks on a busy machine can give an interval reaching
+// far from its ratio; the row must still keep its columns apart.
+TEST(Compare, WideIntervalsKeepTheColumnsApart) {
+  struct Case {
+    double ratio, low, high;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.998, 0.971, 1.009, "  0.998 [0.971, 1.009]  "},
+      {0.998, 0.971, 145.787, "  0.998 [0.971, 145.8]  "},
+      {1.009, 0.987, 102.948, "  1.009 [0.987, 102.9]  "},
+      {15.0, 14.2, 15.9, "  15.00 [14.20, 15.90]  "},
+      {250.0, 0.5, 9999.0, " 250.0 [0.500, 9999.0]  "},
+  };
+  for (const Case& k : cases) {
+    Comparison c;
+    c.older.series.push_back(series(Benchmark::kInteger, 1, {2.692e-5, 2.7e-5, 2.69e-5}));
+    c.newer.series.push_back(series(Benchmark::kInteger, 1, {2.692e-5, 2.7e-5, 2.69e-5}));
+    SeriesComparison s;
+    s.benchmark = Benchmark::kInteger;
+    s.edition = 1;
+    s.old_estimate = 2.696e-5;
+    s.new_estimate = 2.692e-5;
+    s.ratio = k.ratio;
+    s.ci_low = k.low;
+    s.ci_high = k.high;
+    c.series.push_back(s);
+    const std::string text = comparison_table(c, "old", "new", "new/old [95 % CI]");
+    EXPECT_NE(text.find(std::string("µs") + k.shown), std::string::npos) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(display_width(line), 80u) << line;
+    }
+  }
+}
+
 TEST(Compare, WarnsWhenTheProcessorsDiffer) {
   Report older = load("gcc.json");
   older.context.cpu = "Other CPU";

@@ -10,11 +10,11 @@ constexpr std::size_t kStep = 10, kRatio = 24, kVerdict = 16, kMark = 12;
 
 std::string step_line(const std::string& label, const SeriesComparison* s, bool mark,
                       bool one_session) {
-  std::string line = "  " + padded(label, kStep, Align::kLeft);
+  std::string line = "  " + padded(label, kStep, Align::kLeft, 1);
   if (s == nullptr) return line + "no raw times\n";
-  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio, Align::kLeft);
-  line += padded(verdict_word(s->verdict), kVerdict, Align::kLeft);
-  line += padded(mark && changed(s->verdict) ? "<- changed" : "", kMark, Align::kLeft);
+  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio, Align::kLeft, 1);
+  line += padded(verdict_word(s->verdict), kVerdict, Align::kLeft, 1);
+  line += padded(mark && changed(s->verdict) ? "<- changed" : "", kMark, Align::kLeft, 1);
   if (one_session) line += "one session";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line + "\n";

@@ -11,10 +11,9 @@
 
 namespace zembench::report {
 
-std::string padded(const std::string& text, std::size_t width, Align align) {
+std::string padded(const std::string& text, std::size_t width, Align align, std::size_t least) {
   const std::size_t shown = display_width(text);
-  if (shown >= width) return text;
-  const std::string fill(width - shown, ' ');
+  const std::string fill(std::max(shown < width ? width - shown : 0, least), ' ');
   return align == Align::kRight ? fill + text : text + fill;
 }
 namespace {

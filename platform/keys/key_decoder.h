@@ -7,10 +7,11 @@
 // next are still one Enter.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/host/console_text.h"
+#include "platform/keys/utf8_to_cp437.h"
 
 namespace zembench {
 

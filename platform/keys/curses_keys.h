@@ -11,6 +11,11 @@
 
 namespace zembench {
 
+// How long curses waits after an Esc for the rest of an escape sequence
+// before it answers the Esc key alone; the terminal's byte decoder waits as
+// long.
+inline constexpr int kEscDelay_ms = 50;
+
 // Key codes this host defines for sequences that the terminal description
 // may lack (the modified arrows): the base plus the PC scan code.
 inline constexpr int kScanKeyBase = 0x2000;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernels/kernels.h"
-#include "kernels/numeric.h"
+#include "kernels/probed/probed_kernels.h"
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"
 #include "runtime/basic_runtime.h"

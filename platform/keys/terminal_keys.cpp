@@ -1,9 +1,9 @@
-#include "platform/host/terminal_keys.h"
+#include "platform/keys/terminal_keys.h"
 
 #include <map>
 
-#include "platform/host/curses_keys.h"
-#include "platform/host/curses_wide.h"
+#include "platform/curses/curses_wide.h"
+#include "platform/keys/curses_keys.h"
 
 namespace zembench {
 

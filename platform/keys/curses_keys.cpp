@@ -1,8 +1,8 @@
-#include "platform/host/curses_keys.h"
+#include "platform/keys/curses_keys.h"
 
+#include "platform/curses/curses_wide.h"
 #include "platform/emu/cp437.h"
-#include "platform/emu/pc_keys.h"
-#include "platform/host/curses_wide.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 

@@ -1,6 +1,6 @@
-#include "platform/host/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 

@@ -1,11 +1,11 @@
-#include "platform/host/terminal_keys.h"
+#include "platform/keys/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/host/curses_screen.h"
-#include "platform/host/key_decoder.h"
+#include "platform/keys/curses_keys.h"
+#include "platform/keys/key_decoder.h"
 
 namespace zembench {
 

@@ -1,4 +1,4 @@
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
-#include "platform/host/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/emu/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {

@@ -9,14 +9,3 @@
 #define NCURSES_NOMACROS 1
 #endif
 #include <curses.h>
-
-#if ZEMBENCH_LOAD_CURSES
-#include "platform/host/curses_loader.h"
-#else
-#include <string>
-namespace zembench {
-// Curses is linked: nothing to load.
-inline bool load_curses() { return true; }
-inline std::string curses_load_failure() { return {}; }
-}  // namespace zembench
-#endif

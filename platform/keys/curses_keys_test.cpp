@@ -1,11 +1,11 @@
-#include "platform/host/curses_keys.h"
+#include "platform/keys/curses_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/emu/pc_keys.h"
-#include "platform/host/curses_wide.h"
+#include "platform/curses/curses_wide.h"
+#include "platform/keys/pc_keys.h"
 
 namespace zembench {
 namespace {

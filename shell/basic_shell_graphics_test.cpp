@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/fake/fake_pc.h"
 #include "platform/regs.h"
+#include "platform/video_services.h"
 #include "runtime/basic_runtime.h"
 #include "shell/basic_shell.h"
 
