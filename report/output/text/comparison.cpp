@@ -58,9 +58,10 @@ std::string build_with_flags(const Context& c) {
 
 std::string comparison_table(const Comparison& c, const std::string& old_head,
                              const std::string& new_head, const std::string& ratio_head) {
-  std::string out = "  " + padded("series", kName, Align::kLeft) + padded(old_head, kTime, Align::kRight, 1) +
-         padded(new_head, kTime, Align::kRight, 1) + padded(ratio_head, kRatio, Align::kRight, 1) +
-         padded("Holm p", kP, Align::kRight, 1) + "  verdict\n";
+  std::string out =
+      "  " + padded("series", kName, Align::kLeft) + padded(old_head, kTime, Align::kRight, 1) +
+      padded(new_head, kTime, Align::kRight, 1) + padded(ratio_head, kRatio, Align::kRight, 1) +
+      padded("Holm p", kP, Align::kRight, 1) + "  verdict\n";
   auto row = [&](Benchmark b, int edition) {
     const Series* o = c.older.find(b, edition);
     const Series* n = c.newer.find(b, edition);
@@ -69,10 +70,13 @@ std::string comparison_table(const Comparison& c, const std::string& old_head,
       if (s.benchmark != b || s.edition != edition) continue;
       return name + padded(time_text(s.old_estimate), kTime, Align::kRight, 1) +
              padded(time_text(s.new_estimate), kTime, Align::kRight, 1) +
-             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, Align::kRight, 1) +
-             padded(p_text(s.p_adjusted), kP, Align::kRight, 1) + "  " + verdict_word(s.verdict) + "\n";
+             padded(ratio_text(s.ratio, s.ci_low, s.ci_high, s.has_interval), kRatio, Align::kRight,
+                    1) +
+             padded(p_text(s.p_adjusted), kP, Align::kRight, 1) + "  " + verdict_word(s.verdict) +
+             "\n";
     }
-    const std::string line = name + padded(time_text(o), kTime, Align::kRight, 1) + padded(time_text(n), kTime, Align::kRight, 1);
+    const std::string line = name + padded(time_text(o), kTime, Align::kRight, 1) +
+                             padded(time_text(n), kTime, Align::kRight, 1);
     const char* why = o == nullptr ? "only in new" : n == nullptr ? "only in old" : "no raw times";
     return line + padded(why, kRatio, Align::kRight, 1) + "\n";
   };

@@ -12,7 +12,8 @@ std::string step_line(const std::string& label, const SeriesComparison* s, bool 
                       bool one_session) {
   std::string line = "  " + padded(label, kStep, Align::kLeft, 1);
   if (s == nullptr) return line + "no raw times\n";
-  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio, Align::kLeft, 1);
+  line += padded(interval_text(s->ratio, s->ci_low, s->ci_high, s->has_interval), kRatio,
+                 Align::kLeft, 1);
   line += padded(verdict_word(s->verdict), kVerdict, Align::kLeft, 1);
   line += padded(mark && changed(s->verdict) ? "<- changed" : "", kMark, Align::kLeft, 1);
   if (one_session) line += "one session";

@@ -126,7 +126,8 @@ std::string block_tables_text(const Report& report, const std::string& warning_p
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
       const Summary& m = summaries[edition - 1];
-      out += "  " + padded(std::to_string(edition), 7, Align::kRight) + cell(in_unit(m.median, u), 11) +
+      out += "  " + padded(std::to_string(edition), 7, Align::kRight) +
+             cell(in_unit(m.median, u), 11) +
              cell(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 22) +
              cell(in_unit(m.min, u), 11) + cell(in_unit(m.max, u), 11) +
              cell(std::to_string(s->blocks.size()), 7) + cell(std::to_string(s->times.size()), 8) +
@@ -192,7 +193,8 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
     out += '\n';
     out += info(b).letter;
     out += std::string("  ") + info(b).title + "  [" + u.name + "]\n";
-    out += "  edition" + padded("median", 12, Align::kRight) + padded("mean ± sd", 24, Align::kRight) + padded("min", 12, Align::kRight) +
+    out += "  edition" + padded("median", 12, Align::kRight) +
+           padded("mean ± sd", 24, Align::kRight) + padded("min", 12, Align::kRight) +
            padded("max", 12, Align::kRight) + padded("runs", 8, Align::kRight) + "\n";
     // At most one short line per series, its warnings joined.
     std::vector<std::string> warnings;
@@ -200,9 +202,11 @@ std::string tables_text(const Report& report, const std::string& warning_prefix,
       const Series* s = report.find(b, edition);
       if (s == nullptr) continue;
       const Summary& m = s->summary;
-      out += "  " + padded(std::to_string(edition), 7, Align::kRight) + padded(in_unit(m.median, u), 12, Align::kRight) +
+      out += "  " + padded(std::to_string(edition), 7, Align::kRight) +
+             padded(in_unit(m.median, u), 12, Align::kRight) +
              padded(in_unit(m.mean, u) + " ± " + in_unit(m.stddev, u), 24, Align::kRight) +
-             padded(in_unit(m.min, u), 12, Align::kRight) + padded(in_unit(m.max, u), 12, Align::kRight) +
+             padded(in_unit(m.min, u), 12, Align::kRight) +
+             padded(in_unit(m.max, u), 12, Align::kRight) +
              padded(std::to_string(m.runs), 8, Align::kRight) + "\n";
       std::string joined;
       for (const std::string& w : warnings_for(*s)) joined += (joined.empty() ? "" : ", ") + w;

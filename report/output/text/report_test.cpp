@@ -77,6 +77,34 @@ TEST(TextReport, FieldsWrapAtSpacesAndCutWordsWiderThanALine) {
   }
 }
 
+struct PadCase {
+  const char* what;
+  std::string text;
+  std::size_t width;
+  Align align;
+  std::size_t least;
+  std::string expected;
+};
+
+TEST(TextReport, PaddingCountsCharactersAndKeepsTheLeastGap) {
+  const PadCase cases[] = {
+      {"left pads on the right", "ab", 5, Align::kLeft, 0, "ab   "},
+      {"right pads on the left", "ab", 5, Align::kRight, 0, "   ab"},
+      {"a two-byte character takes one column", "3 \u00b5s", 6, Align::kRight, 0, "  3 \u00b5s"},
+      {"as wide as the column: left as it is", "abcde", 5, Align::kRight, 0, "abcde"},
+      {"wider than the column: left as it is", "abcdef", 5, Align::kLeft, 0, "abcdef"},
+      {"a gap asked for is kept when the text fills the column", "abcde", 5, Align::kLeft, 1,
+       "abcde "},
+      {"and when it is wider, on the side it is padded", "abcdef", 5, Align::kRight, 1,
+       " abcdef"},
+      {"the gap is no more than the least when there is room", "ab", 5, Align::kLeft, 1,
+       "ab   "},
+  };
+  for (const PadCase& c : cases) {
+    EXPECT_EQ(padded(c.text, c.width, c.align, c.least), c.expected) << c.what;
+  }
+}
+
 TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
   Context c;
   c.version = "1.0.0";

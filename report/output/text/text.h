@@ -39,8 +39,7 @@ std::string tables_text(const Report& report, const std::string& warning_prefix 
 // left for kRight, with at least `least` spaces there, so that a text as
 // wide as its column or wider can still stand apart from its neighbour.
 enum class Align { kLeft, kRight };
-std::string padded(const std::string& text, std::size_t width, Align align,
-                   std::size_t least = 0);
+std::string padded(const std::string& text, std::size_t width, Align align, std::size_t least = 0);
 
 // A comparison of two builds: both builds' contexts, how the runs were
 // paired, then for every series the two medians, the ratio new / old with
