@@ -66,7 +66,7 @@ bool has_control(std::string_view bytes) {
 
 }  // namespace
 
-StatementPrinter::StatementPrinter(Pc& pc) : display_(pc.display), lines_(pc.printed_lines) {
+StatementPrinter::StatementPrinter(Pc& pc, PrintedLines& lines) : display_(pc.display), lines_(lines) {
   attach(kDefaultColumns, kVideoSegment, 0);
 }
 

@@ -37,7 +37,7 @@ class StatementPrinter {
   // Prints into the machine's display memory, on page 0 of an 80-column
   // colour text screen until attach() says otherwise, and tells the
   // machine's printed lines of every line advance.
-  explicit StatementPrinter(Pc& pc);
+  StatementPrinter(Pc& pc, PrintedLines& lines);
 
   // The text screen to print on: its width (40 or 80), the segment of its
   // buffer (B800h, or B000h for mode 7) and the byte offset of the page.

@@ -48,7 +48,7 @@ struct Machine {
   explicit Machine(int columns)
       : fake({columns == 40 ? video_mode::kText40 : video_mode::kText80, AdapterAnswers::cga()}),
         transcript(fake),
-        printer(fake.pc()) {
+        printer(fake.pc(), fake.printed_lines()) {
     printer.attach(columns, kVideoSegment, 0);
     printer.clear_screen();
   }
@@ -355,14 +355,14 @@ TEST(StatementPrinter, LineAdvancesReportTheRowAndColumnTheyLeave) {
 
 TEST(StatementPrinter, PrintsOnTheAttachedPageAndSegment) {
   FakePc fake({video_mode::kMonochrome, AdapterAnswers::mda()});
-  StatementPrinter printer(fake.pc());
+  StatementPrinter printer(fake.pc(), fake.printed_lines());
   printer.attach(80, kMonoVideoSegment, 0);
   printer.clear_screen();
   printer.print_string_item("mono");
   EXPECT_EQ(fake.screen_text()[0], "mono");
 
   FakePc colour;
-  StatementPrinter paged(colour.pc());
+  StatementPrinter paged(colour.pc(), colour.printed_lines());
   constexpr std::size_t kPage1 = 0x1000;
   paged.attach(80, kVideoSegment, kPage1);
   paged.set_position(1, 2);
@@ -376,7 +376,7 @@ TEST(StatementPrinter, PrintsOnTheAttachedPageAndSegment) {
 
 TEST(StatementPrinter, APageOutsideTheBufferStoresNothing) {
   FakePc fake({video_mode::kMonochrome, AdapterAnswers::mda()});
-  StatementPrinter printer(fake.pc());
+  StatementPrinter printer(fake.pc(), fake.printed_lines());
   // B000h holds 4 KiB: a second 80-column page does not fit.
   printer.attach(80, kMonoVideoSegment, 0x1000);
   printer.print_string_item("abc");
@@ -390,7 +390,7 @@ TEST(StatementPrinter, APageOutsideTheBufferStoresNothing) {
 
 TEST(StatementPrinter, SetPositionStaysOnTheScreen) {
   FakePc fake;
-  StatementPrinter printer(fake.pc());
+  StatementPrinter printer(fake.pc(), fake.printed_lines());
   printer.attach(40, kVideoSegment, 0);
   const struct {
     int row, column, want_row, want_column;
@@ -474,7 +474,7 @@ TEST(StatementPrinter, RetraceWaitStoresEveryCellAtTheStartOfARetrace) {
   std::span<std::uint8_t> cells = fake.video.segment(kVideoSegment);
   std::fill(cells.begin(), cells.begin() + kTextCells * 2, std::uint8_t{'#'});
   RetraceChecker checker(fake);
-  StatementPrinter printer(fake.pc());
+  StatementPrinter printer(fake.pc(), fake.printed_lines());
   printer.set_snow_wait(true);
   printer.clear_screen();
   run(printer, scrolling_statements());
@@ -485,7 +485,7 @@ TEST(StatementPrinter, RetraceWaitStoresEveryCellAtTheStartOfARetrace) {
 
   // The same text as without the wait.
   FakePc plain({video_mode::kText80, AdapterAnswers::cga()});
-  StatementPrinter fast(plain.pc());
+  StatementPrinter fast(plain.pc(), plain.printed_lines());
   fast.clear_screen();
   run(fast, scrolling_statements());
   EXPECT_EQ(fake.screen_rows(), plain.screen_rows());
@@ -495,7 +495,7 @@ TEST(StatementPrinter, RetraceWaitStoresEveryCellAtTheStartOfARetrace) {
 TEST(StatementPrinter, WithoutTheRetraceWaitTheStatusIsNeverRead) {
   FakePc fake({video_mode::kText80, AdapterAnswers::cga()});
   RetraceChecker checker(fake);
-  StatementPrinter printer(fake.pc());
+  StatementPrinter printer(fake.pc(), fake.printed_lines());
   printer.clear_screen();
   run(printer, scrolling_statements());
   EXPECT_EQ(checker.reads, 0);

@@ -29,7 +29,7 @@ int edition_main(int argc, char** argv, const ProgramTexts& texts, DisplayPolicy
     case ProgramAction::kRun: break;
   }
   std::unique_ptr<HostPc> host = HostPc::create(HostOptions{display, std::string(texts.name)});
-  run(host->pc());
+  run(host->pc(), host->printed_lines());
   // The program ends through the machine's terminate; coming back here is a
   // fault, and it must not look like success.
   return 1;

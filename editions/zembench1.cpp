@@ -36,5 +36,7 @@ constexpr zembench::ProgramTexts kTexts = {
 int main(int argc, char** argv) {
   // Edition 1 writes its screen through video memory: it owns the display.
   return zembench::edition_main(argc, argv, kTexts, zembench::DisplayPolicy::kFullScreen,
-                                [](zembench::Pc& pc) { zembench::basic::run_edition1(pc); });
+                                [](zembench::Pc& pc, zembench::PrintedLines& lines) {
+                                  zembench::basic::run_edition1(pc, lines);
+                                });
 }

@@ -38,5 +38,9 @@ int main(int argc, char** argv) {
   // Edition 2 prints through the DOS console handles: its output is the
   // process's standard output as it stands.
   return zembench::edition_main(argc, argv, kTexts, zembench::DisplayPolicy::kConsoleStreams,
-                                [](zembench::Pc& pc) { zembench::crt::run_edition2(pc); });
+                                // It prints no lines of its own into video memory: nothing
+                                // watches the printer's line ends.
+                                [](zembench::Pc& pc, zembench::PrintedLines&) {
+                                  zembench::crt::run_edition2(pc);
+                                });
 }

@@ -17,7 +17,7 @@
 
 #include "report/measure/build_info.h"
 #include "report/measure/machine_state.h"
-#include "report/output/export_files.h"
+#include "report/output/svg/chart_parts.h"
 #include "report/rounds.h"
 #include "report/stats/blocks.h"
 #include "report/stats/stats.h"

@@ -6,12 +6,11 @@
 
 #include "report/exit_status.h"
 #include "report/model/utf8.h"
-#include "report/output/builds_output.h"
-#include "report/output/comparison_exports.h"
-#include "report/output/comparison_svg.h"
-#include "report/output/exports.h"
-#include "report/output/history_output.h"
-#include "report/output/svg.h"
+#include "report/output/csv/csv.h"
+#include "report/output/files/export_files.h"
+#include "report/output/json/json.h"
+#include "report/output/markdown/markdown.h"
+#include "report/output/svg/svg.h"
 #include "report/standard_output.h"
 #include "report/stop_signals.h"
 

@@ -6,7 +6,7 @@
 
 #include "report/model/results.h"
 #include "report/options.h"
-#include "report/output/export_files.h"
+#include "report/output/files/export_files.h"
 #include "report/stats/builds.h"
 #include "report/stats/comparison.h"
 #include "report/stats/history.h"

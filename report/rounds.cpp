@@ -17,7 +17,7 @@
 
 #include "report/measure/machine_state.h"
 #include "report/measure/runner.h"
-#include "report/output/export_files.h"
+#include "report/output/files/export_files.h"
 #include "report/stats/stats.h"
 
 namespace zembench::report {

@@ -13,7 +13,7 @@
 #include "report/measure/run_directory_fault.h"
 #include "report/measure/sessions.h"
 #include "report/model/utf8.h"
-#include "report/output/export_files.h"
+#include "report/output/files/export_files.h"
 #include "report/standard_output.h"
 
 namespace zembench::report {

@@ -20,7 +20,7 @@ namespace zembench::test {
 // int 10h calls) begin after the start-up, so that a test sees its own.
 struct Edition1 {
   explicit Edition1(FakePcConfig config = {})
-      : fake(config), printer(fake.pc()), basic{fake.pc(), printer} {
+      : fake(config), printer(fake.pc(), fake.printed_lines()), basic{fake.pc(), printer} {
     previous_handler = basic::start_program(basic);
     fake.dos.clear_requests();
     fake.clear_video_calls();

@@ -29,7 +29,10 @@ ratio() {
     END { printf "%.3f %.3f %.3f\n", end - start, measured, (end - start) / measured }' "$csv"
 }
 
-for args in "--kernels I --edition 1 --runs 20000" ""; do
+# The default route measures in blocks over fresh worker processes; the
+# interleaved route in the report's own process.
+for args in "--kernels I --edition 1 --runs 20000" "" \
+  "--interleave --kernels I --runs 20000" "--interleave"; do
   echo "zembench-report $args (load $(cut -d' ' -f1 /proc/loadavg), $(nproc) CPUs)"
   for ((i = 0; i < repeats; i++)); do
     # shellcheck disable=SC2086

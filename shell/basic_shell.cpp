@@ -36,8 +36,8 @@ void run_shell(Basic& basic, ShellState& state, const KernelTable& kernels) {
   }
 }
 
-void run_edition1(Pc& pc, const KernelTable& kernels) {
-  StatementPrinter printer(pc);
+void run_edition1(Pc& pc, PrintedLines& lines, const KernelTable& kernels) {
+  StatementPrinter printer(pc, lines);
   Basic basic{pc, printer};
   CriticalErrorHandler previous = start_program(basic);
   ShellState state;
@@ -51,6 +51,6 @@ void run_edition1(Pc& pc, const KernelTable& kernels) {
   end_program(basic, std::move(previous), exit_code);
 }
 
-void run_edition1(Pc& pc) { run_edition1(pc, kStandardKernels); }
+void run_edition1(Pc& pc, PrintedLines& lines) { run_edition1(pc, lines, kStandardKernels); }
 
 }  // namespace zembench::basic

@@ -7,6 +7,7 @@
 #include "kernels/kernels.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "platform/printed_lines.h"
 #include "runtime/basic_program.h"
 #include "runtime/basic_runtime.h"
 #include "shell/menu.h"
@@ -30,7 +31,7 @@ void run_shell(Basic& basic, ShellState& state, const KernelTable& kernels);
 
 // The whole program on a machine: start-up, the loop, the end, also after a
 // run-time error (reported on the screen; its number is the exit status).
-[[noreturn]] void run_edition1(Pc& pc, const KernelTable& kernels);
-[[noreturn]] void run_edition1(Pc& pc);
+[[noreturn]] void run_edition1(Pc& pc, PrintedLines& lines, const KernelTable& kernels);
+[[noreturn]] void run_edition1(Pc& pc, PrintedLines& lines);
 
 }  // namespace zembench::basic

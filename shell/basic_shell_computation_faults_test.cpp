@@ -60,7 +60,7 @@ TEST(ComputationKernelsInTheProgram, AFaultEndsTheProgramWithItsReportAndStatus)
     numeric::InstalledProbe::installed = &probe;
     int exit_code = -1;
     try {
-      basic::run_edition1(fake.pc(), probed_kernels());
+      basic::run_edition1(fake.pc(), fake.printed_lines(), probed_kernels());
     } catch (const ProgramTerminated& end) {
       exit_code = end.exit_code;
     }

@@ -27,7 +27,7 @@ ProgramRun run_program(FakePc& fake, std::string_view keys) {
   fake.keyboard.type(keys);
   ProgramRun run;
   try {
-    basic::run_edition1(fake.pc());
+    basic::run_edition1(fake.pc(), fake.printed_lines());
   } catch (const ProgramTerminated& end) {
     run.exit_code = end.exit_code;
   }

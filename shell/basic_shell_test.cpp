@@ -235,7 +235,7 @@ TEST_F(Edition1Shell, StartUpDecisions) {
     fake.dos.set_environment(c.environment);
     const std::uint16_t segment = c.mode == 7 ? kMonoVideoSegment : kVideoSegment;
     fake.video.segment(segment)[0] = 'Z';
-    basic::StatementPrinter printer(fake.pc());
+    basic::StatementPrinter printer(fake.pc(), fake.printed_lines());
     basic::Basic basic{fake.pc(), printer};
     basic::start_program(basic);
     EXPECT_EQ(basic.startup.mode, c.mode) << c.what;

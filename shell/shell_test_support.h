@@ -80,7 +80,7 @@ std::optional<std::uint8_t> run_to_end(Program program) {
 
 inline std::optional<std::uint8_t> run_edition1(
     FakePc& fake, const basic::KernelTable& kernels = kRecordingKernels1) {
-  return run_to_end([&] { basic::run_edition1(fake.pc(), kernels); });
+  return run_to_end([&] { basic::run_edition1(fake.pc(), fake.printed_lines(), kernels); });
 }
 
 inline std::optional<std::uint8_t> run_edition2(

@@ -60,8 +60,8 @@ void FakePc::Recorder::line_advance(int row, int column) {
 }
 
 FakePc::FakePc(FakePcConfig config)
-    : video(config.adapter, config.start_mode, retrace), pc_{dos,       clock,     keyboard,
-                                                             recorder_, recorder_, recorder_} {}
+    : video(config.adapter, config.start_mode, retrace), pc_{dos, clock, keyboard,
+                                                             recorder_, recorder_} {}
 
 // In a graphics mode no text page is shown: the rows are blank.
 std::vector<std::string> FakePc::screen_rows() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/emu/video_adapter.h"
+#include "platform/printed_lines.h"
 #include "platform/fake/fake_dos.h"
 #include "platform/pc.h"
 
@@ -97,6 +98,8 @@ class FakePc {
   VideoAdapter video;
 
   Pc& pc() { return pc_; }
+  // Where edition 1's printer reports its line ends: the line hook.
+  PrintedLines& printed_lines() { return recorder_; }
 
   // The 25 rows of the visible text page, each as many characters as the
   // mode has columns, code page 437 shown as UTF-8.

@@ -119,7 +119,7 @@ TEST(FakePc, CountsTheStoresTheProgramReports) {
   FakePc fake;
   fake.pc().display.memory_written();
   fake.pc().display.memory_written();
-  fake.pc().printed_lines.line_advance(0, 5);
+  fake.printed_lines().line_advance(0, 5);
   EXPECT_EQ(fake.memory_writes(), 2);
   EXPECT_EQ(&fake.pc().dos, static_cast<Dos*>(&fake.dos));
   EXPECT_EQ(&fake.pc().clock, static_cast<BiosClock*>(&fake.clock));
@@ -130,10 +130,10 @@ TEST(FakePc, HandsThePrintersLineAdvancesToItsHookUntilRemoved) {
   FakePc fake;
   std::vector<std::pair<int, int>> seen;
   fake.on_line_advance([&](int row, int column) { seen.emplace_back(row, column); });
-  fake.pc().printed_lines.line_advance(3, 17);
-  fake.pc().printed_lines.line_advance(23, 0);
+  fake.printed_lines().line_advance(3, 17);
+  fake.printed_lines().line_advance(23, 0);
   fake.on_line_advance({});
-  fake.pc().printed_lines.line_advance(4, 1);
+  fake.printed_lines().line_advance(4, 1);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 17}, {23, 0}}));
   EXPECT_EQ(fake.memory_writes(), 0) << "a line advance stores nothing";
 }

@@ -50,6 +50,9 @@ class LinuxPc final : public HostPc {
   LinuxPc& operator=(const LinuxPc&) = delete;
 
   Pc& pc() override { return *pc_; }
+  PrintedLines& printed_lines() override {
+    return transcript_ ? static_cast<PrintedLines&>(*transcript_) : unwatched_lines_;
+  }
 
  private:
   void start_full_screen();
@@ -93,8 +96,7 @@ LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
   }
   adapter_.set_presenter(presenter_.get());
   undo_.push([this] { adapter_.set_presenter(nullptr); });
-  PrintedLines& lines = transcript_ ? static_cast<PrintedLines&>(*transcript_) : unwatched_lines_;
-  pc_ = std::make_unique<Pc>(Pc{dos_, clock_, *keyboard_, adapter_, adapter_, lines});
+  pc_ = std::make_unique<Pc>(Pc{dos_, clock_, *keyboard_, adapter_, adapter_});
 }
 
 // The program owns the screen: full-screen curses on a terminal, a

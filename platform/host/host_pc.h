@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/printed_lines.h"
 
 namespace zembench {
 
@@ -32,6 +33,9 @@ class HostPc {
   static std::unique_ptr<HostPc> create(const HostOptions& options);
   virtual ~HostPc() = default;
   virtual Pc& pc() = 0;
+  // Where edition 1's printer reports its line ends: the transcript when
+  // the output is not a terminal, else nowhere.
+  virtual PrintedLines& printed_lines() = 0;
 };
 
 }  // namespace zembench

@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "report/output/exports.h"
+#include "report/output/json/json.h"
+#include "report/output/reader/export_reader.h"
 
 namespace zembench::report {
 namespace {

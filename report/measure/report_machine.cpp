@@ -352,7 +352,7 @@ ReportMachine::ReportMachine(int dir_fd)
     : dos(dir_fd),
       video(AdapterAnswers::vga(), video_mode::kText80, retrace),
       presenter(video),
-      pc_{dos, clock, keyboard, video, video, presenter} {
+      pc_{dos, clock, keyboard, video, video} {
   video.set_presenter(&presenter);
 }
 

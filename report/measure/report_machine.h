@@ -24,6 +24,7 @@
 #include "platform/emu/video_adapter.h"
 #include "platform/host/host_files.h"
 #include "platform/pc.h"
+#include "platform/printed_lines.h"
 #include "report/measure/checks.h"
 #include "report/measure/run_directory_fault.h"
 
@@ -273,6 +274,8 @@ class ReportMachine {
   ReportMachine& operator=(const ReportMachine&) = delete;
 
   Pc& pc() { return pc_; }
+  // The checks take edition 1's line ends from the printer.
+  PrintedLines& printed_lines() { return presenter; }
   void reset_observations();
   // The 25 rows of the visible text page, trailing blanks removed.
   std::vector<std::string> screen_rows() const;

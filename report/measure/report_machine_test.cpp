@@ -207,8 +207,8 @@ TEST_F(ReportMachineTest, PresenterCountsThePictureWhenModeSixIsLeft) {
 
 TEST_F(ReportMachineTest, PresenterKeepsTheColumnOfEachLineAdvance) {
   ReportMachine m(dir_fd_);
-  m.pc().printed_lines.line_advance(3, 23);
-  m.pc().printed_lines.line_advance(4, 6);
+  m.printed_lines().line_advance(3, 23);
+  m.printed_lines().line_advance(4, 6);
   EXPECT_EQ(m.presenter.line_columns(), (std::vector<int>{23, 6}));
   m.reset_observations();
   EXPECT_TRUE(m.presenter.line_columns().empty());
@@ -216,7 +216,7 @@ TEST_F(ReportMachineTest, PresenterKeepsTheColumnOfEachLineAdvance) {
 
 TEST_F(ReportMachineTest, PresenterSaysWhenMoreLineAdvancesCameThanItKeeps) {
   ReportMachine m(dir_fd_);
-  PrintedLines& lines = m.pc().printed_lines;
+  PrintedLines& lines = m.printed_lines();
   for (std::size_t i = 0; i < CheckingPresenter::kLineColumnsKept; ++i) lines.line_advance(0, 1);
   EXPECT_FALSE(m.presenter.columns_overflowed());
   lines.line_advance(0, 1);

@@ -62,7 +62,7 @@ class Edition1Session final : public Session {
   Edition1Session(int dir_fd, const FilesLayer& layer)
       : machine_(dir_fd),
         layer_(put_layer(machine_, layer)),
-        printer_(machine_.pc()),
+        printer_(machine_.pc(), machine_.printed_lines()),
         basic_{machine_.pc(), printer_} {
     int10::set_mode(machine_.video, video_mode::kText80);
     // The report's screen goes nowhere: the retrace wait is off.

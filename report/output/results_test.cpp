@@ -1,5 +1,3 @@
-#include "report/model/results.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "report/model/results.h"
 #include "report/model/utf8.h"
-#include "report/output/text_report.h"
 #include "report/stats/series_figures.h"
 #include "report/stats/series_test_support.h"
 
@@ -70,118 +68,6 @@ TEST(Units, ChosenSoThatTheValueIsAtLeastOne) {
   EXPECT_EQ(in_unit(1.2345678e-5, unit_for(1e-5)), "12.346");
   EXPECT_EQ(in_unit(4.5e-9, unit_for(4.5e-9), 1), "4.5");
   EXPECT_EQ(in_unit(std::nan(""), unit_for(1)), "-");
-}
-
-TEST(TextReport, TablePerBenchmarkWithTheRatio) {
-  Report r;
-  r.series.push_back(series(Benchmark::kTextOutput, 1, {4.0e-3, 4.1e-3, 3.9e-3, 4.0e-3, 4.2e-3}));
-  r.series.push_back(
-      series(Benchmark::kTextOutput, 2, {12.0e-3, 12.3e-3, 11.7e-3, 12.0e-3, 12.6e-3}));
-  r.series.push_back(series(Benchmark::kInteger, 2, {5e-7, 5e-7, 5e-7, 5e-7, 6e-7}));
-  const std::string text = tables_text(r, "<", ">");
-  EXPECT_NE(text.find("\nX  text output, 1000 lines  [ms]\n"), std::string::npos) << text;
-  EXPECT_NE(
-      text.find("        1       4.000           4.040 ± 0.114       3.900       4.200       5\n"),
-      std::string::npos)
-      << text;
-  EXPECT_NE(
-      text.find("        2      12.000          12.120 ± 0.342      11.700      12.600       5\n"),
-      std::string::npos)
-      << text;
-  EXPECT_NE(text.find("  edition 2 / edition 1: 3.000 ± 0.157 (medians)\n"), std::string::npos)
-      << text;
-  EXPECT_EQ(text.find("warning: edition 1"), std::string::npos) << text;
-  // A benchmark run in one edition has no ratio; its warnings are framed.
-  EXPECT_NE(text.find("\nI  integer arithmetic, 10000 passes  [ns]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  <warning: edition 2: outliers 1 of 5>\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("edition 2 / edition 1", text.find("\nI  ")), std::string::npos) << text;
-}
-
-struct WrapCase {
-  const char* what;
-  std::string text;
-  std::string expected;
-};
-
-TEST(TextReport, FieldsWrapAtSpacesAndCutWordsWiderThanALine) {
-  const std::string indent(13, ' ');
-  const std::string dir(60, 'd');
-  const std::string long_name(75, 'n');
-  const std::string wide(70, 'w');
-  const WrapCase cases[] = {
-      {"short text stays on the label's line", "a b c", "  old        a b c\n"},
-      {"a word that does not fit goes to the next line whole",
-       std::string(60, 'x') + " " + std::string(10, 'y'),
-       "  old        " + std::string(60, 'x') + "\n" + indent + std::string(10, 'y') + "\n"},
-      {"a path wider than a line is cut after its last slash that fits",
-       "/" + dir + "/" + dir + "/prog: GNU",
-       "  old        /" + dir + "/\n" + indent + dir + "/prog:\n" + indent + "GNU\n"},
-      {"a word without a slash is cut at the line's end", long_name,
-       "  old        " + long_name.substr(0, 67) + "\n" + indent + long_name.substr(67) + "\n"},
-      {"a character of two bytes counts one column", "\xc2\xb5" + wide,
-       "  old        \xc2\xb5" + wide.substr(0, 66) + "\n" + indent + wide.substr(66) + "\n"},
-  };
-  for (const WrapCase& c : cases) {
-    const std::string out = wrapped_field("old", c.text);
-    EXPECT_EQ(out, c.expected) << c.what;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-      EXPECT_LE(display_width(line), kTextWidth) << c.what << ": " << line;
-    }
-  }
-}
-
-TEST(TextReport, HeaderNamesTheMachineAndTheBuild) {
-  Context c;
-  c.version = "1.0.0";
-  c.cpu = "Example CPU";
-  c.machine = "x86_64";
-  c.compiler = "Clang 14.0.6";
-  c.build_type = "Release";
-  c.flags = "-O3 -DNDEBUG";
-  c.date = "2024-05-01T12:00:00+0200";
-  c.host = "bench";
-  c.measured = "what";
-  c.warmup = 3;
-  const std::string h = header_text(c);
-  EXPECT_EQ(h,
-            "zembench-report 1.0.0\n"
-            "  processor  Example CPU (x86_64)\n"
-            "  compiler   Clang 14.0.6, Release build\n"
-            "  flags      -O3 -DNDEBUG\n"
-            "  date       2024-05-01T12:00:00+0200 on bench\n"
-            "  measured   what\n"
-            "  warm-up    3 unmeasured runs before each series\n"
-            "  machine    not pinned\n");
-  c.machine_state.load_start = 0.25;
-  c.machine_state.cpus_online = 4;
-  c.machine_state.governor = "powersave";
-  c.machine_state.pinned = true;
-  c.machine_state.cpus = "2";
-  const std::string busy = header_text(c);
-  EXPECT_NE(
-      busy.find("  machine    load 0.25 at the start, 4 CPUs online, governor powersave, pinned\n"
-                "             to CPU 2\n"
-                "  warning: the CPU frequency can change; figures may drift\n"),
-      std::string::npos)
-      << busy;
-  // Once the end load is known, as in a saved export, both ends show.
-  c.machine_state.load_end = 0.5;
-  EXPECT_NE(header_text(c).find("  machine    load 0.25 to 0.50, 4 CPUs"), std::string::npos);
-  // The CPUs of several rounds, one process on each at a time.
-  c.machine_state.cpus = "0-14";
-  EXPECT_NE(header_text(c).find("pinned to CPU\n             0-14 (each process to one of them)\n"),
-            std::string::npos)
-      << header_text(c);
-  c.machine_state.cpus = "2";
-  c.machine_state.load_end = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& [warmup, line] :
-       {std::pair{0, "  warm-up    0 unmeasured runs before each series\n"},
-        std::pair{1, "  warm-up    1 unmeasured run before each series\n"}}) {
-    c.warmup = warmup;
-    const std::string text = header_text(c);
-    EXPECT_NE(text.find(line), std::string::npos) << text;
-  }
 }
 
 }  // namespace

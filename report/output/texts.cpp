@@ -80,4 +80,19 @@ const char* verdict_word(Verdict verdict) {
   }
 }
 
+// Builds are numbered from 1 in the order given, as the tables name them.
+std::string number_of(std::size_t build) { return std::to_string(build + 1); }
+
+// The series of the session, in the order measured.
+const std::vector<Series>& session_series(const BuildsComparison& c) {
+  return c.reports[c.baseline].series;
+}
+
+const SeriesComparison* find_series(const Comparison& c, Benchmark b, int edition) {
+  for (const SeriesComparison& s : c.series) {
+    if (s.benchmark == b && s.edition == edition) return &s;
+  }
+  return nullptr;
+}
+
 }  // namespace zembench::report

@@ -1,8 +1,12 @@
 #pragma once
-// Texts that every writer of a comparison shares, whatever its format.
+// What the writers of comparisons, sessions of several builds and
+// histories share, whatever their format.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "report/model/results.h"
+#include "report/stats/builds.h"
 #include "report/stats/comparison.h"
 
 namespace zembench::report {
@@ -27,5 +31,13 @@ std::string machine_state_text(const MachineState& state);
 std::string fixed_text(double value, int decimals);
 // A share of 1 as a percentage for the notes: 0.005 as "0.5 %".
 std::string percent_text(double share);
+
+// A build of a session by its number, from 1 in the order given, as the
+// tables name it; and the series of the session, in the order measured.
+std::string number_of(std::size_t build);
+const std::vector<Series>& session_series(const BuildsComparison& c);
+
+// The compared series of a benchmark in one edition, or nullptr.
+const SeriesComparison* find_series(const Comparison& c, Benchmark b, int edition);
 
 }  // namespace zembench::report

@@ -79,7 +79,7 @@ struct Scene {
   FixedRetrace retrace;
   VideoAdapter video{AdapterAnswers::vga(), video_mode::kText80, retrace};
   UnwatchedLines lines;
-  Pc pc{dos, clock, keyboard, video, video, lines};
+  Pc pc{dos, clock, keyboard, video, video};
 
   static std::filesystem::path make_dir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zembench-bench-XXXXXX").string();

@@ -63,7 +63,7 @@ template <class Reference, class Checked = std::nullptr_t>
 void edition1(benchmark::State& state, basic::Kernel kernel, Reference reference,
               Checked checked = nullptr) {
   FakePc fake;
-  basic::StatementPrinter printer{fake.pc()};
+  basic::StatementPrinter printer{fake.pc(), fake.printed_lines()};
   basic::Basic machine{fake.pc(), printer};
   basic::start_program(machine);
   float start_time = 0, finish_time = 0;

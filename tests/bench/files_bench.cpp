@@ -75,7 +75,7 @@ void compare(benchmark::State& state, Kernel&& kernel, Minimal&& minimal, Bare&&
 
 void BM_FileWritingKernel1(benchmark::State& state) {
   Scene scene(state.range(0));
-  basic::StatementPrinter printer(scene.pc);
+  basic::StatementPrinter printer(scene.pc, scene.lines);
   basic::Basic b{scene.pc, printer};
   basic::start_program(b);
   float start_time = 0, finish_time = 0;
@@ -125,7 +125,7 @@ BENCHMARK(BM_TextOutputKernel2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // with nothing presenting them.
 void BM_TextOutputKernel1(benchmark::State& state) {
   Scene scene;
-  basic::StatementPrinter printer(scene.pc);
+  basic::StatementPrinter printer(scene.pc, scene.lines);
   basic::Basic b{scene.pc, printer};
   basic::start_program(b);
   float start_time = 0, finish_time = 0;

@@ -73,7 +73,7 @@ struct BenchMachine {
   FixedRetrace retrace;
   VideoAdapter adapter;
   UnwatchedLines lines;
-  Pc pc{dos, clock, keyboard, adapter, adapter, lines};
+  Pc pc{dos, clock, keyboard, adapter, adapter};
 };
 
 void report(benchmark::State& state, const ThrottledBraillePresenter* presenter) {
@@ -90,7 +90,7 @@ void Edition1(benchmark::State& state, int clock_every) {
   BenchMachine machine;
   ThrottledBraillePresenter presenter(machine.adapter, clock_every);
   if (with_presenter) machine.adapter.set_presenter(&presenter);
-  basic::StatementPrinter printer(machine.pc);
+  basic::StatementPrinter printer(machine.pc, machine.lines);
   basic::Basic basic{machine.pc, printer};
   basic::start_program(basic);
   float start_time = 0, finish_time = 0;

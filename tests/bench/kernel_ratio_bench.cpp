@@ -85,7 +85,7 @@ std::string micros(double seconds) {
 
 int run(int rounds, const std::string& letters) {
   bench::Scene scene;
-  basic::StatementPrinter printer(scene.pc);
+  basic::StatementPrinter printer(scene.pc, scene.lines);
   basic::Basic b1{scene.pc, printer};
   basic::start_program(b1);
   crt::CRuntime rt{scene.pc};

@@ -642,7 +642,7 @@ struct PresenterMachine {
   FixedRetrace retrace;
   VideoAdapter adapter;
   UnwatchedLines lines;
-  Pc pc{dos, clock, keyboard, adapter, adapter, lines};
+  Pc pc{dos, clock, keyboard, adapter, adapter};
 };
 
 // The milliseconds that writing `bytes` bytes in `writes` writes takes on
@@ -733,7 +733,7 @@ void Edition1Presenter(benchmark::State& state, basic::Kernel kernel) {
                             TerminalGlyphs::for_current_locale(),
                             CursesPresenter::Options{nullptr, nullptr, 0});
   machine.adapter.set_presenter(&presenter);
-  basic::StatementPrinter printer(machine.pc);
+  basic::StatementPrinter printer(machine.pc, machine.lines);
   basic::Basic basic{machine.pc, printer};
   basic::start_program(basic);
   float start_time = 0, finish_time = 0;

@@ -13,8 +13,9 @@
 #include <string_view>
 
 #include "report/model/utf8.h"
-#include "report/output/exports.h"
-#include "report/output/json.h"
+#include "report/output/json/json.h"
+#include "report/output/json/value.h"
+#include "report/output/reader/export_reader.h"
 
 namespace {
 
