@@ -32,8 +32,7 @@ struct SeriesWork {
   int runs_per_block = 0;  // from the budget; 0 with a fixed count
   Series older, newer;
   PairedBlocks pairs;
-  double seconds = 0;  // spent in this series' blocks
-  int added = 0;       // rounds added because its interval was wide
+  int added = 0;  // rounds added because its interval was wide
 };
 
 double median_of(std::vector<double> v) { return median(std::move(v)); }
@@ -171,27 +170,17 @@ std::string runs_text(const AgainstPlan& plan, int blocks, const std::vector<Ser
   return budgeted_blocks_text(sizes, plan.budget_seconds);
 }
 
-// The rounds added where an interval was wide, for the method line:
-// "rounds added where an interval was wider than 1 % (3 % for X and F),
-// within 15 s: T edition 1 +31", or that none were needed or none fitted.
+// The rounds added where an interval was wide, for the method line.
 std::string added_text(const AgainstPlan& plan, const std::vector<SeriesWork>& work) {
-  char head[128];
-  std::snprintf(head, sizeof head,
-                "rounds added where an interval was wider than %g %% (%g %% for X and F), within "
-                "%g s",
-                100 * plan.wide_half_width,
-                100 * wide_half_width_for(Benchmark::kTextOutput, plan.wide_half_width),
-                plan.time_budget_seconds);
-  std::string list, wide;
+  std::vector<AddedRounds> series;
   for (const SeriesWork& s : work) {
-    const std::string name = command_name(s.benchmark, s.edition);
-    if (s.added > 0) list += (list.empty() ? ": " : ", ") + name + " +" + std::to_string(s.added);
-    if (still_wide(s.pairs.log_ratios, wide_half_width_for(s.benchmark, plan.wide_half_width)))
-      wide += (wide.empty() ? "" : ", ") + name;
+    series.push_back({command_name(s.benchmark, s.edition), s.added,
+                      still_wide(s.pairs.log_ratios,
+                                 wide_half_width_for(s.benchmark, plan.wide_half_width))});
   }
-  if (list.empty()) list = wide.empty() ? ": none needed" : ": none fitted";
-  if (!wide.empty()) list += "; still wider: " + wide;
-  return head + list;
+  return added_rounds_text(plan.wide_half_width,
+                           wide_half_width_for(Benchmark::kTextOutput, plan.wide_half_width),
+                           plan.time_budget_seconds, series);
 }
 
 // The comparison of a session's two reports from the pairs of blocks of
@@ -246,7 +235,7 @@ std::vector<std::string> test_files_in(const std::string& dir) {
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point session_start = Clock::now();  // the time budget's start
+  RoundTimes times;  // from the time budget's start
   SameLengthNames names;
   if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
   AgainstPlan plan = given;
@@ -289,8 +278,9 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   std::bernoulli_distribution coin(0.5);
   // One round: a fresh worker of each build, and a block of each build for
   // each of the series given, in random order.
-  Clock::duration starting{};  // spent starting and ending the workers
-  int rounds_run = 0;
+  times.series_s.assign(work.size(), 0.0);
+  times.series_rounds.assign(work.size(), 0);
+  times.added.assign(work.size(), 0);
   auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
     if (plan.stop != nullptr && *plan.stop != 0) {
       error = "interrupted";
@@ -311,7 +301,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     const Clock::time_point begun = Clock::now();
     RoundWorkers w;
     if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return false;
-    starting += Clock::now() - begun;
+    times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
@@ -332,44 +322,33 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
           const Clock::time_point before = Clock::now();
           const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
                                     : alternated_block(plan, w, s, runs, coin(random), error);
-          s.seconds += std::chrono::duration<double>(Clock::now() - before).count();
+          times.series_s[i] += std::chrono::duration<double>(Clock::now() - before).count();
+          if (ok) ++times.series_rounds[i];
           if (ok) progress.update(s.benchmark, s.edition, std::min(++done, total), total);
           return ok;
         });
     if (!measured) return false;
     const Clock::time_point ending = Clock::now();
     if (!w.newer.finish(error) || !w.older.finish(error)) return false;
-    starting += Clock::now() - ending;
-    ++rounds_run;
+    times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
+    ++times.rounds_run;
     return true;
   };
   for (int round = 0; round < blocks; ++round) {
     if (!run_round(round, order)) return std::nullopt;
   }
   // Rounds added for the series whose interval is still wide, while the
-  // session's time budget allows another: a round is judged to take the
-  // workers' start and end as so far, and each wide series' pair of blocks
-  // as long as its pairs took on average.
-  int added = 0;
-  for (;;) {
-    std::vector<std::size_t> wide;
-    double round_s = std::chrono::duration<double>(starting).count() / rounds_run;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      if (!still_wide(work[i].pairs.log_ratios,
-                      wide_half_width_for(work[i].benchmark, plan.wide_half_width))) {
-        continue;
-      }
-      wide.push_back(i);
-      round_s += work[i].seconds / static_cast<double>(work[i].pairs.log_ratios.size());
-    }
-    const double spent = std::chrono::duration<double>(Clock::now() - session_start).count();
-    if (wide.empty() || plan.runs || spent + round_s > plan.time_budget_seconds ||
-        blocks + added >= kMostRounds) {
-      break;
-    }
-    if (!run_round(blocks + added, wide)) return std::nullopt;
-    ++added;
-    for (std::size_t i : wide) ++work[i].added;
+  // session's time budget allows another.
+  if (!plan.runs && plan.time_budget_seconds > 0) {
+    const std::optional<int> added = add_rounds_within_budget(
+        plan.time_budget_seconds, blocks, kMostRounds, times,
+        [&](std::size_t i) {
+          return still_wide(work[i].pairs.log_ratios,
+                            wide_half_width_for(work[i].benchmark, plan.wide_half_width));
+        },
+        [&](int round, const std::vector<std::size_t>& series) { return run_round(round, series); });
+    if (!added) return std::nullopt;
+    for (std::size_t i = 0; i < work.size(); ++i) work[i].added = times.added[i];
   }
   progress.finish();
 

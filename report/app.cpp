@@ -390,6 +390,10 @@ int compare_builds_session(const Options& o, PreparedExports& exports) {
                                 std::vector<std::string>&) {
     plan.dir = dir.path();
     take_session_options(o, said, plan);
+    // Rounds are added within the budget unless the rounds or runs were
+    // fixed on the command line.
+    plan.time_budget_seconds = o.time_budget_seconds.value_or(
+        o.blocks || o.runs ? 0 : builds_time_budget(plan.programs.size()));
     comparison = run_builds(plan, progress, error);
     if (comparison) return Measured::kDone;
     error = printable(error);

@@ -1,6 +1,7 @@
 #include "report/builds_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -29,7 +30,8 @@ struct SeriesWork {
   std::vector<Series> builds;          // every build's runs
   std::vector<PairedBlocks> against;   // each build's pairs with the baseline
   std::vector<std::vector<std::size_t>> block_runs;  // per build, per round
-  std::vector<double> references;                    // per round, shared by the builds
+  std::vector<double> references;                    // per block, shared by the builds
+  std::vector<std::size_t> rounds;                   // per block, its round from 1
 };
 
 std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
@@ -50,6 +52,7 @@ bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, Serie
   std::shuffle(order.begin(), order.end(), random);
   const std::optional<double> reference = time_reference(cpu, s.run_s);
   s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
+  s.rounds.push_back(static_cast<std::size_t>(round) + 1);
   std::vector<double> medians(workers.size(), 0.0);
   for (std::size_t b : order) {
     const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round)
@@ -80,7 +83,18 @@ double build_budget_s(const BuildsPlan& plan) {
   return plan.budget_seconds * std::min(1.0, 2.0 / builds);
 }
 
-std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<SeriesWork>& work) {
+// Whether any build's interval against the baseline in series s is still
+// wider than the target.
+bool series_wide(const BuildsPlan& plan, const SeriesWork& s) {
+  const double half_width = wide_half_width_for(s.benchmark, plan.wide_half_width);
+  for (std::size_t b = 0; b < s.against.size(); ++b) {
+    if (b != plan.baseline && still_wide(s.against[b].log_ratios, half_width)) return true;
+  }
+  return false;
+}
+
+std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<SeriesWork>& work,
+                        const std::vector<int>& added) {
   std::string text = "alternated: every build's block of a series in random order, all builds "
                      "on one free CPU per round; " +
                      std::to_string(blocks) + (blocks == 1 ? " round" : " rounds") +
@@ -89,13 +103,30 @@ std::string method_text(const BuildsPlan& plan, int blocks, const std::vector<Se
   std::vector<int> sizes;
   for (const SeriesWork& s : work)
     sizes.insert(sizes.end(), s.runs_per_block.begin(), s.runs_per_block.end());
-  return text + budgeted_blocks_text(sizes, build_budget_s(plan));
+  text += budgeted_blocks_text(sizes, build_budget_s(plan));
+  if (plan.time_budget_seconds <= 0) return text;
+  std::vector<AddedRounds> series;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    series.push_back({command_name(work[i].benchmark, work[i].edition), added[i],
+                      series_wide(plan, work[i])});
+  }
+  return text + "; " +
+         added_rounds_text(plan.wide_half_width,
+                           wide_half_width_for(Benchmark::kTextOutput, plan.wide_half_width),
+                           plan.time_budget_seconds, series);
 }
 
 }  // namespace
 
+double builds_time_budget(std::size_t builds) {
+  const double more = static_cast<double>(builds > 1 ? builds - 1 : 1);
+  return std::clamp(kDefaultTimeBudget * more / 1.5, kDefaultTimeBudget, 2 * kDefaultTimeBudget);
+}
+
 std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& progress,
                                            std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  RoundTimes times;  // from the time budget's start
   const std::size_t n = plan.programs.size();
   if (n < 2 || n > kMostBuilds || plan.labels.size() != n || plan.baseline >= n) {
     error = "a session of builds needs two to " + std::to_string(kMostBuilds) +
@@ -129,16 +160,22 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   std::size_t done = 0;
   std::vector<std::size_t> order(work.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  for (int round = 0; round < blocks; ++round) {
+  times.series_s.assign(work.size(), 0.0);
+  times.series_rounds.assign(work.size(), 0);
+  times.added.assign(work.size(), 0);
+  // One round: a fresh worker of each build, and a block of every build for
+  // each of the series given, in random order.
+  auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
     if (plan.stop != nullptr && *plan.stop != 0) {
       error = "interrupted";
-      return std::nullopt;
+      return false;
     }
     std::optional<int> cpu;
     if (!cpus.empty()) {
       cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
       if (std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
     }
+    const Clock::time_point begun = Clock::now();
     // The workers start in an order drawn at random: the first process of
     // a round may find the machine otherwise than the last.
     std::vector<Worker> workers(n);
@@ -155,8 +192,9 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       launch.environment_padding = environment_padding(random);
       const std::string name = b == 0 ? std::string("this build's worker")
                                       : "the build '" + plan.labels[b] + "'";
-      if (!workers[b].start(launch, name, error)) return std::nullopt;
+      if (!workers[b].start(launch, name, error)) return false;
     }
+    times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
     if (round == 0) {
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
       // Each series and build gets the runs per block that fit its share of
@@ -169,7 +207,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         for (std::size_t b = 0; b < n; ++b) {
           std::optional<std::vector<double>> probe =
               block(workers[b], s, plan.warmup, kCalibrationRuns, error);
-          if (!probe) return std::nullopt;
+          if (!probe) return false;
           const double run_s = median(std::move(*probe));
           if (b == plan.baseline) s.run_s = run_s;
           if (!plan.runs)
@@ -178,16 +216,35 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       }
     }
     const bool measured =
-        round_in_random_order(order, random, plan.stop, error, [&](std::size_t i) {
+        round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
+          const Clock::time_point before = Clock::now();
           if (!blocks_of_round(plan, workers, s, round, blocks, cpu, random, error)) return false;
-          progress.update(s.benchmark, s.edition, ++done, total);
+          times.series_s[i] += std::chrono::duration<double>(Clock::now() - before).count();
+          ++times.series_rounds[i];
+          progress.update(s.benchmark, s.edition, std::min(++done, total), total);
           return true;
         });
-    if (!measured) return std::nullopt;
+    if (!measured) return false;
+    const Clock::time_point ending = Clock::now();
     for (Worker& w : workers) {
-      if (!w.finish(error)) return std::nullopt;
+      if (!w.finish(error)) return false;
     }
+    times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
+    ++times.rounds_run;
+    return true;
+  };
+  for (int round = 0; round < blocks; ++round) {
+    if (!run_round(round, order)) return std::nullopt;
+  }
+  // Rounds added for the series in which any build's interval is still
+  // wide, while the session's time budget allows another.
+  if (!plan.runs && plan.time_budget_seconds > 0) {
+    const std::optional<int> added = add_rounds_within_budget(
+        plan.time_budget_seconds, blocks, kMostRounds, times,
+        [&](std::size_t i) { return series_wide(plan, work[i]); },
+        [&](int round, const std::vector<std::size_t>& series) { return run_round(round, series); });
+    if (!added) return std::nullopt;
   }
   progress.finish();
 
@@ -196,14 +253,15 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   std::vector<Report> reports(n);
   for (std::size_t b = 0; b < n; ++b)
     reports[b].context = session_context(contexts[b], here, plan.warmup, state);
+  // The method line first: it reads the pairs before they move.
+  std::string method = method_text(plan, blocks, work, times.added);
   std::vector<std::vector<PairedBlocks>> pairs(n);
   for (SeriesWork& s : work) {
     for (std::size_t b = 0; b < n; ++b) {
       s.builds[b].summary = summarize(s.builds[b].times);
-      // A build's k-th block of a series is that of round k in every build.
-      std::vector<std::size_t> rounds(s.block_runs[b].size());
-      std::iota(rounds.begin(), rounds.end(), std::size_t{1});
-      s.builds[b].blocks = blocks_of(s.builds[b].times, s.block_runs[b], rounds);
+      // A build's k-th block of a series is of the same round in every
+      // build.
+      s.builds[b].blocks = blocks_of(s.builds[b].times, s.block_runs[b], s.rounds);
       for (std::size_t k = 0; k < s.references.size() && k < s.builds[b].blocks.size(); ++k)
         s.builds[b].blocks[k].reference = s.references[k];
       reports[b].series.push_back(std::move(s.builds[b]));
@@ -211,7 +269,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     }
   }
   return compare_builds(plan.labels, std::move(reports), plan.baseline, pairs,
-                        method_text(plan, blocks, work), plan.threshold);
+                        std::move(method), plan.threshold);
 }
 
 }  // namespace zembench::report

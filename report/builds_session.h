@@ -35,10 +35,20 @@ struct BuildsPlan {
   // Per series and build of a pair when runs is not given; more builds
   // share twice this among them.
   double budget_seconds = 0.25;
+  // The whole session's time, within which rounds are added for the series
+  // in which any build's interval is wide; 0 adds none, and nor does a
+  // fixed count of runs.
+  double time_budget_seconds = 0;
+  double wide_half_width = kWideHalfWidth;  // three times as wide for X and F
   const volatile std::sig_atomic_t* stop = nullptr;
   // Where what the workers write to their standard error is kept.
   WorkerSayings* said = nullptr;
 };
+
+// The default time budget of a session of builds: a pair's for two, and
+// for more builds a share of it per build beyond the first that lets four
+// builds take at most twice a pair's time.
+double builds_time_budget(std::size_t builds);
 
 // Runs the plan; on an error (a wrong result, a worker that failed, the
 // stop flag) the answer is empty and error says why.

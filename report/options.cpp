@@ -302,8 +302,8 @@ std::optional<std::string> refused_combination(const Options& o, const OptionsSe
                   "' needs '--against' or '--compare'");
   }
   if (!o.against && o.duet) return refuse("option '--duet' needs '--against'");
-  if (o.time_budget_seconds && (!o.against || !o.more_against.empty())) {
-    return refuse("option '--time-budget' needs '--against', given once");
+  if (o.time_budget_seconds && !o.against) {
+    return refuse("option '--time-budget' needs '--against'");
   }
   if (o.time_budget_seconds && o.runs) {
     return refuse("option '--time-budget' adds rounds where an interval is wide; '--runs' fixes "
@@ -431,7 +431,8 @@ Options:
                        with --against: after the blocks, add rounds for the
                        series whose interval is wider than 1 % (3 % for X
                        and F) while the whole session stays within SECONDS,
-                       0 to 3600 (default 15 without --blocks, else 0)
+                       0 to 3600 (default without --blocks 15, with several
+                       --against 15 x (builds - 1) / 1.5 up to 30; else 0)
       --compare OLD.json [NEW.json]
                        compare two exported runs (NEW / OLD), or OLD with a
                        fresh run when only one file is given

@@ -73,6 +73,8 @@ TEST(Options, TimeBudgetTakesSeconds) {
       {{"--against", "x", "--time-budget", "0"}, 0.0},
       {{"--against", "x", "--time-budget=30", "--blocks", "80"}, 30.0},
       {{"--against", "x", "--duet", "--time-budget", "2.5"}, 2.5},
+      {{"--against", "x", "--against", "y", "--time-budget", "20"}, 20.0},
+      {{"--against", "x", "--against", "y", "--against", "z", "--time-budget=0"}, 0.0},
   };
   for (const auto& [args, budget] : cases) {
     std::string error;
@@ -183,8 +185,7 @@ TEST(Options, ErrorsSayWhatIsWrong) {
       {{"--against", "x", "--fail-if-slower", "1001"},
        "option '--fail-if-slower' wants a percentage from 0 to 1000, not '1001'"},
       {{"--against", "x", "--fail-if-slower", "5%"}, "not '5%'"},
-      {{"--time-budget", "15"}, "option '--time-budget' needs '--against', given once"},
-      {{"--against", "x", "--against", "y", "--time-budget", "15"}, "given once"},
+      {{"--time-budget", "15"}, "option '--time-budget' needs '--against'"},
       {{"--against", "x", "--time-budget", "15", "--runs", "50"}, "'--runs' fixes the runs"},
       {{"--against", "x", "--time-budget", "3601"},
        "option '--time-budget' wants seconds from 0 to 3600, not '3601'"},

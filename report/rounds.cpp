@@ -193,4 +193,44 @@ bool round_in_random_order(std::vector<std::size_t>& order, std::mt19937_64& ran
   return true;
 }
 
+std::optional<int> add_rounds_within_budget(
+    double budget_s, int first_round, int most_rounds, RoundTimes& times,
+    const std::function<bool(std::size_t series)>& wide,
+    const std::function<bool(int round, const std::vector<std::size_t>& series)>& run_round) {
+  using Clock = std::chrono::steady_clock;
+  int added = 0;
+  while (times.rounds_run > 0) {
+    std::vector<std::size_t> chosen;
+    double round_s = times.starting_s / times.rounds_run;
+    for (std::size_t i = 0; i < times.series_s.size(); ++i) {
+      if (!wide(i) || times.series_rounds[i] == 0) continue;
+      chosen.push_back(i);
+      round_s += times.series_s[i] / times.series_rounds[i];
+    }
+    const double spent = std::chrono::duration<double>(Clock::now() - times.session_start).count();
+    if (chosen.empty() || spent + round_s > budget_s || first_round + added >= most_rounds) break;
+    if (!run_round(first_round + added, chosen)) return std::nullopt;
+    ++added;
+    for (std::size_t i : chosen) ++times.added[i];
+  }
+  return added;
+}
+
+std::string added_rounds_text(double half_width, double system_calls_half_width, double budget_s,
+                              const std::vector<AddedRounds>& series) {
+  char head[128];
+  std::snprintf(head, sizeof head,
+                "rounds added where an interval was wider than %g %% (%g %% for X and F), within "
+                "%g s",
+                100 * half_width, 100 * system_calls_half_width, budget_s);
+  std::string list, wide;
+  for (const AddedRounds& s : series) {
+    if (s.added > 0) list += (list.empty() ? ": " : ", ") + s.name + " +" + std::to_string(s.added);
+    if (s.still_wide) wide += (wide.empty() ? "" : ", ") + s.name;
+  }
+  if (list.empty()) list = wide.empty() ? ": none needed" : ": none fitted";
+  if (!wide.empty()) list += "; still wider: " + wide;
+  return head + list;
+}
+
 }  // namespace zembench::report

@@ -3,6 +3,7 @@
 // one build (a plain session) or two (--against): the CPUs that were idle
 // a moment ago, the random growth of a worker's environment, and the runs
 // per block that a time budget allows.
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <functional>
@@ -85,6 +86,43 @@ std::optional<int> calibrated_runs_per_block(const std::vector<Worker*>& workers
 bool round_in_random_order(std::vector<std::size_t>& order, std::mt19937_64& random,
                            const volatile std::sig_atomic_t* stop, std::string& error,
                            const std::function<bool(std::size_t series)>& measure_block);
+
+// What a session's rounds took so far: the rounds run, the time spent
+// starting and ending their workers, and per series the blocks measured
+// and the time they took.  Rounds added within a time budget are judged
+// from it.
+struct RoundTimes {
+  std::chrono::steady_clock::time_point session_start = std::chrono::steady_clock::now();
+  int rounds_run = 0;
+  double starting_s = 0;
+  std::vector<double> series_s;  // per series, over all its blocks
+  std::vector<int> series_rounds;  // per series, the rounds that measured it
+  std::vector<int> added;          // per series, the rounds added for it
+};
+
+// Adds rounds for the series that wide() calls still wide, while the
+// session's time budget allows another: a round is judged to take the
+// workers' start and end as so far, and each wide series' blocks as long as
+// they took on average.  first_round numbers the first added round, and
+// run_round measures a round of the series given, updating times.  The
+// rounds added, or empty when a round failed.
+std::optional<int> add_rounds_within_budget(
+    double budget_s, int first_round, int most_rounds, RoundTimes& times,
+    const std::function<bool(std::size_t series)>& wide,
+    const std::function<bool(int round, const std::vector<std::size_t>& series)>& run_round);
+
+// A series for the method line's words on added rounds.
+struct AddedRounds {
+  std::string name;        // "T edition 1"
+  int added = 0;           // the rounds added for it
+  bool still_wide = false;  // its interval still wider than the target
+};
+
+// The method line's words on the rounds added where an interval was wide:
+// "rounds added where an interval was wider than 1 % (3 % for X and F),
+// within 15 s: T edition 1 +31", or that none were needed or none fitted.
+std::string added_rounds_text(double half_width, double system_calls_half_width, double budget_s,
+                              const std::vector<AddedRounds>& series);
 
 // The programs of a session started by paths of the same length, in a
 // private temporary directory: the kernel puts the path a program is

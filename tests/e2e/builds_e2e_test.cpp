@@ -5,6 +5,7 @@
 // Times are matched by form, never by value.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,55 @@ TEST_F(BuildsE2e, ABaselineOtherThanThisBuild) {
   EXPECT_NE(r.out.find("\nBuild 1 / build 2:\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nBuild 3 / build 2:\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\nBuild 2 / build 2:\n"), std::string::npos) << r.out;
+}
+
+// '--time-budget' adds rounds of every build to a series in which any
+// build's interval is still wider than 1 % after the blocks asked for; the
+// method line names them, and every build's pairs count them; 0 adds none.
+TEST_F(BuildsE2e, RoundsAddedWithinTheTimeBudget) {
+  for (const char* budget : {"0", "4"}) {
+    const fs::path json = scratch_.path() / "budget.json";
+    std::vector<std::string> args = against(2);
+    for (const char* a : {"--kernels", "I", "--edition", "1", "--blocks", "12", "--time-budget",
+                          budget, "--export-json", json.c_str()})
+      args.push_back(a);
+    const RunResult r = report(args);
+    ASSERT_TRUE(r.exited) << budget;
+    ASSERT_EQ(r.exit_status, 0) << budget << "\n" << r.err;
+    expect_lines_fit(r.out);
+    const std::string text = unwrapped(r.out);
+    EXPECT_NE(text.find("; 12 rounds of fresh processes"), std::string::npos) << r.out;
+    const std::string j = file_text(json);
+    if (std::string(budget) == "0") {
+      EXPECT_EQ(text.find("rounds added"), std::string::npos) << r.out;
+      EXPECT_EQ(occurrences(j, "\"pairs\": 12"), 2u) << j;
+      continue;
+    }
+    std::smatch added;
+    ASSERT_TRUE(std::regex_search(
+        text, added,
+        std::regex("rounds added where an interval was wider than 1 % \\(3 % for X and F\\), "
+                   "within 4 s: (none needed|none fitted|I edition 1 \\+([0-9]+))")))
+        << r.out;
+    const int pairs = 12 + (added[2].matched ? std::stoi(added[2].str()) : 0);
+    EXPECT_EQ(occurrences(j, "\"pairs\": " + std::to_string(pairs)), 2u) << j;
+    // The series is named still wider exactly when a build's interval in
+    // the tables is wider than 1 % of its ratio on either side (a bound
+    // printed with fewer decimals can hide a hair's difference, so that
+    // case is let pass).
+    const std::regex row("\n  I edition 1 .*? ([0-9.]+) \\[([0-9.]+), ([0-9.]+)\\]");
+    bool wider = false, near = false;
+    for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), row);
+         m != std::sregex_iterator(); ++m) {
+      const double ratio = std::stod((*m)[1]), low = std::stod((*m)[2]), high = std::stod((*m)[3]);
+      const double half = (high - low) / 2 / ratio;
+      wider = wider || half > 0.01;
+      near = near || std::abs(half - 0.01) < 0.002;
+    }
+    if (!near) {
+      EXPECT_EQ(text.find("still wider: I edition 1") != std::string::npos, wider) << r.out;
+    }
+  }
 }
 
 TEST_F(BuildsE2e, RefusalsNameWhatIsWrong) {

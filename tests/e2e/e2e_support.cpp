@@ -212,6 +212,10 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::string unwrapped(const std::string& text) {
+  return std::regex_replace(text, std::regex("\n +"), " ");
+}
+
 std::string shell_quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {

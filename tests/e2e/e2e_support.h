@@ -64,6 +64,9 @@ std::string file_text(const std::filesystem::path& file);
 // How often a text holds another, overlapping occurrences counted.
 std::size_t occurrences(const std::string& text, const std::string& what);
 
+// The text with the header's and notes' wrapped lines joined again.
+std::string unwrapped(const std::string& text);
+
 // Single quotes for sh, with the quote inside escaped.
 std::string shell_quote(const std::string& text);
 

@@ -51,11 +51,6 @@ class ReportE2e : public ::testing::Test {
   TempDir scratch_;
 };
 
-// The text with the header's and notes' wrapped lines joined again.
-std::string unwrapped(const std::string& text) {
-  return std::regex_replace(text, std::regex("\n +"), " ");
-}
-
 // Whether the text holds the words, wherever the report wrapped them: at a
 // space, or inside a word (a long path) wider than a line.
 bool holds_wrapped(const std::string& text, const std::string& words) {
