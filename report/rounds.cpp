@@ -208,7 +208,12 @@ std::optional<int> add_rounds_within_budget(
       round_s += times.series_s[i] / times.series_rounds[i];
     }
     const double spent = std::chrono::duration<double>(Clock::now() - times.session_start).count();
-    if (chosen.empty() || spent + round_s > budget_s || first_round + added >= most_rounds) break;
+    // The session's end (the last sample of the CPUs, the statistics and
+    // the output) comes out of the budget too.
+    const double ending_s = 2 * std::chrono::duration<double>(kCpuSample).count();
+    if (chosen.empty() || spent + round_s + ending_s > budget_s ||
+        first_round + added >= most_rounds)
+      break;
     if (!run_round(first_round + added, chosen)) return std::nullopt;
     ++added;
     for (std::size_t i : chosen) ++times.added[i];
