@@ -16,7 +16,7 @@ jobs=${JOBS:-6}
 out=build/bench-layouts
 mkdir -p "$out"
 
-cmake --preset release >/dev/null
+cmake --preset release -DZEMBENCH_STATIC_REPORT=ON >/dev/null
 cmake --build --preset release --target zembench-report --parallel "$jobs" >/dev/null
 cmake -S . -B build/release-dynamic -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
       -DZEMBENCH_STATIC_CURSES=ON -DZEMBENCH_STATIC_REPORT=OFF -DZEMBENCH_TESTS=OFF \
