@@ -340,7 +340,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         ours.insert(ours.end(), c.begin(), c.end());
       }
     }
-    start.readings.mark(std::move(ours));
+    workers.also_meanwhile([&start, ours] { start.readings.mark(ours); });
     RoundWorkers w{workers[0], workers[1], workers};
     if (round == 0) {
       new_context = w.newer.context();

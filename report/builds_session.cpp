@@ -221,7 +221,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       const std::optional<int> c = cpu_of(r);
       if (c && (r == round || workers.ahead())) ours.push_back(*c);
     }
-    start.readings.mark(std::move(ours));
+    workers.also_meanwhile([&start, ours] { start.readings.mark(ours); });
     if (round == 0) {
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
       // Each series and build gets the runs per block that fit its share of

@@ -108,7 +108,7 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
       const std::optional<int> c = cpu_of(r < 0 ? 0 : r);
       if (c && (r == round || workers.ahead())) ours.push_back(*c);
     }
-    readings.mark(std::move(ours));
+    workers.also_meanwhile([&readings, ours] { readings.mark(ours); });
     Worker& w = workers[0];
     // Without a fixed count, each series gets the runs per block that fit
     // its share of the budget, judged from the median of a few runs after

@@ -33,8 +33,8 @@ struct PlainPlan {
   int warmup = 1;  // per block
   int blocks = kDefaultPlainBlocks;
   // Without runs: the measured time per series, and the most runs it gets.
-  double budget_seconds = 0.3;
-  int most_runs = 1000;
+  double budget_seconds = 0.45;
+  int most_runs = 1800;
   const volatile std::sig_atomic_t* stop = nullptr;
   // The sample of the CPUs that the header's busy share came from, which
   // chooses the CPUs to measure on too; without it one is taken.

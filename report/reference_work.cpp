@@ -16,22 +16,24 @@ constexpr std::uint64_t kIterations = 16384;
 // Timings of which the median is taken, each about as long as one run of
 // the series beside it, so that a neighbour sharing the CPU interrupts the
 // reference about as often as it interrupts the kernel's short runs; but
-// a third of a millisecond at the most, so that the reference costs a
-// block about a millisecond whatever its runs (it stood before every block
-// and took a quarter of a default session as long as the runs).  Longer
-// runs are preempted more often than such a timing, but a block's median
-// is of runs that were not, and the median of three timings leaves out a
-// preempted one too: both follow the speed of an undisturbed CPU, which is
-// what the scale between sessions needs.
+// a tenth of a millisecond at the most, so that the reference costs a
+// block a third of a millisecond whatever its runs (timed as long as a run,
+// up to 4000 passes, and warmed up for a millisecond before every block, it
+// cost a default session about as long as its runs measured; at a third
+// of a millisecond a timing, still a sixth of it).
+// Longer runs are preempted more often than such a timing, but a block's
+// median is of runs that were not, and the median of three timings leaves
+// out a preempted one too: both follow the speed of an undisturbed CPU,
+// which is what the scale between sessions needs.
 constexpr int kRepeats = 3;
-constexpr double kLongestTiming_s = 1e-3 / kRepeats;
+constexpr double kLongestTiming_s = 1e-4;
 constexpr double kMostLoops = 4000;
 // A CPU that was idle may run slowly at first and a freshly bound one
 // misses its caches: the loop runs for a millisecond before it is timed,
 // less the time the block before kept the CPU busy.  The reference is
 // timed after its block, not before it, so that the block is that warm-up
-// (it once ran before every block, a millisecond each, which cost a
-// default session as much as its shortest series measured).
+// (the warm-up once ran before every block, a millisecond each, half a
+// second of a default session).
 constexpr double kWarmup_s = 1e-3;
 
 std::uint64_t run_loop(std::uint64_t seed) {

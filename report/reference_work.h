@@ -15,7 +15,7 @@ bool reference_is_fixed_code();
 
 // The time of one pass of the loop in seconds: the median of three
 // timings, each of as many passes as take about run_s (the length of one
-// run of the series it stands beside) up to a third of a millisecond, on
+// run of the series it stands beside) up to a tenth of a millisecond, on
 // the CPU given (this thread is bound to it for the while, then bound
 // back); empty when the thread cannot be bound there.  It is timed right
 // after the block it stands beside, which kept that CPU busy for busy_s:

@@ -266,6 +266,11 @@ void WorkerRounds::want(int round) {
 }
 
 bool WorkerRounds::meanwhile(std::string& error) {
+  if (also_) {
+    std::function<void()> work = std::move(also_);
+    also_ = nullptr;
+    work();
+  }
   if (wanted_round_ >= 0) {
     const int round = wanted_round_;
     wanted_round_ = -1;

@@ -143,9 +143,13 @@ class WorkerRounds {
   // Asks for the workers of round (the one after the current) to be
   // launched in meanwhile(), when ahead.
   void want(int round);
-  // While a block runs: launches the workers wanted, and reaps those asked
-  // to end a round ago; false with error set when one could not be started
-  // or did not end cleanly.  Does nothing more in the same round.
+  // Work for the next meanwhile() of this round besides its own (reading
+  // /proc/stat takes most of a millisecond, which no round need wait for).
+  void also_meanwhile(std::function<void()> work) { also_ = std::move(work); }
+  // While a block runs: launches the workers wanted, does the work given,
+  // and reaps those asked to end a round ago; false with error set when one
+  // could not be started or did not end cleanly.  Does nothing more in the
+  // same round.
   bool meanwhile(std::string& error);
   // The current round's worker of a slot.
   Worker& operator[](std::size_t slot) { return *current_[slot]; }
@@ -167,6 +171,7 @@ class WorkerRounds {
   std::vector<std::unique_ptr<Worker>> current_, prepared_, retired_;
   RoundStarts prepared_starts_;
   std::vector<int> allowed_;
+  std::function<void()> also_;
 };
 
 // A block of runs of one series from worker w, with the rounds' work done
