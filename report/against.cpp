@@ -73,7 +73,7 @@ RoundStarts round_starts(const AgainstPlan& plan, std::optional<int> new_cpu,
   starts.workers.push_back(std::move(fresh));
   starts.workers.push_back(std::move(other));
   starts.order = std::bernoulli_distribution(0.5)(random) ? std::vector<std::size_t>{0, 1}
-                                                           : std::vector<std::size_t>{1, 0};
+                                                          : std::vector<std::size_t>{1, 0};
   return starts;
 }
 

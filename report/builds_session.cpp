@@ -56,7 +56,8 @@ bool blocks_of_round(const BuildsPlan& plan, WorkerRounds& workers, SeriesWork& 
   for (std::size_t b : order) {
     const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round)
                                : s.runs_per_block[b];
-    std::optional<std::vector<double>> times = block(workers[b], s, plan.warmup, runs, error, &workers);
+    std::optional<std::vector<double>> times =
+        block(workers[b], s, plan.warmup, runs, error, &workers);
     if (!times) return false;
     medians[b] = median(*times);
     if (!(medians[b] > 0)) {
@@ -192,8 +193,8 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
           launch.program = names.at(b);
           launch.cpu = cpu_of(round);
           launch.environment_padding = environment_padding(random);
-          starts.workers[b].name = b == 0 ? std::string("this build's worker")
-                                          : "the build '" + plan.labels[b] + "'";
+          starts.workers[b].name =
+              b == 0 ? std::string("this build's worker") : "the build '" + plan.labels[b] + "'";
         }
         return starts;
       },

@@ -27,11 +27,12 @@ namespace zembench::report {
 std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
                                     std::mt19937_64& random);
 
-// Readings of /proc/stat made at each round's start, from which the busy
-// share of other work at a session's end is taken without a sample of its
-// own: over the session's last rounds (kEndWindow at least, when the
-// session lasted so long), on the CPUs its workers did not use, less the
-// report's own work, which ran on any of them.
+// Readings of /proc/stat made in each round (while its first block runs),
+// from which the busy share of other work at a session's end is taken
+// without a sample of its own: over the session's last rounds (kEndWindow
+// at least, when the session lasted so long), the busy time of the CPUs
+// its workers did not use less the report's own work, which ran on any of
+// them, over the time of all CPUs.
 class BusyReadings {
  public:
   // A reading now, or one read anyway a moment ago; cpus are those the
@@ -144,7 +145,8 @@ class WorkerRounds {
   // launched in meanwhile(), when ahead.
   void want(int round);
   // Work for the next meanwhile() of this round besides its own (reading
-  // /proc/stat takes most of a millisecond, which no round need wait for).
+  // /proc/stat takes a good part of a millisecond, which no round need wait
+  // for).
   void also_meanwhile(std::function<void()> work) { also_ = std::move(work); }
   // While a block runs: launches the workers wanted, does the work given,
   // and reaps those asked to end a round ago; false with error set when one

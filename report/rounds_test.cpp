@@ -165,8 +165,7 @@ TEST_F(WorkerRoundsTest, AnInterruptWhileAWorkerIsPreparedStopsIt) {
   std::string error;
   ASSERT_TRUE(rounds.begin(0, error)) << error;
   rounds.want(1);
-  ASSERT_TRUE(block_of(rounds[0], Benchmark::kInteger, 1, 0, 2, &rounds, error))
-      << error;
+  ASSERT_TRUE(block_of(rounds[0], Benchmark::kInteger, 1, 0, 2, &rounds, error)) << error;
   ASSERT_TRUE(rounds.end(error)) << error;
   stop_ = 1;
   EXPECT_FALSE(rounds.begin(1, error));

@@ -109,8 +109,7 @@ std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_v
   return busy;
 }
 
-std::optional<double> others_busy_between(std::string_view stat_before,
-                                          std::string_view stat_after,
+std::optional<double> others_busy_between(std::string_view stat_before, std::string_view stat_after,
                                           const std::vector<int>& ours, double own_s) {
   // The workers' CPUs count with their time, as idle: they were idle
   // enough to be chosen, and what ran there was mostly this program.

@@ -33,8 +33,7 @@ std::optional<double> busy_share_between(std::string_view stat_before, std::stri
 // program's workers ran), less own_s seconds of this program's own work
 // that ran on them, over the time of all CPUs; empty without time between
 // the texts.
-std::optional<double> others_busy_between(std::string_view stat_before,
-                                          std::string_view stat_after,
+std::optional<double> others_busy_between(std::string_view stat_before, std::string_view stat_after,
                                           const std::vector<int>& ours, double own_s);
 
 // Two readings of /proc/stat a sample apart.

@@ -69,15 +69,16 @@ TEST(MachineState, OthersBusyShareLeavesOutTheWorkersCpusAndTheReportsOwnTime) {
     double share;
   };
   const Case cases[] = {
-      {{}, 0, 170.0 / 400},       // all of it
-      {{2}, 0, 70.0 / 400},       // the workers' CPU left out
-      {{2, 0}, 0, 20.0 / 400},    // two of them
-      {{2}, 30, 40.0 / 400},      // the report's own 30 ticks taken out
-      {{0, 2, 3}, 50, 0.0},       // never below nothing
-      {{7}, 0, 170.0 / 400},      // a CPU /proc/stat does not show
+      {{}, 0, 170.0 / 400},     // all of it
+      {{2}, 0, 70.0 / 400},     // the workers' CPU left out
+      {{2, 0}, 0, 20.0 / 400},  // two of them
+      {{2}, 30, 40.0 / 400},    // the report's own 30 ticks taken out
+      {{0, 2, 3}, 50, 0.0},     // never below nothing
+      {{7}, 0, 170.0 / 400},    // a CPU /proc/stat does not show
   };
   for (const Case& c : cases) {
-    const std::optional<double> share = others_busy_between(before, after, c.ours, c.own_ticks * tick);
+    const std::optional<double> share =
+        others_busy_between(before, after, c.ours, c.own_ticks * tick);
     ASSERT_TRUE(share);
     EXPECT_NEAR(*share, c.share, 1e-9) << c.ours.size() << " " << c.own_ticks;
   }

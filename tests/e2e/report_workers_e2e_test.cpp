@@ -255,7 +255,8 @@ TEST_F(ReportWorkersE2e, ALaterRoundsWorkerThatFailsIsNamedAndNothingIsLeft) {
     ASSERT_TRUE(r.exited) << c.what;
     EXPECT_EQ(r.exit_status, 1) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find("the other build '" + wrapper.string() + c.message), std::string::npos)
-        << c.what << "\n" << r.err;
+        << c.what << "\n"
+        << r.err;
     EXPECT_EQ(r.out.find("geometric mean"), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_GE(kids().size(), c.fewest_starts) << c.what;
     for (int pid : kids()) EXPECT_FALSE(process_runs(pid)) << c.what << ": " << pid << " runs";
