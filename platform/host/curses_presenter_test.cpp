@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake/fake_pc.h"
@@ -131,6 +132,17 @@ class CursesHost : public ::testing::Test {
   VideoAdapter adapter_{AdapterAnswers::vga(), video_mode::kText80, retrace_};
   std::unique_ptr<CursesPresenter> presenter_;
 };
+
+// The picture's cursor placements are the description's own sequence, as
+// curses expands it, also where the numbers have several digits.
+TEST_F(CursesHost, CursorAddressesAreThoseOfTheDescription) {
+  constexpr std::pair<int, int> kPlaces[] = {{0, 0}, {8, 9}, {24, 79}, {59, 199}, {99, 1000}};
+  for (const auto& [row, column] : kPlaces) {
+    std::string sent;
+    screen_->append_cursor_address(sent, row, column);
+    EXPECT_EQ(sent, std::string(::tiparm(::tigetstr("cup"), row, column))) << row << ", " << column;
+  }
+}
 
 TEST_F(CursesHost, TextCellsShowAsTheirGlyphs) {
   store_text(0, 0, "ZEM-Benchmarks in Turbo-BASIC");

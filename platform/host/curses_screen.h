@@ -67,6 +67,8 @@ class CursesScreen {
   std::FILE* output_;
   int input_fd_;
   bool ended_ = false;
+  // Whether the description's cursor address is the ANSI one.
+  bool ansi_cursor_address_ = false;
   volatile bool given_back_ = false;
   bool have_modes_ = false;
   struct termios modes_ {};
