@@ -65,10 +65,17 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
   ::noecho();
   ::nonl();
   if (take_keyboard) {
+    // Keys are read through a pad of their own: curses refreshes a window
+    // it reads from when that has changed, never a pad, and stdscr may hold
+    // a picture that went to the terminal around curses, which such a
+    // refresh would send again.  Every frame refreshes stdscr itself.
+    WINDOW* const keys = ::newpad(1, 1);
+    if (keys == nullptr) return nullptr;
+    session->input_window_ = keys;
     ::raw();
-    ::keypad(stdscr, TRUE);
-    ::meta(stdscr, TRUE);
-    ::nodelay(stdscr, TRUE);
+    ::keypad(keys, TRUE);
+    ::meta(keys, TRUE);
+    ::nodelay(keys, TRUE);
     ::set_escdelay(kEscDelay_ms);
     for (const KeyDefinition& d : cursor_key_definitions())
       ::define_key(d.sequence.c_str(), d.code);
@@ -100,6 +107,7 @@ void CursesScreen::append_cursor_address(std::string& out, int row, int column) 
 
 CursesScreen::~CursesScreen() {
   end();
+  if (input_window_ != nullptr) ::delwin(input_window_);
   ::delscreen(screen_);
 }
 
