@@ -60,6 +60,20 @@ std::string percent_text(double share) {
   return text;
 }
 
+std::string busy_bounds_text(const Comparison& c) {
+  if (!std::isfinite(c.busy_old) || !std::isfinite(c.busy_new)) {
+    return "an export does not hold how busy the machine was, so that a difference of machine "
+           "states is not in it";
+  }
+  const std::string states = percent_text(c.busy_old) + " of the CPUs busy with other work in "
+                             "the old session and " + percent_text(c.busy_new) + " in the new";
+  if (c.busy_factor == 1) return states;
+  return "with " + states + ", the bounds move out by a factor of " + fixed_text(c.busy_factor, 3) +
+         " (1 + " + fixed_text(kBusyAllowance, 1) +
+         " times the difference), so that a verdict needs the interval below " +
+         fixed_text(faster_bound(c), 3) + " or above " + fixed_text(slower_bound(c), 3);
+}
+
 const char* verdict_name(Verdict verdict) {
   switch (verdict) {
     case Verdict::kFaster: return "faster";

@@ -32,6 +32,11 @@ std::string fixed_text(double value, int decimals);
 // A share of 1 as a percentage for the notes: 0.005 as "0.5 %".
 std::string percent_text(double share);
 
+// Between two saved sessions compared by their processes: their busy
+// shares and, where these differ, the factor that moved the bounds of a
+// verdict and the bounds themselves, as a clause of the note under a table.
+std::string busy_bounds_text(const Comparison& c);
+
 // A build of a session by its number, from 1 in the order given, as the
 // tables name it; and the series of the session, in the order measured.
 std::string number_of(std::size_t build);

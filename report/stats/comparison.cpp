@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "report/stats/blocks.h"
 #include "report/stats/rank_stats.h"
@@ -27,10 +28,12 @@ void decide_series(const std::vector<std::pair<SeriesComparison*, const Comparis
     const bool significant = s.has_interval && adjusted[i] < kSignificance;
     const bool faster = s.ratio < 1;
     // Between two saved sessions a difference must also lie beyond what one
-    // build moves between sessions; one session has no such allowance.
+    // build moves between sessions, the more so where their machines were
+    // busy in different shares; one session has no such allowance.
+    const bool beyond_allowance = s.ci_high < faster_bound(c) || s.ci_low > slower_bound(c);
     s.verdict = !significant            ? Verdict::kNoDifference
                 : !beyond(c.threshold)  ? (faster ? Verdict::kFasterWithin : Verdict::kSlowerWithin)
-                : !beyond(c.allowance)  ? Verdict::kDrift
+                : !beyond_allowance     ? Verdict::kDrift
                 : faster                ? Verdict::kFaster
                                         : Verdict::kSlower;
   }
@@ -225,6 +228,14 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
   if (c.processes_as_units) {
     c.reference_shift = reference_shift(c.older, c.newer);
     c.allowance = kSessionAllowance + std::fabs(c.reference_shift - 1);
+    // The machine's state as each export recorded it: where other work
+    // kept more of the CPUs busy in one session, neither the reference nor
+    // the allowance holds what that did to the kernels.
+    c.busy_old = busy_share(c.older.context.machine_state);
+    c.busy_new = busy_share(c.newer.context.machine_state);
+    if (std::isfinite(c.busy_old) && std::isfinite(c.busy_new)) {
+      c.busy_factor = 1 + kBusyAllowance * std::fabs(c.busy_new - c.busy_old);
+    }
   }
   c.method = c.processes_as_units ? "two saved exports, each process's median (of its block of "
                                     "runs) counted as independent"
@@ -234,6 +245,20 @@ Comparison compare_saved(Report older, Report newer, double threshold) {
   decide(c);
   if (!estimates.empty()) c.geomean = independent_geomean(estimates);
   return c;
+}
+
+double faster_bound(const Comparison& c) { return (1 - c.allowance) / c.busy_factor; }
+double slower_bound(const Comparison& c) { return (1 + c.allowance) * c.busy_factor; }
+
+double busy_share(const MachineState& state) {
+  double sum = 0;
+  int known = 0;
+  for (double share : {state.busy_start, state.busy_end}) {
+    if (!std::isfinite(share)) continue;
+    sum += share;
+    ++known;
+  }
+  return known == 0 ? std::numeric_limits<double>::quiet_NaN() : sum / known;
 }
 
 std::vector<const SeriesComparison*> slower_beyond(const Comparison& c, double share) {

@@ -4,6 +4,7 @@
 // the p-value of the Mann-Whitney U test and a verdict corrected for testing
 // all series at once; and the geometric mean of the ratios over all series.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ inline constexpr double kDefaultThreshold = 0.005;
 // difference.  A verdict between saved exports needs the interval wholly
 // beyond the allowance, and a smaller difference is "drift?".
 inline constexpr double kSessionAllowance = 0.06;
+// Where other work kept a different share of the CPUs busy in the two
+// saved sessions, the reference holds still less: with busy loops on half
+// the CPUs during one session of a pair (80 % of the CPUs busy in one
+// session, all of them in the other), the same build moved by up to a
+// third while the reference ran alike.  The bounds a verdict needs then
+// move out by a factor of 1 + this much times the difference of the two
+// sessions' busy shares, on both sides alike: 20 points apart, by 1.3.
+inline constexpr double kBusyAllowance = 1.5;
 
 struct SeriesComparison {
   Benchmark benchmark{};
@@ -91,6 +100,14 @@ struct Comparison {
   // new / old of the median reference time of the two sessions, 1 where
   // either has none.
   double reference_shift = 1;
+  // Two saved sessions compared by their processes: each one's share of
+  // all CPUs busy with other work (the mean of the shares at its start and
+  // its end), NaN where its export holds neither; and the factor by which
+  // their difference moves the bounds beyond the allowance, 1 where either
+  // is not known.
+  double busy_old = std::numeric_limits<double>::quiet_NaN();
+  double busy_new = std::numeric_limits<double>::quiet_NaN();
+  double busy_factor = 1;
   std::string method;  // how the runs were paired, for the header and the export
   // The smallest difference called faster or slower, as a share of 1.
   double threshold = kDefaultThreshold;
@@ -136,6 +153,16 @@ Comparison compare_saved(Report older, Report newer, double threshold = kDefault
 // correction taken over all their series at once, so that testing more
 // builds does not make a chance difference more likely to be called.
 void decide_all(const std::vector<Comparison*>& comparisons);
+
+// The ratios a saved comparison's interval must lie wholly below (faster)
+// or above (slower) for a verdict: 1 - allowance and 1 + allowance, each
+// moved out by the busy factor; both 1 in one session, which has no
+// allowance.
+double faster_bound(const Comparison& c);
+double slower_bound(const Comparison& c);
+// A session's share of all CPUs busy with other work: the mean of the
+// shares known at its start and its end, NaN where neither is.
+double busy_share(const MachineState& state);
 
 // The series called slower with a ratio above 1 + share: those a gate
 // fails on.

@@ -1,9 +1,28 @@
 #include "report/output/json/json.h"
 
+#include <cmath>
+
 #include "report/output/json/value.h"
 #include "report/output/texts.h"
 
 namespace zembench::report {
+namespace {
+
+// Between two saved sessions compared by their processes: the reference's
+// shift, each session's busy share, the factor their difference gave and
+// the bounds a verdict's interval had to lie beyond; null elsewhere.
+std::string saved_bounds_json(const Comparison& c) {
+  auto known = [&](double value) {
+    return c.processes_as_units && std::isfinite(value) ? json::number(value) : std::string("null");
+  };
+  return member("reference_shift", known(c.reference_shift)) +
+         member("busy_share_old", known(c.busy_old)) + member("busy_share_new", known(c.busy_new)) +
+         member("busy_factor", known(c.busy_factor)) +
+         member("faster_below", known(faster_bound(c))) +
+         member("slower_above", known(slower_bound(c)));
+}
+
+}  // namespace
 
 std::string comparison_to_json(const Comparison& c) {
   std::string out = "{\n";
@@ -12,6 +31,7 @@ std::string comparison_to_json(const Comparison& c) {
          member("one_session", c.one_session ? "true" : "false") +
          member("threshold_percent", json::number(c.threshold * 100)) +
          member("geomean_by_rounds", c.geomean_by_rounds ? "true" : "false") +
+         saved_bounds_json(c) +
          member("unit", json::quote(c.one_session          ? "pair of blocks"
                                     : c.processes_as_units ? "process"
                                                            : "run")) +

@@ -83,6 +83,12 @@ std::string comparison_to_markdown(const Comparison& c) {
         "\nThe two sides were measured in different sessions: drift of the machine between them is "
         "not in the intervals; --against measures both in one session.\n";
   }
+  if (c.processes_as_units) {
+    out += "\nA verdict needs the interval wholly beyond an allowance of " +
+           percent_text(c.allowance) + " for that drift (" + percent_text(kSessionAllowance) +
+           " and the reference loop's shift between the sessions); " + busy_bounds_text(c) +
+           ".\n";
+  }
   out += "\nOld and new are the two sides' medians of all runs, moved apart alike to the ratio, "
          "so that new / old is the ratio.  The p-value is adjusted by Holm's method over the "
          "series.  Faster or slower needs it below 0.05 and the interval wholly beyond the " +

@@ -163,7 +163,8 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
              : "plus the " + percent_text(std::fabs(c.reference_shift - 1)) +
                    " by which the reference loop ran " +
                    (c.reference_shift > 1 ? "slower" : "faster") + " in the new session") +
-        "), and a smaller difference it shows is \"drift?\".  '--against' measures both "
+        "); " + busy_bounds_text(c) +
+        ", and a smaller difference it shows is \"drift?\".  '--against' measures both "
         "builds in one session and tells smaller differences apart.";
   } else if (!c.one_session) {
     note +=

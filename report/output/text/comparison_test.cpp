@@ -1,6 +1,7 @@
 #include "report/output/csv/csv.h"
 #include "report/output/json/json.h"
 #include "report/output/json/value.h"
+#include "report/output/markdown/markdown.h"
 #include "report/output/reader/export_reader.h"
 #include "report/output/text/text.h"
 #include "report/output/texts.h"
@@ -201,6 +202,69 @@ TEST(Compare, TextShowsIntervalsVerdictsAndFitsEightyColumns) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(display_width(line), 80u) << line;
   }
+}
+
+// Two saved sessions of twelve processes, the new one 30 % slower and made
+// while other work kept 85 % of the CPUs busy against 5 % in the old one:
+// the text, the JSON and the Markdown give both shares and the bounds they
+// moved, and the difference is "drift?".  Where an export holds no share,
+// the bounds stay and the note says so.
+TEST(Compare, SavedSessionsNameTheMachinesStatesAndTheBoundsTheyGave) {
+  auto session = [](double slower, double busy) {
+    std::vector<double> medians;
+    for (int i = 0; i < 12; ++i) medians.push_back(100e-6 * slower * (1 + 0.01 * (i % 4)));
+    Report r;
+    r.context.machine_state.busy_start = busy;
+    r.context.machine_state.busy_end = busy;
+    r.series.push_back(blocked(Benchmark::kInteger, 1, medians, 5));
+    for (Block& b : r.series[0].blocks) b.reference = 20e-6;
+    return r;
+  };
+  // The note wraps at 80 columns: its words are searched as one line.
+  auto flat = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("\\n +"), " ");
+  };
+  const Comparison busy = compare_saved(session(1.0, 0.05), session(1.3, 0.85));
+  ASSERT_EQ(busy.series.size(), 1u);
+  EXPECT_EQ(busy.series[0].verdict, Verdict::kDrift);
+  const std::string text = flat(comparison_text(busy, "a", "b"));
+  EXPECT_NE(text.find("with 5 % of the CPUs busy with other work in the old session and 85 % in "
+                      "the new, the bounds move out by a factor of 2.200 (1 + 1.5 times the "
+                      "difference), so that a verdict needs the interval below 0.427 or above "
+                      "2.332, and a smaller difference it shows is \"drift?\""),
+            std::string::npos)
+      << text;
+  const std::string json = comparison_to_json(busy);
+  EXPECT_NE(json.find("\"busy_share_old\": 0.05, \"busy_share_new\": 0.85, \"busy_factor\": 2.2"),
+            std::string::npos)
+      << json;
+  EXPECT_TRUE(std::regex_search(json, std::regex("\"faster_below\": 0\\.427[0-9]*, "
+                                                 "\"slower_above\": 2\\.332[0-9]*, ")))
+      << json;
+  EXPECT_NE(json.find("\"drift_allowance\": 0.06}"), std::string::npos) << json;
+  const std::string markdown = flat(comparison_to_markdown(busy));
+  EXPECT_NE(markdown.find("A verdict needs the interval wholly beyond an allowance of 6 % for "
+                          "that drift"),
+            std::string::npos)
+      << markdown;
+  EXPECT_NE(markdown.find("below 0.427 or above 2.332."), std::string::npos) << markdown;
+
+  Report unknown = session(1.3, 0.85);
+  unknown.context.machine_state = MachineState{};
+  const Comparison bare = compare_saved(session(1.0, 0.05), unknown);
+  EXPECT_EQ(bare.series[0].verdict, Verdict::kSlower);
+  EXPECT_NE(flat(comparison_text(bare, "a", "b"))
+                .find("an export does not hold how busy the machine was"),
+            std::string::npos);
+  const std::string bare_json = comparison_to_json(bare);
+  EXPECT_NE(bare_json.find("\"busy_share_old\": 0.05, \"busy_share_new\": null, "
+                           "\"busy_factor\": 1, \"faster_below\": 0.94, \"slower_above\": 1.06"),
+            std::string::npos)
+      << bare_json;
+  // Compared run by run, no bounds are given.
+  EXPECT_NE(comparison_to_json(compare_saved(load("gcc.json"), load("clang.json")))
+                .find("\"reference_shift\": null, \"busy_share_old\": null"),
+            std::string::npos);
 }
 
 TEST(Compare, LargeRatiosKeepTheirColumn) {

@@ -74,7 +74,8 @@ std::string history_text(const History& h) {
             "between them is not in an interval: a verdict needs the interval wholly beyond " +
             percent_text(kSessionAllowance) +
             " (the most one build moved between two sessions on the test machine), widened by any "
-            "shift of the reference loop, and a smaller difference shows as \"drift?\".  So a "
+            "shift of the reference loop or difference of the machine's busy shares, "
+            "and a smaller difference shows as \"drift?\".  So a "
             "history calls only changes larger than that drift; a change of a few percent, or a "
             "slow creep over many steps, it cannot tell from the machine.  Measure the builds "
             "in question in one session with '--against' to tell smaller differences apart.";
