@@ -39,7 +39,9 @@ double median_of(std::vector<double> v) { return median(std::move(v)); }
 
 // Both workers of a round.
 struct RoundWorkers {
-  Worker newer, older;
+  Worker& newer;
+  Worker& older;
+  WorkerRounds& rounds;  // whose work is done while a block runs
 };
 
 // How messages name each build.
@@ -49,31 +51,35 @@ std::string build_name(const AgainstPlan& plan, bool newer) {
          "'";
 }
 
-// Starts both workers of a round, in an order drawn at random: the first
-// process of a pair may find the machine otherwise than the second.
-bool start_round(const AgainstPlan& plan, RoundWorkers& w, std::optional<int> new_cpu,
-                 std::optional<int> old_cpu, std::mt19937_64& random, std::string& error) {
-  WorkerLaunch fresh, other;
-  fresh.stop = other.stop = plan.stop;
-  fresh.said = other.said = plan.said;
-  fresh.dir = other.dir = plan.dir;
-  if (!plan.old_dir.empty()) other.dir = plan.old_dir;
-  fresh.program = plan.self_program;
-  other.program = plan.other_program;
-  fresh.cpu = new_cpu;
-  other.cpu = old_cpu;
-  fresh.environment_padding = environment_padding(random);
-  other.environment_padding = environment_padding(random);
-  auto start_new = [&] { return w.newer.start(fresh, build_name(plan, true), error); };
-  auto start_old = [&] { return w.older.start(other, build_name(plan, false), error); };
-  if (std::bernoulli_distribution(0.5)(random)) return start_new() && start_old();
-  return start_old() && start_new();
+// How both workers of a round start (newer in slot 0, older in slot 1), in
+// an order drawn at random: the first process of a pair may find the
+// machine otherwise than the second.
+RoundStarts round_starts(const AgainstPlan& plan, std::optional<int> new_cpu,
+                         std::optional<int> old_cpu, std::mt19937_64& random) {
+  WorkerStart fresh, other;
+  fresh.launch.stop = other.launch.stop = plan.stop;
+  fresh.launch.said = other.launch.said = plan.said;
+  fresh.launch.dir = other.launch.dir = plan.dir;
+  if (!plan.old_dir.empty()) other.launch.dir = plan.old_dir;
+  fresh.launch.program = plan.self_program;
+  other.launch.program = plan.other_program;
+  fresh.launch.cpu = new_cpu;
+  other.launch.cpu = old_cpu;
+  fresh.launch.environment_padding = environment_padding(random);
+  other.launch.environment_padding = environment_padding(random);
+  fresh.name = build_name(plan, true);
+  other.name = build_name(plan, false);
+  RoundStarts starts;
+  starts.workers.push_back(std::move(fresh));
+  starts.workers.push_back(std::move(other));
+  starts.order = std::bernoulli_distribution(0.5)(random) ? std::vector<std::size_t>{0, 1}
+                                                          : std::vector<std::size_t>{1, 0};
+  return starts;
 }
 
 std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
-                                         std::string& error) {
-  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
-  return w.collect(error);
+                                         WorkerRounds& rounds, std::string& error) {
+  return block_of(w, s.benchmark, s.edition, warmup, runs, &rounds, error);
 }
 
 // The two builds share the run directory when they alternate: a test file
@@ -95,9 +101,9 @@ bool alternated_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, i
   std::optional<std::vector<double>> first, second;
   Worker& a = new_first ? w.newer : w.older;
   Worker& b = new_first ? w.older : w.newer;
-  if (!(first = block(a, s, plan.warmup, runs, error))) return false;
+  if (!(first = block(a, s, plan.warmup, runs, w.rounds, error))) return false;
   if (!left_nothing(plan, s, new_first, error)) return false;
-  if (!(second = block(b, s, plan.warmup, runs, error))) return false;
+  if (!(second = block(b, s, plan.warmup, runs, w.rounds, error))) return false;
   if (!left_nothing(plan, s, !new_first, error)) return false;
   const std::vector<double>& n = new_first ? *first : *second;
   const std::vector<double>& o = new_first ? *second : *first;
@@ -125,10 +131,16 @@ bool duet_block(const AgainstPlan& plan, RoundWorkers& w, SeriesWork& s, int run
     new_first = !new_first;
     if (!first.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
     if (!second.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
+    std::string later;
+    const bool done = w.rounds.meanwhile(later);
     std::optional<std::vector<double>> n = w.newer.collect(error);
     if (!n) return std::nullopt;
     std::optional<std::vector<double>> o = w.older.collect(error);
     if (!o) return std::nullopt;
+    if (!done) {
+      error = later;
+      return std::nullopt;
+    }
     return std::make_pair(std::move(*n), std::move(*o));
   };
   if (plan.warmup > 0 && !both(plan.warmup, 0)) return false;
@@ -281,27 +293,55 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
   times.series_s.assign(work.size(), 0.0);
   times.series_rounds.assign(work.size(), 0);
   times.added.assign(work.size(), 0);
+  // The CPUs of a round's workers: one for both, or with --duet one each.
+  auto round_cpus = [&](int round) -> std::vector<int> {
+    if (cpus.size() < cpus_needed || round < 0) return {};
+    const std::size_t k = static_cast<std::size_t>(round) * cpus_needed;
+    std::vector<int> out{cpus[k % cpus.size()]};
+    if (plan.duet) out.push_back(cpus[(k + 1) % cpus.size()]);
+    return out;
+  };
+  // A round's workers are started while the round before measures, on
+  // the CPUs they will measure on, where two rounds in a row use
+  // different ones.
+  WorkerRounds workers(
+      [&](int round) {
+        const std::vector<int> c = round_cpus(round);
+        std::optional<int> new_cpu, old_cpu;
+        if (!c.empty()) new_cpu = old_cpu = c.front();
+        if (plan.duet && c.size() == 2) {
+          old_cpu = c[1];
+          if (coin(random)) std::swap(new_cpu, old_cpu);
+        }
+        return round_starts(plan, new_cpu, old_cpu, random);
+      },
+      rounds_ahead(cpus, cpus_needed));
+  // Rounds may follow the fixed ones where the time budget adds them.
+  const bool adding = !plan.runs && plan.time_budget_seconds > 0;
   auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
     if (plan.stop != nullptr && *plan.stop != 0) {
       error = "interrupted";
       return false;
     }
-    std::optional<int> new_cpu, old_cpu;
-    if (cpus.size() >= cpus_needed) {
-      const std::size_t k = static_cast<std::size_t>(round) * cpus_needed;
-      new_cpu = old_cpu = cpus[k % cpus.size()];
-      if (plan.duet) {
-        old_cpu = cpus[(k + 1) % cpus.size()];
-        if (coin(random)) std::swap(new_cpu, old_cpu);
-      }
-      for (std::optional<int> c : {new_cpu, old_cpu}) {
-        if (std::find(used.begin(), used.end(), *c) == used.end()) used.push_back(*c);
-      }
+    for (int c : round_cpus(round)) {
+      if (std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
     }
     const Clock::time_point begun = Clock::now();
-    RoundWorkers w;
-    if (!start_round(plan, w, new_cpu, old_cpu, random, error)) return false;
+    if (!workers.begin(round, error)) return false;
+    const bool next = round + 1 < blocks || (adding && round + 1 < kMostRounds);
+    if (next) workers.want(round + 1);
     times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
+    // The CPUs of this program's processes until the next round: those
+    // measuring and, ahead, the next round's and the last one's, ending.
+    std::vector<int> ours = round_cpus(round);
+    if (workers.ahead()) {
+      for (int r : {round - 1, round + 1}) {
+        const std::vector<int> c = round_cpus(r);
+        ours.insert(ours.end(), c.begin(), c.end());
+      }
+    }
+    workers.also_meanwhile([&start, ours] { start.readings.mark(ours); });
+    RoundWorkers w{workers[0], workers[1], workers};
     if (round == 0) {
       new_context = w.newer.context();
       old_context = w.older.context();
@@ -329,7 +369,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         });
     if (!measured) return false;
     const Clock::time_point ending = Clock::now();
-    if (!w.newer.finish(error) || !w.older.finish(error)) return false;
+    if (!workers.end(error)) return false;
     times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
     ++times.rounds_run;
     return true;
@@ -350,6 +390,7 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     if (!added) return std::nullopt;
     for (std::size_t i = 0; i < work.size(); ++i) work[i].added = times.added[i];
   }
+  if (!workers.finish(error)) return std::nullopt;
   progress.finish();
 
   end_rounds(start);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "report/against.h"
@@ -435,7 +436,8 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
                         Report& report, std::optional<std::vector<Series>>& series,
                         std::string& error) {
   report.context = current_context(o.warmup, o.dir);
-  report.context.machine_state = read_machine_state();
+  CpuSample sample;
+  report.context.machine_state = read_machine_state(&sample);
   Context shown = report.context;
   make_printable(shown);
   if (!put_out(header_text(shown, !o.interleave))) return Measured::kNotStarted;
@@ -451,6 +453,7 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
   plan.program = *self;
   plan.dir = dir.path();
   take_run_options(o, kDefaultPlainBlocks, plan);
+  plan.cpu_sample = std::move(sample);
   series = run_plain_session(plan, progress, report.context.machine_state, error);
   // The error may quote what a worker sent.
   error = printable(error);
@@ -460,9 +463,14 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
 // The tables of a fresh run, and the machine's state at its end.
 bool put_out_tables(Report& report) {
   MachineState& state = report.context.machine_state;
-  const bool warned = !machine_warning(state).empty();
+  MachineState at_start = state;
+  at_start.busy_end = std::numeric_limits<double>::quiet_NaN();
+  const bool warned = !machine_warning(at_start).empty();
   if (std::optional<double> load = read_load()) state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
+  // The sessions over workers take the busy share from their last rounds.
+  if (!std::isfinite(state.busy_end)) {
+    if (std::optional<double> busy = read_busy_share()) state.busy_end = *busy;
+  }
 
   const bool colour = colours_wanted();
   if (!put_out(tables_text(report, colour ? "\033[33m" : "", colour ? "\033[0m" : "")))

@@ -35,29 +35,29 @@ struct SeriesWork {
 };
 
 std::optional<std::vector<double>> block(Worker& w, const SeriesWork& s, int warmup, int runs,
-                                         std::string& error) {
-  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
-  return w.collect(error);
+                                         std::string& error, WorkerRounds* rounds = nullptr) {
+  return block_of(w, s.benchmark, s.edition, warmup, runs, rounds, error);
 }
 
 // One block of every build, in the order drawn, and each build's log ratio
 // of its block median to the baseline's.  The reference workload is timed
-// once before them on the round's CPU and stands beside every build's block,
+// once after them on the round's CPU and stands beside every build's block,
 // so that an export of the session can be put on one scale with others.
-bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, SeriesWork& s,
-                     int round, int blocks, std::optional<int> cpu, std::mt19937_64& random,
-                     std::string& error) {
-  std::vector<std::size_t> order(workers.size());
+bool blocks_of_round(const BuildsPlan& plan, WorkerRounds& workers, SeriesWork& s, int round,
+                     int blocks, std::optional<int> cpu, BusyReadings& readings,
+                     std::mt19937_64& random, std::string& error) {
+  const std::size_t n = plan.programs.size();
+  std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::shuffle(order.begin(), order.end(), random);
-  const std::optional<double> reference = time_reference(cpu, s.run_s);
-  s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
-  s.rounds.push_back(static_cast<std::size_t>(round) + 1);
-  std::vector<double> medians(workers.size(), 0.0);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point sent = Clock::now();
+  std::vector<double> medians(n, 0.0);
   for (std::size_t b : order) {
     const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round)
                                : s.runs_per_block[b];
-    std::optional<std::vector<double>> times = block(workers[b], s, plan.warmup, runs, error);
+    std::optional<std::vector<double>> times =
+        block(workers[b], s, plan.warmup, runs, error, &workers);
     if (!times) return false;
     medians[b] = median(*times);
     if (!(medians[b] > 0)) {
@@ -67,7 +67,14 @@ bool blocks_of_round(const BuildsPlan& plan, std::vector<Worker>& workers, Serie
     s.builds[b].times.insert(s.builds[b].times.end(), times->begin(), times->end());
     s.block_runs[b].push_back(times->size());
   }
-  for (std::size_t b = 0; b < workers.size(); ++b) {
+  // The reference right after the blocks, on the CPU they kept busy.
+  const Clock::time_point bound = Clock::now();
+  const std::optional<double> reference =
+      time_reference(cpu, s.run_s, std::chrono::duration<double>(bound - sent).count());
+  readings.add_bound(std::chrono::duration<double>(Clock::now() - bound).count());
+  s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
+  s.rounds.push_back(static_cast<std::size_t>(round) + 1);
+  for (std::size_t b = 0; b < n; ++b) {
     if (b != plan.baseline) s.against[b].log_ratios.push_back(std::log(medians[b] / medians[plan.baseline]));
   }
   return true;
@@ -163,6 +170,37 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
   times.series_s.assign(work.size(), 0.0);
   times.series_rounds.assign(work.size(), 0);
   times.added.assign(work.size(), 0);
+  auto cpu_of = [&](int round) -> std::optional<int> {
+    if (cpus.empty() || round < 0) return std::nullopt;
+    return cpus[static_cast<std::size_t>(round) % cpus.size()];
+  };
+  // A round's workers are started while the round before measures, on the
+  // CPU they will measure on, where two rounds in a row use different ones;
+  // in an order drawn at random: the first process of a round may find the
+  // machine otherwise than the last.
+  WorkerRounds workers(
+      [&](int round) {
+        RoundStarts starts;
+        starts.order.resize(n);
+        std::iota(starts.order.begin(), starts.order.end(), std::size_t{0});
+        std::shuffle(starts.order.begin(), starts.order.end(), random);
+        starts.workers.resize(n);
+        for (std::size_t b : starts.order) {
+          WorkerLaunch& launch = starts.workers[b].launch;
+          launch.stop = plan.stop;
+          launch.said = plan.said;
+          launch.dir = plan.dir;
+          launch.program = names.at(b);
+          launch.cpu = cpu_of(round);
+          launch.environment_padding = environment_padding(random);
+          starts.workers[b].name =
+              b == 0 ? std::string("this build's worker") : "the build '" + plan.labels[b] + "'";
+        }
+        return starts;
+      },
+      rounds_ahead(cpus, 1));
+  // Rounds may follow the fixed ones where the time budget adds them.
+  const bool adding = !plan.runs && plan.time_budget_seconds > 0;
   // One round: a fresh worker of each build, and a block of every build for
   // each of the series given, in random order.
   auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {
@@ -170,31 +208,21 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
       error = "interrupted";
       return false;
     }
-    std::optional<int> cpu;
-    if (!cpus.empty()) {
-      cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
-      if (std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
-    }
+    const std::optional<int> cpu = cpu_of(round);
+    if (cpu && std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
     const Clock::time_point begun = Clock::now();
-    // The workers start in an order drawn at random: the first process of
-    // a round may find the machine otherwise than the last.
-    std::vector<Worker> workers(n);
-    std::vector<std::size_t> starts(n);
-    std::iota(starts.begin(), starts.end(), std::size_t{0});
-    std::shuffle(starts.begin(), starts.end(), random);
-    for (std::size_t b : starts) {
-      WorkerLaunch launch;
-      launch.stop = plan.stop;
-      launch.said = plan.said;
-      launch.dir = plan.dir;
-      launch.program = names.at(b);
-      launch.cpu = cpu;
-      launch.environment_padding = environment_padding(random);
-      const std::string name = b == 0 ? std::string("this build's worker")
-                                      : "the build '" + plan.labels[b] + "'";
-      if (!workers[b].start(launch, name, error)) return false;
-    }
+    if (!workers.begin(round, error)) return false;
+    const bool next = round + 1 < blocks || (adding && round + 1 < kMostRounds);
+    if (next) workers.want(round + 1);
     times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
+    // The CPUs of this program's processes until the next round: the one
+    // measuring and, ahead, the next round's and the last one's, ending.
+    std::vector<int> ours;
+    for (int r : {round - 1, round, round + 1}) {
+      const std::optional<int> c = cpu_of(r);
+      if (c && (r == round || workers.ahead())) ours.push_back(*c);
+    }
+    workers.also_meanwhile([&start, ours] { start.readings.mark(ours); });
     if (round == 0) {
       for (std::size_t b = 0; b < n; ++b) contexts[b] = workers[b].context();
       // Each series and build gets the runs per block that fit its share of
@@ -219,7 +247,8 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
           const Clock::time_point before = Clock::now();
-          if (!blocks_of_round(plan, workers, s, round, blocks, cpu, random, error)) return false;
+          if (!blocks_of_round(plan, workers, s, round, blocks, cpu, start.readings, random, error))
+            return false;
           times.series_s[i] += std::chrono::duration<double>(Clock::now() - before).count();
           ++times.series_rounds[i];
           progress.update(s.benchmark, s.edition, std::min(++done, total), total);
@@ -227,9 +256,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         });
     if (!measured) return false;
     const Clock::time_point ending = Clock::now();
-    for (Worker& w : workers) {
-      if (!w.finish(error)) return false;
-    }
+    if (!workers.end(error)) return false;
     times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
     ++times.rounds_run;
     return true;
@@ -246,6 +273,7 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         [&](int round, const std::vector<std::size_t>& series) { return run_round(round, series); });
     if (!added) return std::nullopt;
   }
+  if (!workers.finish(error)) return std::nullopt;
   progress.finish();
 
   end_rounds(start);

@@ -1,6 +1,7 @@
 #include "report/plain_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -31,9 +32,8 @@ int shared_runs(int runs, int blocks, int round) {
 }
 
 std::optional<std::vector<double>> block(Worker& w, const Series& s, int warmup, int runs,
-                                         std::string& error) {
-  if (!w.send_run(s.benchmark, s.edition, warmup, runs, error)) return std::nullopt;
-  return w.collect(error);
+                                         std::string& error, WorkerRounds* rounds = nullptr) {
+  return block_of(w, s.benchmark, s.edition, warmup, runs, rounds, error);
 }
 
 }  // namespace
@@ -58,7 +58,11 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
 
   std::random_device seed;
   std::mt19937_64 random(seed());
-  const std::vector<int> cpus = idle_cpus_shuffled(1, random);
+  CpuSample sample = plan.cpu_sample;
+  if (sample.after.empty()) read_machine_state(&sample);
+  const std::vector<int> cpus = idle_cpus_shuffled(sample, 1, random);
+  BusyReadings readings;
+  readings.mark(std::move(sample.after), {});
   std::vector<int> used;
   std::size_t series_count = 0;
   for (const auto& k : kernels) series_count += k.size();
@@ -72,20 +76,40 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
     error = "interrupted";
     return true;
   };
+  auto cpu_of = [&](int round) -> std::optional<int> {
+    if (cpus.empty()) return std::nullopt;
+    return cpus[static_cast<std::size_t>(round) % cpus.size()];
+  };
+  // A round's worker is started while the round before measures, on the
+  // CPU it will measure on, where two CPUs in a row differ.
+  WorkerRounds workers(
+      [&](int round) {
+        WorkerStart w;
+        w.launch.program = plan.program;
+        w.launch.dir = plan.dir;
+        w.launch.stop = plan.stop;
+        w.launch.environment_padding = environment_padding(random);
+        w.launch.cpu = cpu_of(round);
+        w.name = "worker process " + std::to_string(round + 1);
+        return RoundStarts{{std::move(w)}, {}};
+      },
+      rounds_ahead(cpus, 1));
   for (int round = 0; round < blocks; ++round) {
     if (stopped()) return std::nullopt;
-    WorkerLaunch launch;
-    launch.program = plan.program;
-    launch.dir = plan.dir;
-    launch.stop = plan.stop;
-    launch.environment_padding = environment_padding(random);
-    if (!cpus.empty()) {
-      launch.cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
-      if (std::find(used.begin(), used.end(), *launch.cpu) == used.end())
-        used.push_back(*launch.cpu);
+    const std::optional<int> cpu = cpu_of(round);
+    if (cpu && std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
+    if (!workers.begin(round, error)) return std::nullopt;
+    const bool next = round + 1 < blocks;
+    if (next) workers.want(round + 1);
+    // The CPUs of this program's processes until the next round: the one
+    // measuring and, ahead, the next worker's and the last one's, ending.
+    std::vector<int> ours;
+    for (int r : {round - 1, round, round + 1}) {
+      const std::optional<int> c = cpu_of(r < 0 ? 0 : r);
+      if (c && (r == round || workers.ahead())) ours.push_back(*c);
     }
-    Worker w;
-    if (!w.start(launch, "worker process " + std::to_string(round + 1), error)) return std::nullopt;
+    workers.also_meanwhile([&readings, ours] { readings.mark(ours); });
+    Worker& w = workers[0];
     // Without a fixed count, each series gets the runs per block that fit
     // its share of the budget, judged from the median of a few runs after
     // the warm-up in the first process (one slow run decides nothing).
@@ -109,19 +133,28 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
       for (SeriesWork& s : k) {
         if (stopped()) return std::nullopt;
         const int runs = plan.runs ? shared_runs(*plan.runs, blocks, round) : s.runs_per_block;
-        const std::optional<double> reference = time_reference(launch.cpu, s.run_s);
-        std::optional<std::vector<double>> times = block(w, s.series, plan.warmup, runs, error);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point sent = Clock::now();
+        std::optional<std::vector<double>> times =
+            block(w, s.series, plan.warmup, runs, error, &workers);
         if (!times) return std::nullopt;
-        s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
         if (s.run_s == 0) s.run_s = median(*times);
+        // The reference right after the block, on the CPU it kept busy.
+        const Clock::time_point bound = Clock::now();
+        const std::optional<double> reference =
+            time_reference(cpu, s.run_s, std::chrono::duration<double>(bound - sent).count());
+        readings.add_bound(std::chrono::duration<double>(Clock::now() - bound).count());
+        s.references.push_back(reference.value_or(std::numeric_limits<double>::quiet_NaN()));
         s.series.times.insert(s.series.times.end(), times->begin(), times->end());
         s.block_runs.push_back(times->size());
         s.processes.push_back(static_cast<std::size_t>(round) + 1);
         progress.update(s.series.benchmark, s.series.edition, ++done, total);
       }
     }
-    if (!w.finish(error)) return std::nullopt;
+    if (!workers.end(error)) return std::nullopt;
   }
+  if (!workers.finish(error)) return std::nullopt;
+  if (std::optional<double> busy = readings.share_now()) state.busy_end = *busy;
   progress.finish();
 
   std::sort(used.begin(), used.end());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "report/measure/machine_state.h"
 #include "report/measure/runner.h"
 #include "report/model/results.h"
 
@@ -32,13 +33,17 @@ struct PlainPlan {
   int warmup = 1;  // per block
   int blocks = kDefaultPlainBlocks;
   // Without runs: the measured time per series, and the most runs it gets.
-  double budget_seconds = 0.3;
-  int most_runs = 1000;
+  double budget_seconds = 0.45;
+  int most_runs = 1800;
   const volatile std::sig_atomic_t* stop = nullptr;
+  // The sample of the CPUs that the header's busy share came from, which
+  // chooses the CPUs to measure on too; without it one is taken.
+  CpuSample cpu_sample;
 };
 
 // Runs the plan.  The series hold their times and blocks and are
-// summarised; state gets the CPUs measured on.  On an error (a wrong
+// summarised; state gets the CPUs measured on and the busy share of other
+// work over the last rounds.  On an error (a wrong
 // result, a worker that failed, the stop flag) the answer is empty and
 // error says why.
 std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Progress& progress,

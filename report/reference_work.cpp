@@ -15,10 +15,25 @@ namespace {
 constexpr std::uint64_t kIterations = 16384;
 // Timings of which the median is taken, each about as long as one run of
 // the series beside it, so that a neighbour sharing the CPU interrupts the
-// reference as often as it interrupts the kernel's runs: a run of a few
-// milliseconds is preempted where one of 25 µs is not.
+// reference about as often as it interrupts the kernel's short runs; but
+// a tenth of a millisecond at the most, so that the reference costs a
+// block a third of a millisecond whatever its runs (timed as long as a run,
+// up to 4000 passes, and warmed up for a millisecond before every block, it
+// cost a default session about as long as its runs measured; at a third
+// of a millisecond a timing, still a sixth of it).
+// Longer runs are preempted more often than such a timing, but a block's
+// median is of runs that were not, and the median of three timings leaves
+// out a preempted one too: both follow the speed of an undisturbed CPU,
+// which is what the scale between sessions needs.
 constexpr int kRepeats = 3;
+constexpr double kLongestTiming_s = 1e-4;
 constexpr double kMostLoops = 4000;
+// A CPU that was idle may run slowly at first and a freshly bound one
+// misses its caches: the loop runs for a millisecond before it is timed,
+// less the time the block before kept the CPU busy.  The reference is
+// timed after its block, not before it, so that the block is that warm-up
+// (the warm-up once ran before every block, a millisecond each, half a
+// second of a default session).
 constexpr double kWarmup_s = 1e-3;
 
 std::uint64_t run_loop(std::uint64_t seed) {
@@ -58,7 +73,7 @@ bool reference_is_fixed_code() {
 #endif
 }
 
-std::optional<double> time_reference(std::optional<int> cpu, double run_s) {
+std::optional<double> time_reference(std::optional<int> cpu, double run_s, double busy_s) {
   cpu_set_t before;
   CPU_ZERO(&before);
   if (cpu) {
@@ -74,17 +89,17 @@ std::optional<double> time_reference(std::optional<int> cpu, double run_s) {
     for (int i = 0; i < loops; ++i) sink = sink + run_loop(sink | 1);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  // A warm-up of a fixed length, the same whatever the series and the
-  // build: a CPU that was idle may run slowly at first and a freshly bound
-  // one misses its caches.  Its last pass tells how many make a run of the
-  // series' length.
-  double one_loop = 0;
-  for (double spent = 0; spent < kWarmup_s;) {
+  // The warm-up, the same whatever the series and the build, of at least
+  // one pass: its last pass tells how many make a timing of the length
+  // wanted.
+  double one_loop = timed(1);
+  for (double spent = one_loop + std::max(busy_s, 0.0); spent < kWarmup_s;) {
     one_loop = timed(1);
     spent += one_loop;
   }
   one_loop = std::max(one_loop, 1e-9);
-  const int loops = static_cast<int>(std::clamp(run_s / one_loop, 1.0, kMostLoops));
+  const double timing_s = std::min(run_s, kLongestTiming_s);
+  const int loops = static_cast<int>(std::clamp(timing_s / one_loop, 1.0, kMostLoops));
   std::array<double, kRepeats> times{};
   for (double& t : times) t = timed(loops) / loops;
   if (cpu) sched_setaffinity(0, sizeof before, &before);

@@ -15,9 +15,11 @@ bool reference_is_fixed_code();
 
 // The time of one pass of the loop in seconds: the median of three
 // timings, each of as many passes as take about run_s (the length of one
-// run of the series it stands beside), on the CPU given (this thread is
-// bound to it for the while, then bound back); empty when the thread
-// cannot be bound there.
-std::optional<double> time_reference(std::optional<int> cpu, double run_s);
+// run of the series it stands beside) up to a tenth of a millisecond, on
+// the CPU given (this thread is bound to it for the while, then bound
+// back); empty when the thread cannot be bound there.  It is timed right
+// after the block it stands beside, which kept that CPU busy for busy_s:
+// the loop first runs for what that leaves of a millisecond's warm-up.
+std::optional<double> time_reference(std::optional<int> cpu, double run_s, double busy_s);
 
 }  // namespace zembench::report

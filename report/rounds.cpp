@@ -1,5 +1,6 @@
 #include "report/rounds.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "report/measure/machine_state.h"
 #include "report/measure/runner.h"
@@ -23,20 +23,38 @@
 namespace zembench::report {
 namespace {
 
-constexpr std::chrono::milliseconds kCpuSample{100};
 constexpr std::size_t kMostPadding_bytes = 4096;
 
 }  // namespace
 
-std::vector<int> idle_cpus_shuffled(std::size_t needed, std::mt19937_64& random,
-                                    double* busy_share) {
-  const std::string before = read_proc_stat();
-  std::this_thread::sleep_for(kCpuSample);
-  const std::string after = read_proc_stat();
-  if (busy_share != nullptr) *busy_share = busy_share_between(before, after).value_or(NAN);
-  std::vector<int> cpus = free_cpus(cpu_busy_between(before, after), allowed_cpus(), needed);
+std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
+                                    std::mt19937_64& random) {
+  std::vector<int> cpus =
+      free_cpus(cpu_busy_between(sample.before, sample.after), allowed_cpus(), needed);
   std::shuffle(cpus.begin(), cpus.end(), random);
   return cpus;
+}
+
+void BusyReadings::mark(std::vector<int> cpus) { mark(read_proc_stat(), std::move(cpus)); }
+
+void BusyReadings::mark(std::string stat, std::vector<int> cpus) {
+  const auto now = std::chrono::steady_clock::now();
+  readings_.push_back({now, std::move(stat), own_cpu_seconds() - bound_s_, std::move(cpus)});
+  // A reading is needed while it is the latest one at least the window
+  // old: the older ones go.
+  while (readings_.size() > 1 && readings_[1].at <= now - kEndWindow) readings_.pop_front();
+}
+
+std::optional<double> BusyReadings::share_now() const {
+  if (readings_.empty()) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t from = 0;
+  while (from + 1 < readings_.size() && readings_[from + 1].at <= now - kEndWindow) ++from;
+  std::vector<int> ours;
+  for (std::size_t i = from; i < readings_.size(); ++i)
+    ours.insert(ours.end(), readings_[i].cpus.begin(), readings_[i].cpus.end());
+  const double own_s = own_cpu_seconds() - bound_s_ - readings_[from].own_s;
+  return others_busy_between(readings_[from].stat, read_proc_stat(), ours, own_s);
 }
 
 std::size_t environment_padding(std::mt19937_64& random) {
@@ -119,6 +137,19 @@ bool SameLengthNames::make(const std::vector<std::string>& programs, std::string
   return true;
 }
 
+std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
+                                            int runs, WorkerRounds* rounds, std::string& error) {
+  if (!w.send_run(b, edition, warmup, runs, error)) return std::nullopt;
+  std::string later;
+  const bool done = rounds == nullptr || rounds->meanwhile(later);
+  std::optional<std::vector<double>> times = w.collect(error);
+  if (times && !done) {
+    error = later;
+    return std::nullopt;
+  }
+  return times;
+}
+
 std::vector<std::pair<Benchmark, int>> chosen_series(const std::vector<Benchmark>& benchmarks,
                                                      bool edition1, bool edition2) {
   std::vector<std::pair<Benchmark, int>> out;
@@ -137,21 +168,159 @@ int round_count(const std::optional<int>& runs, int blocks) {
 
 RoundsStart start_rounds(std::size_t cpus_needed) {
   RoundsStart start;
-  start.state = read_machine_state();
+  CpuSample sample;
+  start.state = read_machine_state(&sample);
   std::random_device seed;
   start.random.seed(seed());
-  double busy = 0;
-  start.cpus = idle_cpus_shuffled(cpus_needed, start.random, &busy);
-  if (std::isfinite(busy)) start.state.busy_start = busy;
+  start.cpus = idle_cpus_shuffled(sample, cpus_needed, start.random);
+  start.readings.mark(std::move(sample.after), {});
   return start;
 }
 
 void end_rounds(RoundsStart& rounds) {
   std::sort(rounds.used.begin(), rounds.used.end());
   if (std::optional<double> load = read_load()) rounds.state.load_end = *load;
-  if (std::optional<double> busy = read_busy_share()) rounds.state.busy_end = *busy;
+  if (std::optional<double> busy = rounds.readings.share_now()) rounds.state.busy_end = *busy;
   rounds.state.pinned = !rounds.used.empty();
   rounds.state.cpus = cpu_list_text(rounds.used);
+}
+
+bool rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round) {
+  return cpus_per_round > 0 && cpus.size() >= 2 * cpus_per_round;
+}
+
+namespace {
+
+void fill_order(RoundStarts& starts) {
+  if (!starts.order.empty()) return;
+  for (std::size_t slot = 0; slot < starts.workers.size(); ++slot) starts.order.push_back(slot);
+}
+
+void bind_to(const std::vector<int>& cpus) {
+  if (cpus.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu : cpus) CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+}  // namespace
+
+WorkerRounds::WorkerRounds(Starts starts, bool ahead)
+    : starts_(std::move(starts)), ahead_(ahead), allowed_(allowed_cpus()) {}
+
+WorkerRounds::~WorkerRounds() {
+  // The workers end first (each waits for its own end), then this process
+  // may run on all its CPUs again.
+  current_.clear();
+  prepared_.clear();
+  retired_.clear();
+  bind_to(allowed_);
+}
+
+void WorkerRounds::keep_off(const RoundStarts& starts) {
+  // Off the CPUs that measure, so that the report's own work (starting and
+  // reaping workers, reading their answers) never takes one from a block;
+  // where that leaves no CPU, anywhere.
+  std::vector<int> rest;
+  for (int cpu : allowed_) {
+    bool measuring = false;
+    for (const WorkerStart& w : starts.workers) measuring = measuring || w.launch.cpu == cpu;
+    if (!measuring) rest.push_back(cpu);
+  }
+  bind_to(rest.empty() ? allowed_ : rest);
+}
+
+bool WorkerRounds::begin(int round, std::string& error) {
+  current_.clear();
+  wanted_round_ = -1;
+  if (prepared_round_ == round) {
+    prepared_round_ = -1;
+    current_ = std::move(prepared_);
+    prepared_.clear();
+    keep_off(prepared_starts_);
+    for (std::size_t slot : prepared_starts_.order) {
+      if (!current_[slot]->greet(error)) return false;
+    }
+    return true;
+  }
+  // Nothing prepared (the first round, or rounds not ahead): each worker
+  // started and greeted in turn, as the round's order says.  One prepared
+  // for another round is ended unused.
+  prepared_.clear();
+  prepared_round_ = -1;
+  RoundStarts starts = starts_(round);
+  fill_order(starts);
+  keep_off(starts);
+  for (std::size_t slot = 0; slot < starts.workers.size(); ++slot)
+    current_.push_back(std::make_unique<Worker>());
+  for (std::size_t slot : starts.order) {
+    const WorkerStart& w = starts.workers[slot];
+    if (!current_[slot]->start(w.launch, w.name, error)) return false;
+  }
+  return true;
+}
+
+void WorkerRounds::want(int round) {
+  if (ahead_) wanted_round_ = round;
+}
+
+bool WorkerRounds::meanwhile(std::string& error) {
+  if (also_) {
+    std::function<void()> work = std::move(also_);
+    also_ = nullptr;
+    work();
+  }
+  if (wanted_round_ >= 0) {
+    const int round = wanted_round_;
+    wanted_round_ = -1;
+    prepared_.clear();
+    prepared_starts_ = starts_(round);
+    fill_order(prepared_starts_);
+    for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
+      prepared_.push_back(std::make_unique<Worker>());
+    prepared_round_ = round;
+    for (std::size_t slot : prepared_starts_.order) {
+      const WorkerStart& w = prepared_starts_.workers[slot];
+      if (!prepared_[slot]->launch(w.launch, w.name, error)) return false;
+    }
+  }
+  return await_retired(error);
+}
+
+bool WorkerRounds::await_retired(std::string& error) {
+  std::vector<std::unique_ptr<Worker>> retired = std::move(retired_);
+  retired_.clear();
+  bool clean = true;
+  for (std::unique_ptr<Worker>& w : retired) {
+    std::string why;
+    if (!w->await_end(why) && clean) {
+      error = why;
+      clean = false;
+    }
+  }
+  return clean;
+}
+
+bool WorkerRounds::end(std::string& error) {
+  std::vector<std::unique_ptr<Worker>> ending = std::move(current_);
+  current_.clear();
+  for (std::unique_ptr<Worker>& w : ending) {
+    if (!w->quit(error)) return false;
+    retired_.push_back(std::move(w));
+  }
+  return ahead_ || await_retired(error);
+}
+
+bool WorkerRounds::finish(std::string& error) {
+  // A worker prepared for a round that is not run is ended unused: without
+  // its input it ends as soon as it has started.
+  wanted_round_ = prepared_round_ = -1;
+  prepared_.clear();
+  if (!current_.empty() && !end(error)) return false;
+  const bool clean = await_retired(error);
+  bind_to(allowed_);
+  return clean;
 }
 
 Context session_context(const Context& worker, const Context& here, int warmup,
@@ -208,9 +377,9 @@ std::optional<int> add_rounds_within_budget(
       round_s += times.series_s[i] / times.series_rounds[i];
     }
     const double spent = std::chrono::duration<double>(Clock::now() - times.session_start).count();
-    // The session's end (the last sample of the CPUs, the statistics and
-    // the output) comes out of the budget too.
-    const double ending_s = 2 * std::chrono::duration<double>(kCpuSample).count();
+    // The session's end (the last workers' end, the statistics and the
+    // output) comes out of the budget too.
+    const double ending_s = 2 * std::chrono::duration<double>(kEndWindow).count();
     if (chosen.empty() || spent + round_s + ending_s > budget_s ||
         first_round + added >= most_rounds)
       break;

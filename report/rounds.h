@@ -6,25 +6,59 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "report/measure/machine_state.h"
 #include "report/model/benchmarks.h"
 #include "report/model/results.h"
 #include "report/worker/process.h"
 
 namespace zembench::report {
 
-// The CPUs this process may use that were idle over a short sample, in a
-// random order; fewer than needed when too few were idle.  busy_share, when
-// given, gets the share of all CPUs' time that was busy over the sample
-// (NaN where /proc/stat cannot tell).
-std::vector<int> idle_cpus_shuffled(std::size_t needed, std::mt19937_64& random,
-                                    double* busy_share = nullptr);
+// The CPUs this process may use that were idle over the sample, in a
+// random order; the least busy ones when fewer than needed were idle.
+std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
+                                    std::mt19937_64& random);
+
+// Readings of /proc/stat made in each round (while its first block runs),
+// from which the busy share of other work at a session's end is taken
+// without a sample of its own: over the session's last rounds (kEndWindow
+// at least, when the session lasted so long), the busy time of the CPUs
+// its workers did not use less the report's own work, which ran on any of
+// them, over the time of all CPUs.
+class BusyReadings {
+ public:
+  // A reading now, or one read anyway a moment ago; cpus are those the
+  // session's workers use until the next reading (those measuring and
+  // those starting ahead).
+  void mark(std::vector<int> cpus);
+  void mark(std::string stat, std::vector<int> cpus);
+  // Time the report spent bound to a worker's CPU (the reference loop),
+  // which is none of the other CPUs' work.
+  void add_bound(double seconds) { bound_s_ += seconds; }
+  // The busy share of other work from the last reading at least kEndWindow
+  // ago (the first one in a shorter session) to now; empty without a
+  // reading or where /proc/stat cannot tell.
+  std::optional<double> share_now() const;
+
+ private:
+  struct Reading {
+    std::chrono::steady_clock::time_point at;
+    std::string stat;
+    double own_s = 0;  // the report's own time off the workers' CPUs so far
+    std::vector<int> cpus;
+  };
+  std::deque<Reading> readings_;
+  double bound_s_ = 0;
+};
+inline constexpr std::chrono::milliseconds kEndWindow{100};
 
 // The bytes by which a worker's environment grows, drawn at random: they
 // move its stack, so that no one layout holds for all of a session.
@@ -54,18 +88,104 @@ int round_count(const std::optional<int>& runs, int blocks);
 
 // What a session of rounds starts from: the machine's state, its random
 // source, the CPUs that were idle (`needed` of them at the most per round),
-// and the CPUs its workers were pinned to so far.
+// the CPUs its workers were pinned to so far, and the readings from which
+// its end's busy share comes.  One sample of the CPUs gives both the
+// state's busy share and the choice of CPUs.
 struct RoundsStart {
   MachineState state;
   std::mt19937_64 random;
   std::vector<int> cpus;
   std::vector<int> used;
+  BusyReadings readings;
 };
 RoundsStart start_rounds(std::size_t cpus_needed);
 
-// The machine's state at the end of a session's rounds: the load and the
-// busy share now, and the CPUs the workers were pinned to.
+// The machine's state at the end of a session's rounds: the load now, the
+// busy share over its last rounds, and the CPUs the workers were pinned to.
 void end_rounds(RoundsStart& rounds);
+
+// A worker to start: how, and how messages name it.
+struct WorkerStart {
+  WorkerLaunch launch;
+  std::string name;
+};
+
+// The workers of one round, by slot (a session's builds), and the order in
+// which they start (all slots in a random order, or empty for slot order).
+struct RoundStarts {
+  std::vector<WorkerStart> workers;
+  std::vector<std::size_t> order;
+};
+
+// The workers of a session's rounds.  Ahead, a round's workers are
+// launched while the round before measures, on their own CPUs (which the
+// caller keeps apart from the measuring ones), and a round's workers, asked
+// to end, are reaped while the next round measures elsewhere: so that
+// neither costs the session time, that work is done in meanwhile(), which
+// a session calls once a block's request is sent.  Otherwise (one free
+// CPU or none named) a round's workers start when it begins and are waited
+// for when it ends, so that nothing else of the report's runs beside a
+// block.  While a round measures, this process keeps off its workers' CPUs.
+// What is left when it goes, a worker prepared for a round that is not run
+// or one not yet reaped, is ended and reaped with it.
+class WorkerRounds {
+ public:
+  using Starts = std::function<RoundStarts(int round)>;
+  WorkerRounds(Starts starts, bool ahead);
+  ~WorkerRounds();
+  WorkerRounds(const WorkerRounds&) = delete;
+  WorkerRounds& operator=(const WorkerRounds&) = delete;
+
+  bool ahead() const { return ahead_; }
+  // Makes round's workers the current ones, their hello and context read:
+  // those prepared for it, or started now.  False with error set when one
+  // did not start.
+  bool begin(int round, std::string& error);
+  // Asks for the workers of round (the one after the current) to be
+  // launched in meanwhile(), when ahead.
+  void want(int round);
+  // Work for the next meanwhile() of this round besides its own (reading
+  // /proc/stat takes a good part of a millisecond, which no round need wait
+  // for).
+  void also_meanwhile(std::function<void()> work) { also_ = std::move(work); }
+  // While a block runs: launches the workers wanted, does the work given,
+  // and reaps those asked to end a round ago; false with error set when one
+  // could not be started or did not end cleanly.  Does nothing more in the
+  // same round.
+  bool meanwhile(std::string& error);
+  // The current round's worker of a slot.
+  Worker& operator[](std::size_t slot) { return *current_[slot]; }
+  // Asks the current round's workers to end: ahead, they are reaped in
+  // the next round's meanwhile(); otherwise now, and false with error set
+  // when one did not end cleanly.
+  bool end(std::string& error);
+  // Waits for every worker asked to end, and ends one prepared for a round
+  // that is not run.
+  bool finish(std::string& error);
+
+ private:
+  bool await_retired(std::string& error);
+  void keep_off(const RoundStarts& starts);
+
+  Starts starts_;
+  bool ahead_ = false;
+  int wanted_round_ = -1, prepared_round_ = -1;
+  std::vector<std::unique_ptr<Worker>> current_, prepared_, retired_;
+  RoundStarts prepared_starts_;
+  std::vector<int> allowed_;
+  std::function<void()> also_;
+};
+
+// A block of runs of one series from worker w, with the rounds' work done
+// meanwhile (rounds may be null): a failure of that work is told once the
+// block's answer is in, so that the worker measuring ends between blocks.
+std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
+                                            int runs, WorkerRounds* rounds, std::string& error);
+
+// Whether a session may start each round's workers ahead: its workers are
+// pinned, and two rounds in a row use different CPUs, which takes twice the
+// CPUs a round needs.
+bool rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round);
 
 // A worker's context as a session's report holds it: the date and host of
 // the session (here), its warm-up, and the machine's state over it.

@@ -1,6 +1,7 @@
 #include "report/measure/machine_state.h"
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,30 +68,36 @@ std::string cpu_list_text(const std::vector<int>& cpus) {
   return out;
 }
 
-std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after) {
-  // "cpuN user nice system idle iowait irq softirq steal ...": idle and
-  // iowait are the idle time.
-  auto totals = [](std::string_view text) {
-    std::vector<std::pair<double, double>> out;  // per CPU: busy, all
-    std::istringstream in{std::string(text)};
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
-      std::istringstream fields(line.substr(3));
-      std::size_t cpu = 0;
-      fields >> cpu;
-      double busy = 0, all = 0, v = 0;
-      for (int k = 0; fields >> v; ++k) {
-        all += v;
-        if (k != 3 && k != 4) busy += v;
-      }
-      if (cpu > 4096) continue;
-      if (out.size() <= cpu) out.resize(cpu + 1, {NAN, NAN});
-      out[cpu] = {busy, all};
+namespace {
+
+// Per CPU of a /proc/stat text, its busy ticks and all its ticks; NaN for
+// CPUs it does not show.  "cpuN user nice system idle iowait irq softirq
+// steal ...": idle and iowait are the idle time.
+std::vector<std::pair<double, double>> cpu_ticks(std::string_view text) {
+  std::vector<std::pair<double, double>> out;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+    std::istringstream fields(line.substr(3));
+    std::size_t cpu = 0;
+    fields >> cpu;
+    double busy = 0, all = 0, v = 0;
+    for (int k = 0; fields >> v; ++k) {
+      all += v;
+      if (k != 3 && k != 4) busy += v;
     }
-    return out;
-  };
-  const auto before = totals(stat_before), after = totals(stat_after);
+    if (cpu > 4096) continue;
+    if (out.size() <= cpu) out.resize(cpu + 1, {NAN, NAN});
+    out[cpu] = {busy, all};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after) {
+  const auto before = cpu_ticks(stat_before), after = cpu_ticks(stat_after);
   std::vector<double> busy(std::min(before.size(), after.size()), NAN);
   for (std::size_t i = 0; i < busy.size(); ++i) {
     const double all = after[i].second - before[i].second;
@@ -100,6 +107,24 @@ std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_v
       busy[i] = 0;
   }
   return busy;
+}
+
+std::optional<double> others_busy_between(std::string_view stat_before, std::string_view stat_after,
+                                          const std::vector<int>& ours, double own_s) {
+  // The workers' CPUs count with their time, as idle: they were idle
+  // enough to be chosen, and what ran there was mostly this program.
+  const auto before = cpu_ticks(stat_before), after = cpu_ticks(stat_after);
+  double busy = 0, all = 0;
+  for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    const double b = after[i].first - before[i].first, a = after[i].second - before[i].second;
+    if (!std::isfinite(b) || !std::isfinite(a) || a < 0 || b < 0) continue;
+    all += a;
+    if (std::find(ours.begin(), ours.end(), static_cast<int>(i)) == ours.end()) busy += b;
+  }
+  if (!(all > 0)) return std::nullopt;
+  const long hz = sysconf(_SC_CLK_TCK);
+  const double own_ticks = std::max(own_s, 0.0) * static_cast<double>(hz > 0 ? hz : 100);
+  return std::clamp((busy - own_ticks) / all, 0.0, 1.0);
 }
 
 std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after) {
@@ -151,10 +176,22 @@ std::vector<int> allowed_cpus() {
   return out;
 }
 
-MachineState read_machine_state() {
+double own_cpu_seconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+MachineState read_machine_state(CpuSample* sample) {
   MachineState m;
   if (std::optional<double> load = read_load()) m.load_start = *load;
-  if (std::optional<double> busy = read_busy_share()) m.busy_start = *busy;
+  CpuSample taken;
+  taken.before = read_proc_stat();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kBusySample_ms));
+  taken.after = read_proc_stat();
+  if (std::optional<double> busy = busy_share_between(taken.before, taken.after))
+    m.busy_start = *busy;
+  if (sample != nullptr) *sample = std::move(taken);
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   m.cpus_online = online > 0 ? static_cast<int>(online) : 0;
   m.governor = first_word(file_text("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));

@@ -28,13 +28,36 @@ std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_v
 // between them.
 std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after);
 
+// The busy share (0 to 1) of all CPUs' time that other work took between
+// two /proc/stat texts: the busy time of the CPUs not in `ours` (where this
+// program's workers ran), less own_s seconds of this program's own work
+// that ran on them, over the time of all CPUs; empty without time between
+// the texts.
+std::optional<double> others_busy_between(std::string_view stat_before, std::string_view stat_after,
+                                          const std::vector<int>& ours, double own_s);
+
+// Two readings of /proc/stat a sample apart.
+struct CpuSample {
+  std::string before, after;
+};
+
 // The state now: load, busy share, CPUs, governor, boost; pinned and cpus
 // from this process's affinity.  The busy share takes a sample of
-// kBusySample, in which this process sleeps.
-MachineState read_machine_state();
+// kBusySample_ms, in which this process sleeps; sample, when given, gets
+// its two readings, from which the CPUs to measure on can be chosen.
+MachineState read_machine_state(CpuSample* sample = nullptr);
 std::optional<double> read_load();
-inline constexpr int kBusySample_ms = 100;
+// /proc/stat counts each CPU's time in ticks of 10 ms, and a tick goes
+// whole to what ran at that moment: over 40 ms a CPU that another process
+// keeps busy shows about four busy ticks and an idle one none, which tells
+// the two apart (one busy a quarter of the time mostly shows a tick and is
+// passed over, which is right for a CPU to measure on).  A shorter sample
+// leaves one or two ticks a CPU, where one stray tick decides; a longer
+// one only makes every session wait.
+inline constexpr int kBusySample_ms = 40;
 std::optional<double> read_busy_share();
+// The time this process has run on any CPU, in seconds.
+double own_cpu_seconds();
 // The /proc/stat text now, for busy_share_between and cpu_busy_between.
 std::string read_proc_stat();
 // The CPUs this process may run on.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 
 namespace zembench::report {
@@ -45,6 +47,43 @@ TEST(MachineState, BusySharesBetweenTwoSamples) {
   EXPECT_EQ(free_cpus(busy, {0, 1, 2}, 1), (std::vector<int>{1}));
   EXPECT_EQ(free_cpus(busy, {0, 1, 2}, 2), (std::vector<int>{1, 0}));
   EXPECT_EQ(free_cpus(busy, {0, 2, 7}, 1), (std::vector<int>{0}));  // 7 unknown: taken as busy
+}
+
+// The busy share of other work over a session's last rounds: the CPUs the
+// workers ran on count as idle, and the report's own time is taken from
+// the busy time of the others.
+TEST(MachineState, OthersBusyShareLeavesOutTheWorkersCpusAndTheReportsOwnTime) {
+  // 100 ticks on each of four CPUs: cpu0 50 busy, cpu1 none, cpu2 all,
+  // cpu3 20.
+  const char* before =
+      "cpu  0 0 0 0 0 0 0 0\ncpu0 0 0 0 0 0 0 0 0\ncpu1 0 0 0 0 0 0 0 0\n"
+      "cpu2 0 0 0 0 0 0 0 0\ncpu3 0 0 0 0 0 0 0 0\n";
+  const char* after =
+      "cpu  0 0 0 0 0 0 0 0\ncpu0 40 0 10 50 0 0 0 0\ncpu1 0 0 0 90 10 0 0 0\n"
+      "cpu2 90 0 10 0 0 0 0 0\ncpu3 10 0 10 80 0 0 0 0\n";
+  const long hz = sysconf(_SC_CLK_TCK);
+  const double tick = 1.0 / static_cast<double>(hz > 0 ? hz : 100);
+  struct Case {
+    std::vector<int> ours;
+    double own_ticks;
+    double share;
+  };
+  const Case cases[] = {
+      {{}, 0, 170.0 / 400},     // all of it
+      {{2}, 0, 70.0 / 400},     // the workers' CPU left out
+      {{2, 0}, 0, 20.0 / 400},  // two of them
+      {{2}, 30, 40.0 / 400},    // the report's own 30 ticks taken out
+      {{0, 2, 3}, 50, 0.0},     // never below nothing
+      {{7}, 0, 170.0 / 400},    // a CPU /proc/stat does not show
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> share =
+        others_busy_between(before, after, c.ours, c.own_ticks * tick);
+    ASSERT_TRUE(share);
+    EXPECT_NEAR(*share, c.share, 1e-9) << c.ours.size() << " " << c.own_ticks;
+  }
+  EXPECT_FALSE(others_busy_between(before, before, {}, 0));
+  EXPECT_FALSE(others_busy_between("", after, {}, 0));
 }
 
 TEST(MachineState, OneWarningWhenTheLoadIsHighOrTheFrequencyCanChange) {

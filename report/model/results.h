@@ -66,7 +66,7 @@ struct Block {
   std::size_t process = 0;  // the session's process, counted from 1
   std::size_t runs = 0;     // the next this many of the series' times
   double median = 0;        // seconds
-  // The reference workload's time just before the block, on the same CPU
+  // The reference workload's time just after the block, on the same CPU
   // (seconds); NaN where it was not timed.
   double reference = std::numeric_limits<double>::quiet_NaN();
 };

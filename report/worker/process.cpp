@@ -180,6 +180,10 @@ Worker::~Worker() {
 }
 
 bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::string& error) {
+  return this->launch(launch, name, error) && greet(error);
+}
+
+bool Worker::launch(const WorkerLaunch& launch, const std::string& name, std::string& error) {
   name_ = name;
   stop_ = launch.stop;
   said_to_ = launch.said;
@@ -274,7 +278,10 @@ bool Worker::start(const WorkerLaunch& launch, const std::string& name, std::str
   said_fd_ = said[0];
   pid_fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pid_fd_ >= 0) pid_fd_ = above_standard(pid_fd_);
+  return true;
+}
 
+bool Worker::greet(std::string& error) {
   std::optional<std::string> hello = read_line(error);
   if (!hello) {
     error = name_ + " did not answer as a zembench-report worker (protocol " +
@@ -339,9 +346,15 @@ std::optional<std::vector<double>> Worker::collect(std::string& error) {
   return times;
 }
 
-bool Worker::finish(std::string& error) {
+bool Worker::finish(std::string& error) { return quit(error) && await_end(error); }
+
+bool Worker::quit(std::string& error) {
   if (!send("quit\n", error)) return false;
   ::shutdown(fd_, SHUT_WR);
+  return true;
+}
+
+bool Worker::await_end(std::string& error) {
   wait_for_end(kWorkerEndGrace);
   ::close(fd_);
   fd_ = -1;

@@ -63,8 +63,13 @@ class Worker {
 
   // Starts the worker and reads its hello and context; a build that does
   // not speak this protocol is refused.  name says which build it is in
-  // messages.
+  // messages.  The same as launch() and then greet().
   bool start(const WorkerLaunch& launch, const std::string& name, std::string& error);
+  // Starts the worker process without waiting for it: it loads and says
+  // hello on its own CPU while the report does other work.
+  bool launch(const WorkerLaunch& launch, const std::string& name, std::string& error);
+  // Reads the hello and context of a launched worker.
+  bool greet(std::string& error);
   const Context& context() const { return context_; }
 
   // Sends a request for runs; collect() reads the answer.  Apart, so that
@@ -73,8 +78,14 @@ class Worker {
   std::optional<std::vector<double>> collect(std::string& error);
 
   // Asks the worker to end and waits for it (not for the end of its
-  // output, which a process it left behind may hold open).
+  // output, which a process it left behind may hold open).  The same as
+  // quit() and then await_end().
   bool finish(std::string& error);
+  // Asks the worker to end, without waiting for it.
+  bool quit(std::string& error);
+  // Waits for a worker asked to end, and reaps it: false, with error, when
+  // it did not end cleanly.
+  bool await_end(std::string& error);
 
  private:
   bool send(const std::string& line, std::string& error);

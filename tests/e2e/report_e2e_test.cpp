@@ -140,7 +140,7 @@ TEST_F(ReportE2e, BareRunChoosesItsRunCounts) {
        ++it) {
     ++series;
     EXPECT_GE(std::stoi((*it)[1]), 5);
-    EXPECT_LE(std::stoi((*it)[1]), 1000);
+    EXPECT_LE(std::stoi((*it)[1]), 1800);
   }
   EXPECT_EQ(series, 12);
 }

@@ -229,6 +229,41 @@ TEST_F(ReportWorkersE2e, RelaysOfTheOtherBuildAreCheckedAndLabelled) {
   }
 }
 
+// A worker of a later round that does not start, and one that ends badly
+// while the next round's starts, are named with their cause, and nothing
+// is left running: whether the rounds' workers start ahead on a free CPU
+// or in turn, the message is the same.
+TEST_F(ReportWorkersE2e, ALaterRoundsWorkerThatFailsIsNamedAndNothingIsLeft) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* message;
+    std::size_t fewest_starts;  // of the wrapper
+  };
+  const Case cases[] = {
+      {"the second round's worker does not start",
+       "#!/bin/sh\necho $$ >> kids\nn=$(wc -l < kids)\n[ \"$n\" -ge 2 ] && exit 3\n"
+       "exec BUILD \"$@\"\n",
+       "' did not answer as a zembench-report worker (protocol 2): it ended with status 3", 2},
+      {"every worker ends badly", "#!/bin/sh\necho $$ >> kids\nBUILD \"$@\"\nexit 4\n",
+       "' did not end cleanly: it ended with status 4", 1},
+  };
+  for (const Case& c : cases) {
+    fs::remove(scratch_.path() / "kids");
+    const fs::path wrapper = script("wrapper", c.body);
+    RunResult r = against(wrapper.string(), {"--blocks", "3"}, kShortRunTimeout);
+    ASSERT_TRUE(r.exited) << c.what;
+    EXPECT_EQ(r.exit_status, 1) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("the other build '" + wrapper.string() + c.message), std::string::npos)
+        << c.what << "\n"
+        << r.err;
+    EXPECT_EQ(r.out.find("geometric mean"), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_GE(kids().size(), c.fewest_starts) << c.what;
+    for (int pid : kids()) EXPECT_FALSE(process_runs(pid)) << c.what << ": " << pid << " runs";
+    expect_no_temporary_left();
+  }
+}
+
 // The program of a build is named as it is: by its own name in its own
 // words, by its path in the report's.
 TEST_F(ReportWorkersE2e, WhatCannotStartIsNamedWithItsCause) {

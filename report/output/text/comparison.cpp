@@ -149,7 +149,7 @@ std::string comparison_text(const Comparison& c, const std::string& older_name,
   if (c.on_reference_scale) {
     note +=
         "  Each process's median is divided by the time of a fixed reference loop run just "
-        "before its block on the same CPU, which puts the two sessions on one scale of the "
+        "after its block on the same CPU, which puts the two sessions on one scale of the "
         "machine's speed.";
   }
   if (c.processes_as_units) {

@@ -1,0 +1,176 @@
+#include "report/rounds.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zembench::report {
+namespace {
+
+// A worker of the protocol in a few lines of shell: its hello and context,
+// then times of a microsecond for every run asked for, until "quit".
+// BEFORE runs before the hello, AFTER when it is asked to end.
+std::string fake_worker(const std::string& before, const std::string& after) {
+  return "#!/bin/sh\n" + before +
+         "\necho 'zembench-report-worker 2'; echo 'context {\"compiler\": \"fake\"}'\n"
+         "while read cmd k e w n; do\n"
+         "  [ \"$cmd\" = run ] || break\n"
+         "  printf 'times %s %s' $k $e; i=0\n"
+         "  while [ $i -lt $n ]; do printf ' 0.000001'; i=$((i+1)); done; echo\n"
+         "done\n" +
+         after + "\n";
+}
+
+class WorkerRoundsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/zembench-rounds-test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    for (const std::string& path : scripts_) unlink(path.c_str());
+    rmdir(dir_.c_str());
+    // Every worker was reaped, and nothing it started is left behind.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+  std::string script(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << text;
+    chmod(path.c_str(), 0700);
+    scripts_.push_back(path);
+    return path;
+  }
+  // The starts of a round of one worker: programs[round] (the last one for
+  // later rounds), pinned to cpus[round % size] where CPUs are given.
+  WorkerRounds::Starts starts(std::vector<std::string> programs, std::vector<int> cpus) {
+    return [this, programs, cpus](int round) {
+      WorkerStart w;
+      w.launch.program = programs[std::min<std::size_t>(round, programs.size() - 1)];
+      w.launch.dir = dir_;
+      w.launch.stop = &stop_;
+      if (!cpus.empty()) w.launch.cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
+      w.name = "worker process " + std::to_string(round + 1);
+      return RoundStarts{{std::move(w)}, {}};
+    };
+  }
+  // Two CPUs this process may use, or none.
+  static std::vector<int> two_cpus() {
+    std::vector<int> cpus = allowed_cpus();
+    if (cpus.size() < 2) return {};
+    cpus.resize(2);
+    return cpus;
+  }
+
+  std::string dir_;
+  std::vector<std::string> scripts_;
+  volatile std::sig_atomic_t stop_ = 0;
+};
+
+TEST_F(WorkerRoundsTest, AheadOnlyWithTwiceTheCpusOfARound) {
+  EXPECT_FALSE(rounds_ahead({}, 1));
+  EXPECT_FALSE(rounds_ahead({3}, 1));
+  EXPECT_TRUE(rounds_ahead({3, 5}, 1));
+  EXPECT_FALSE(rounds_ahead({0, 1, 2}, 2));
+  EXPECT_TRUE(rounds_ahead({0, 1, 2, 3}, 2));
+}
+
+// Rounds measure alike whether their workers start ahead or in turn, and
+// a worker prepared for a round that is not run is ended with the rest.
+TEST_F(WorkerRoundsTest, RoundsMeasureAheadOrInTurn) {
+  const std::vector<int> cpus = two_cpus();
+  if (cpus.empty()) GTEST_SKIP() << "this process may run on one CPU only";
+  const std::string good = script("good", fake_worker("", ""));
+  for (const bool ahead : {true, false}) {
+    WorkerRounds rounds(starts({good}, cpus), ahead);
+    std::string error;
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(rounds.begin(round, error)) << error;
+      EXPECT_EQ(rounds[0].context().compiler, "fake");
+      // Round 2 wants a round 3 that never comes.
+      rounds.want(round + 1);
+      const std::optional<std::vector<double>> times =
+          block_of(rounds[0], Benchmark::kInteger, 1, 1, 3, &rounds, error);
+      ASSERT_TRUE(times) << error;
+      EXPECT_EQ(times->size(), 3u);
+      ASSERT_TRUE(rounds.end(error)) << error;
+    }
+    EXPECT_TRUE(rounds.finish(error)) << error;
+  }
+}
+
+struct FailureCase {
+  const char* what;
+  const char* second_before;  // what round 2's worker does before its hello
+  const char* first_after;    // what round 1's worker does when asked to end
+  const char* message;        // in the error
+};
+
+// A worker started ahead that does not start is named when its round
+// begins; one that ends badly is named while the next round measures,
+// once that round's block is in.
+TEST_F(WorkerRoundsTest, FailuresOfWorkersStartedAheadOrEndingMeanwhileAreNamed) {
+  const std::vector<int> cpus = two_cpus();
+  if (cpus.empty()) GTEST_SKIP() << "this process may run on one CPU only";
+  const FailureCase cases[] = {
+      {"the next worker does not start", "exit 3", "",
+       "worker process 2 did not answer as a zembench-report worker (protocol 2): it ended with "
+       "status 3"},
+      {"the next worker is no worker", "echo hello; exit 0", "",
+       "worker process 2 is not a zembench-report worker: it answered 'hello'"},
+      {"the last worker ends badly while the next one starts", "", "exit 4",
+       "worker process 1 did not end cleanly: it ended with status 4"},
+      {"the last worker is killed while the next one starts", "", "kill -9 $$",
+       "worker process 1 did not end cleanly: it was ended by signal 9"},
+  };
+  for (const FailureCase& c : cases) {
+    const std::string first = script("first", fake_worker("", c.first_after));
+    const std::string second = script("second", fake_worker(c.second_before, ""));
+    WorkerRounds rounds(starts({first, second}, cpus), true);
+    std::string error;
+    ASSERT_TRUE(rounds.begin(0, error)) << c.what << ": " << error;
+    rounds.want(1);
+    ASSERT_TRUE(block_of(rounds[0], Benchmark::kInteger, 1, 0, 2, &rounds, error))
+        << c.what << ": " << error;
+    ASSERT_TRUE(rounds.end(error)) << c.what << ": " << error;
+    bool ok = rounds.begin(1, error);
+    if (ok) {
+      rounds.want(2);
+      ok = block_of(rounds[0], Benchmark::kInteger, 1, 0, 2, &rounds, error).has_value();
+    }
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// An interrupt while the next round's worker is still being prepared ends
+// the session at that round's start, the worker stopped and reaped.
+TEST_F(WorkerRoundsTest, AnInterruptWhileAWorkerIsPreparedStopsIt) {
+  const std::vector<int> cpus = two_cpus();
+  if (cpus.empty()) GTEST_SKIP() << "this process may run on one CPU only";
+  const std::string good = script("good", fake_worker("", ""));
+  // Slow to start: it says hello only after a long while, unless stopped.
+  const std::string slow = script("slow", fake_worker("sleep 300 & wait $!", ""));
+  WorkerRounds rounds(starts({good, slow}, cpus), true);
+  std::string error;
+  ASSERT_TRUE(rounds.begin(0, error)) << error;
+  rounds.want(1);
+  ASSERT_TRUE(block_of(rounds[0], Benchmark::kInteger, 1, 0, 2, &rounds, error)) << error;
+  ASSERT_TRUE(rounds.end(error)) << error;
+  stop_ = 1;
+  EXPECT_FALSE(rounds.begin(1, error));
+  EXPECT_NE(error.find("worker process 2"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zembench::report
