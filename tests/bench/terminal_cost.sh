@@ -4,9 +4,10 @@
 # (TERM=tmux-256color, LANG=C.UTF-8, no picture hold), and the kernel's
 # letter and Enter are typed into the pane RUNS times, each after a pause
 # longer than a frame interval and the run before; then A.  The
-# difference in the process's CPU time (perf stat's task clock) between
-# that and a start with no run, over RUNS, is the CPU time of one run: the
-# kernel, the shell's lines around it and the frames on the terminal.
+# difference in the process's CPU time (user and system, as bash's `times`
+# gives it for its finished child) between that and a start with no run,
+# over RUNS, is the CPU time of one run: the kernel, the shell's lines
+# around it and the frames on the terminal.
 #
 # usage: tests/bench/terminal_cost.sh PROGRAM KEY [COLUMNS ROWS [RUNS [ROUNDS]]]
 #   e.g. tests/bench/terminal_cost.sh build/release/editions/zembench1 g 200 60
@@ -18,7 +19,7 @@ columns=${3:-80}
 rows=${4:-25}
 runs=${5:-100}
 rounds=${6:-3}
-for tool in tmux perf; do
+for tool in tmux bash; do
   command -v "$tool" >/dev/null || { echo "terminal_cost.sh: $tool is not installed" >&2; exit 1; }
 done
 server="zembench-cost-$$"
@@ -30,7 +31,7 @@ cpu_seconds() {
   count=$1
   rm -f "$work/time" "$work/done"
   tmux -L "$server" new-session -d -s cost -x "$columns" -y "$rows" \
-    "cd '$work' && TERM=tmux-256color LANG=C.UTF-8 ZEMBENCH_PICTURE_MS=0 perf stat -x, -e task-clock -o '$work/time' '$program'; touch '$work/done'"
+    "cd '$work' && TERM=tmux-256color LANG=C.UTF-8 ZEMBENCH_PICTURE_MS=0 bash -c \"'$program'; times >'$work/time'\"; touch '$work/done'"
   sleep 0.3
   i=0
   while [ "$i" -lt "$count" ]; do
@@ -40,7 +41,13 @@ cpu_seconds() {
   done
   tmux -L "$server" send-keys -t cost a Enter
   while [ ! -e "$work/done" ]; do sleep 0.05; done
-  awk -F, '$3 == "task-clock" { print $1 / 1000 }' "$work/time"
+  # The second line of `times`: the children's user and system time, as
+  # 0m0.123s each.
+  awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; ++i) { split($i, part, /[ms]/); total += part[1] * 60 + part[2] }
+    print total
+  }' "$work/time"
 }
 
 round=0
