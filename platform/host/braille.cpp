@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/display.h"
 #include "platform/host/terminal_glyphs.h"
@@ -53,33 +56,26 @@ Span covered(int dot, int dots, int pixels) {
   return {first, std::min(last, pixels)};
 }
 
-// The pixels of a dot column as bytes of a pixel row: the first and the last
-// byte with the bits of the dot in them, and whole bytes between.
-struct ByteSpan {
-  std::size_t first, last;
-  std::uint8_t first_mask, last_mask;
-};
-ByteSpan byte_span(Span xs) {
-  const int last_pixel = xs.last - 1;
-  ByteSpan b{static_cast<std::size_t>(xs.first / 8), static_cast<std::size_t>(last_pixel / 8),
-             static_cast<std::uint8_t>(0xFF >> (xs.first & 7)),
-             static_cast<std::uint8_t>(0xFF << (7 - (last_pixel & 7)))};
-  if (b.first == b.last) b.first_mask = b.last_mask = b.first_mask & b.last_mask;
-  return b;
-}
-
-bool any_pixel(const std::vector<std::uint8_t>& row, const ByteSpan& b) {
-  if ((row[b.first] & b.first_mask) != 0 || (row[b.last] & b.last_mask) != 0) return true;
-  for (std::size_t i = b.first + 1; i < b.last; ++i) {
-    if (row[i] != 0) return true;
-  }
-  return false;
+// Eight bytes as one word, in the machine's order; only ever compared.
+std::uint64_t word_at(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
 }  // namespace
 
 PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int columns, int rows) {
-  if (columns <= 0 || rows <= 0) return {};
+  PictureConverter converter;
+  return converter.cells(mode6_buffer, columns, rows);
+}
+
+void PictureConverter::lay_out(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  converted_ = false;
+  cells_ = PictureCells{};
+  if (columns <= 0 || rows <= 0) return;
   int out_rows = rows;
   int out_columns = (out_rows * kAspectColumns + kAspectRows / 2) / kAspectRows;
   if (out_columns > columns) {
@@ -88,47 +84,106 @@ PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int colum
   }
   const int dots_across = out_columns * kDotsAcross;
   const int dots_down = out_rows * kDotsDown;
+  cells_ = PictureCells{out_columns, out_rows,
+                        std::vector<std::uint8_t>(static_cast<std::size_t>(out_columns) *
+                                                  static_cast<std::size_t>(out_rows))};
 
-  // The pixels each dot column and each dot row covers, worked out once.
-  std::vector<ByteSpan> x_spans(static_cast<std::size_t>(dots_across));
-  for (int dx = 0; dx < dots_across; ++dx) {
-    x_spans[static_cast<std::size_t>(dx)] = byte_span(covered(dx, dots_across, kGraphicsWidth));
+  dot_row_first_.resize(static_cast<std::size_t>(dots_down));
+  dot_row_last_.resize(static_cast<std::size_t>(dots_down));
+  for (int dy = 0; dy < dots_down; ++dy) {
+    const Span ys = covered(dy, dots_down, kGraphicsHeight);
+    dot_row_first_[static_cast<std::size_t>(dy)] = static_cast<std::uint8_t>(ys.first);
+    dot_row_last_[static_cast<std::size_t>(dy)] = static_cast<std::uint8_t>(ys.last);
   }
 
-  PictureCells picture{out_columns, out_rows,
-                       std::vector<std::uint8_t>(static_cast<std::size_t>(out_columns) *
-                                                 static_cast<std::size_t>(out_rows))};
-  std::vector<std::uint8_t> dot_row_bytes(kGraphicsBytesPerRow);
+  // Each dot column's pixels, cut at the byte boundaries: the dots of byte
+  // b are listed together, in the order of the dot columns.
+  std::vector<std::vector<DotInByte>> by_byte(kGraphicsBytesPerRow);
+  for (int dx = 0; dx < dots_across; ++dx) {
+    const Span xs = covered(dx, dots_across, kGraphicsWidth);
+    for (int x = xs.first; x < xs.last;) {
+      const int byte = x / 8;
+      const int end = std::min(xs.last, (byte + 1) * 8);
+      const auto mask = static_cast<std::uint8_t>((0xFFu >> (x & 7)) & (0xFFu << (byte * 8 + 8 - end)));
+      by_byte[static_cast<std::size_t>(byte)].push_back(
+          DotInByte{static_cast<std::uint16_t>(dx / kDotsAcross),
+                    static_cast<std::uint8_t>(dx % kDotsAcross), mask});
+      x = end;
+    }
+  }
+  dots_.clear();
+  dots_start_.assign(1, 0);
+  for (const std::vector<DotInByte>& dots : by_byte) {
+    dots_.insert(dots_.end(), dots.begin(), dots.end());
+    dots_start_.push_back(static_cast<std::uint32_t>(dots_.size()));
+  }
+  constexpr std::size_t kPixelBytes = kGraphicsBytesPerRow * kGraphicsHeight;
+  pixels_.assign(kPixelBytes, 0);
+  last_pixels_.assign(kPixelBytes, 0);
+  row_changed_.assign(kGraphicsHeight, 1);
+}
 
-  for (int out_row = 0; out_row < out_rows; ++out_row) {
-    std::uint8_t* const cells = picture.dots.data() + static_cast<std::size_t>(out_row) *
-                                                          static_cast<std::size_t>(out_columns);
-    for (int sub_row = 0; sub_row < kDotsDown; ++sub_row) {
-      // The pixel rows of this dot row ORed together, 8 pixels a byte as in
-      // the buffer; a pixel row beyond the end of a short buffer is clear.
-      const Span ys = covered(out_row * kDotsDown + sub_row, dots_down, kGraphicsHeight);
-      std::fill(dot_row_bytes.begin(), dot_row_bytes.end(), 0);
-      for (int y = ys.first; y < ys.last; ++y) {
-        const std::size_t start = pixel_offset(0, y);
-        if (start >= mode6_buffer.size()) continue;
-        const std::size_t count = std::min(kGraphicsBytesPerRow, mode6_buffer.size() - start);
-        const std::uint8_t* row = mode6_buffer.data() + start;
-        for (std::size_t b = 0; b < count; ++b) dot_row_bytes[b] |= row[b];
-      }
-      if (std::all_of(dot_row_bytes.begin(), dot_row_bytes.end(),
-                      [](std::uint8_t byte) { return byte == 0; })) {
-        continue;
-      }
-      for (int dx = 0; dx < dots_across; ++dx) {
-        if (any_pixel(dot_row_bytes, x_spans[static_cast<std::size_t>(dx)])) {
-          cells[static_cast<std::size_t>(dx / kDotsAcross)] |=
-              kDotBits[static_cast<std::size_t>(dx % kDotsAcross)]
-                      [static_cast<std::size_t>(sub_row)];
+void PictureConverter::convert_row(int out_row) {
+  const auto width = static_cast<std::size_t>(cells_.columns);
+  std::uint8_t* const cells = cells_.dots.data() + static_cast<std::size_t>(out_row) * width;
+  std::fill(cells, cells + width, 0);
+  std::array<std::uint8_t, kGraphicsBytesPerRow> dot_row{};
+  for (int sub_row = 0; sub_row < kDotsDown; ++sub_row) {
+    // The pixel rows of this dot row ORed together, 8 pixels a byte as in
+    // the buffer.
+    const auto dy = static_cast<std::size_t>(out_row * kDotsDown + sub_row);
+    dot_row.fill(0);
+    for (int y = dot_row_first_[dy]; y < dot_row_last_[dy]; ++y) {
+      const std::uint8_t* const row = pixels_.data() + static_cast<std::size_t>(y) * kGraphicsBytesPerRow;
+      for (std::size_t b = 0; b < kGraphicsBytesPerRow; ++b) dot_row[b] |= row[b];
+    }
+    std::array<std::uint8_t, kDotsAcross> bits{};
+    for (std::size_t side = 0; side < kDotsAcross; ++side) {
+      bits[side] = kDotBits[side][static_cast<std::size_t>(sub_row)];
+    }
+    for (std::size_t w = 0; w < kGraphicsBytesPerRow; w += sizeof(std::uint64_t)) {
+      if (word_at(dot_row.data() + w) == 0) continue;
+      for (std::size_t b = w; b < w + sizeof(std::uint64_t); ++b) {
+        const std::uint8_t pixels = dot_row[b];
+        if (pixels == 0) continue;
+        for (std::size_t d = dots_start_[b]; d < dots_start_[b + 1]; ++d) {
+          const DotInByte dot = dots_[d];
+          if ((pixels & dot.mask) != 0) cells[dot.cell] |= bits[dot.side];
         }
       }
     }
   }
-  return picture;
+}
+
+const PictureCells& PictureConverter::cells(std::span<const std::uint8_t> mode6_buffer,
+                                            int columns, int rows) {
+  if (columns != columns_ || rows != rows_) lay_out(columns, rows);
+  if (cells_.dots.empty()) return cells_;
+  // The pixel rows in screen order; a pixel row beyond the end of a short
+  // buffer is clear.
+  std::swap(pixels_, last_pixels_);
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    std::uint8_t* const row = pixels_.data() + static_cast<std::size_t>(y) * kGraphicsBytesPerRow;
+    const std::size_t start = pixel_offset(0, y);
+    const std::size_t count =
+        start < mode6_buffer.size() ? std::min(kGraphicsBytesPerRow, mode6_buffer.size() - start) : 0;
+    if (count > 0) std::memcpy(row, mode6_buffer.data() + start, count);
+    std::fill(row + count, row + kGraphicsBytesPerRow, 0);
+    row_changed_[static_cast<std::size_t>(y)] =
+        !converted_ || std::memcmp(row, last_pixels_.data() + static_cast<std::size_t>(y) * kGraphicsBytesPerRow,
+                                   kGraphicsBytesPerRow) != 0;
+  }
+  converted_ = true;
+  for (int out_row = 0; out_row < cells_.rows; ++out_row) {
+    const auto first_dot_row = static_cast<std::size_t>(out_row * kDotsDown);
+    const int first = dot_row_first_[first_dot_row];
+    const int last = dot_row_last_[first_dot_row + kDotsDown - 1];
+    if (std::any_of(row_changed_.begin() + first, row_changed_.begin() + last,
+                    [](std::uint8_t changed) { return changed != 0; })) {
+      convert_row(out_row);
+    }
+  }
+  return cells_;
 }
 
 PictureGlyphs PictureGlyphs::braille() {
@@ -178,28 +233,43 @@ std::vector<std::string> picture_rows(const PictureCells& cells, const PictureGl
 }
 
 void place_cursor_ansi(std::string& out, int row, int column) {
+  const auto append_number = [&out](int value) {
+    std::array<char, 12> digits{};
+    out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+  };
   out += "\x1b[";
-  out += std::to_string(row + 1);
+  append_number(row + 1);
   out += ';';
-  out += std::to_string(column + 1);
+  append_number(column + 1);
   out += 'H';
 }
 
 std::string picture_update(const PictureCells& shown, const PictureCells& next,
                            const PictureGlyphs& glyphs, const PlaceCursor& place) {
   const bool cleared = shown.columns != next.columns || shown.rows != next.rows;
+  const std::vector<std::uint8_t> blank(cleared ? static_cast<std::size_t>(next.columns) : 0);
+  const auto width = static_cast<std::size_t>(next.columns);
   std::string out;
   for (int r = 0; r < next.rows; ++r) {
+    const std::uint8_t* const now = next.dots.data() + static_cast<std::size_t>(r) * width;
+    const std::uint8_t* const before =
+        cleared ? blank.data() : shown.dots.data() + static_cast<std::size_t>(r) * width;
     // The column the terminal's cursor stands in after the last cell
-    // written in this row; -1 before the first.
-    int cursor_column = -1;
-    for (int c = 0; c < next.columns; ++c) {
-      const std::uint8_t dots = next.at(r, c);
-      const std::uint8_t before = cleared ? 0 : shown.at(r, c);
-      if (dots == before) continue;
-      if (cursor_column != c) place(out, r, c);
-      out += glyphs.bytes(dots);
-      cursor_column = c + 1;
+    // written in this row; -1 before the first.  Eight cells that are
+    // unchanged are passed over at once.
+    std::size_t cursor_column = SIZE_MAX;
+    for (std::size_t c = 0; c < width;) {
+      if (c + sizeof(std::uint64_t) <= width && word_at(now + c) == word_at(before + c)) {
+        c += sizeof(std::uint64_t);
+        continue;
+      }
+      const std::size_t end = std::min(width, c + sizeof(std::uint64_t));
+      for (; c < end; ++c) {
+        if (now[c] == before[c]) continue;
+        if (cursor_column != c) place(out, r, static_cast<int>(c));
+        out += glyphs.bytes(now[c]);
+        cursor_column = c + 1;
+      }
     }
   }
   return out;

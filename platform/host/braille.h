@@ -34,6 +34,43 @@ struct PictureCells {
 // when any pixel it covers is set.  No room gives no cells.
 PictureCells picture_cells(std::span<const std::uint8_t> mode6_buffer, int columns, int rows);
 
+// picture_cells for frame after frame.  What a terminal size needs (the
+// pixel rows of each dot row, the dots each byte of a pixel row touches) is
+// worked out when the size changes, and a frame converts only the rows of
+// cells whose pixel rows differ from the frame before; a row's bytes are
+// read a word at a time, and only its bytes with pixels set touch dots.
+class PictureConverter {
+ public:
+  const PictureCells& cells(std::span<const std::uint8_t> mode6_buffer, int columns, int rows);
+
+ private:
+  // A dot column's share of one byte of a pixel row: the cell it lies in,
+  // its side of the cell (0 left, 1 right) and the byte's bits it covers.
+  struct DotInByte {
+    std::uint16_t cell;
+    std::uint8_t side;
+    std::uint8_t mask;
+  };
+  void lay_out(int columns, int rows);
+  void convert_row(int out_row);
+
+  int columns_ = -1;
+  int rows_ = -1;
+  bool converted_ = false;
+  PictureCells cells_;
+  // The first and one past the last pixel row of each dot row.
+  std::vector<std::uint8_t> dot_row_first_;
+  std::vector<std::uint8_t> dot_row_last_;
+  // For each byte of a pixel row, its dots: dots_[dots_start_[b]] up to
+  // dots_[dots_start_[b + 1]].
+  std::vector<std::uint32_t> dots_start_;
+  std::vector<DotInByte> dots_;
+  // The 200 pixel rows in screen order, of this frame and of the last.
+  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> last_pixels_;
+  std::vector<std::uint8_t> row_changed_;
+};
+
 // What a cell shows for each pattern of dots, as a wide character and in
 // the terminal's encoding.
 class PictureGlyphs {

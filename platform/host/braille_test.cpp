@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -161,6 +163,68 @@ INSTANTIATE_TEST_SUITE_P(
                       // Pixel 359 is the last of dot 8; row 100 starts dot row 6
                       // (6 * 200 / 12 = 100), the third of character row 1.
                       PixelCase{359, 100, 10, 25, 8, 3, 1, 4, "\u2804"}));
+
+// The cells by the definition, one pixel at a time: a dot of the picture
+// covers the pixels from dot * pixels / dots up to (dot + 1) * pixels /
+// dots, at least one, and is set when any of them is.
+PictureCells cells_by_definition(const std::vector<std::uint8_t>& buffer, int picture_columns,
+                                 int picture_rows) {
+  const auto span = [](int dot, int dots, int pixels) {
+    const int first = dot * pixels / dots;
+    return std::pair{first, std::min(pixels, std::max(first + 1, (dot + 1) * pixels / dots))};
+  };
+  constexpr std::uint8_t kBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+  PictureCells cells{picture_columns, picture_rows,
+                     std::vector<std::uint8_t>(
+                         static_cast<std::size_t>(picture_columns * picture_rows))};
+  for (int dy = 0; dy < picture_rows * 4; ++dy) {
+    for (int dx = 0; dx < picture_columns * 2; ++dx) {
+      const auto [x0, x1] = span(dx, picture_columns * 2, kGraphicsWidth);
+      const auto [y0, y1] = span(dy, picture_rows * 4, kGraphicsHeight);
+      bool set = false;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) set = set || (buffer[pixel_offset(x, y)] & pixel_mask(x)) != 0;
+      }
+      if (set) {
+        cells.dots[static_cast<std::size_t>((dy / 4) * picture_columns + dx / 2)] |=
+            kBits[dx % 2][dy % 4];
+      }
+    }
+  }
+  return cells;
+}
+
+// Frame after frame at one size, then at another, the converter that
+// converts only the rows whose pixels changed gives the cells of the
+// definition: pixels set and cleared here and there, a frame without a
+// change, a filled screen and an empty one.
+TEST_P(BrailleSize, EachFrameGivesTheCellsOfTheDefinition) {
+  const SizeCase c = GetParam();
+  std::vector<std::uint8_t> buffer = mode6_buffer();
+  PictureConverter converter;
+  std::uint32_t random = 12345;
+  const auto next_random = [&random] {
+    random = random * 1103515245u + 12345u;
+    return random >> 8;
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame == 9) std::fill(buffer.begin(), buffer.end(), 0xFF);
+    if (frame == 10) std::fill(buffer.begin(), buffer.end(), 0);
+    if (frame < 9 && frame % 3 != 2) {
+      for (int i = 0; i < 40; ++i) {
+        const int x = static_cast<int>(next_random() % kGraphicsWidth);
+        const int y = static_cast<int>(next_random() % kGraphicsHeight);
+        buffer[pixel_offset(x, y)] ^= pixel_mask(x);
+      }
+    }
+    const int columns = frame < 6 ? c.columns : c.columns + 7;
+    const int rows = frame < 6 ? c.rows : c.rows + 3;
+    const PictureCells expected = picture_cells(buffer, columns, rows);
+    ASSERT_EQ(converter.cells(buffer, columns, rows), expected) << "frame " << frame;
+    ASSERT_EQ(expected, cells_by_definition(buffer, expected.columns, expected.rows))
+        << "frame " << frame;
+  }
+}
 
 // Where the character set lacks braille each cell shows one plain
 // character: the half and full blocks for the dots of its upper half, its

@@ -28,12 +28,12 @@ namespace loaded_curses {
 // The curses functions that the host calls, by their names in curses.h.
 // clang-format off
 #define ZEMBENCH_CURSES_FUNCTIONS(X)                                                   \
-  X(clearok) X(curs_set) X(define_key) X(delscreen) X(endwin) X(getcchar)             \
+  X(clearok) X(curs_set) X(define_key) X(delscreen) X(delwin) X(endwin) X(getcchar)  \
   X(getcurx) X(getcury) X(is_term_resized) X(keypad) X(leaveok) X(meta)               \
-  X(mvwadd_wchnstr) X(mvwaddnstr) X(mvwin_wch) X(newterm) X(nodelay) X(noecho)        \
-  X(nonl) X(raw) X(reset_prog_mode) X(resize_term) X(set_escdelay) X(set_term)        \
-  X(setcchar) X(tigetstr) X(tiparm) X(wattroff) X(wattron) X(wclrtoeol) X(werase)     \
-  X(wget_wch) X(wmove) X(wrefresh)
+  X(mvwadd_wchnstr) X(mvwaddnstr) X(mvwin_wch) X(newpad) X(newterm) X(nodelay)        \
+  X(noecho) X(nonl) X(raw) X(reset_prog_mode) X(resize_term) X(set_escdelay)          \
+  X(set_term) X(setcchar) X(tigetstr) X(tiparm) X(wattroff) X(wattron) X(wclrtoeol)   \
+  X(werase) X(wget_wch) X(wmove) X(wrefresh)
 // clang-format on
 #define ZEMBENCH_DECLARE_CURSES_FUNCTION(name) extern decltype(&::name) name;
 ZEMBENCH_CURSES_FUNCTIONS(ZEMBENCH_DECLARE_CURSES_FUNCTION)
@@ -60,6 +60,7 @@ extern ::term** cur_term_variable;
 #define curs_set(...) zembench::loaded_curses::curs_set(__VA_ARGS__)
 #define define_key(...) zembench::loaded_curses::define_key(__VA_ARGS__)
 #define delscreen(...) zembench::loaded_curses::delscreen(__VA_ARGS__)
+#define delwin(...) zembench::loaded_curses::delwin(__VA_ARGS__)
 #define endwin(...) zembench::loaded_curses::endwin(__VA_ARGS__)
 #define getcchar(...) zembench::loaded_curses::getcchar(__VA_ARGS__)
 #define getcurx(...) zembench::loaded_curses::getcurx(__VA_ARGS__)
@@ -72,6 +73,7 @@ extern ::term** cur_term_variable;
 #define mvwaddnstr(...) zembench::loaded_curses::mvwaddnstr(__VA_ARGS__)
 #define mvwin_wch(...) zembench::loaded_curses::mvwin_wch(__VA_ARGS__)
 #define newterm(...) zembench::loaded_curses::newterm(__VA_ARGS__)
+#define newpad(...) zembench::loaded_curses::newpad(__VA_ARGS__)
 #define nodelay(...) zembench::loaded_curses::nodelay(__VA_ARGS__)
 #define noecho(...) zembench::loaded_curses::noecho(__VA_ARGS__)
 #define nonl(...) zembench::loaded_curses::nonl(__VA_ARGS__)

@@ -115,9 +115,13 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, No
     : CursesPresenter(screen, adapter, TerminalGlyphs::for_current_locale(),
                       Options{now, nullptr, kPictureHold_ns}) {}
 
+// During a burst most changes are only counted: the safe point for an
+// ending signal, the clock and the hold wait for the change that reads the
+// clock, a few microseconds later.
 void CursesPresenter::changed() {
+  if (throttle_.change_without_clock()) return;
   signal_safe_point();
-  const bool due = throttle_.change_on(now_);
+  const bool due = throttle_.change(now_());
   if (holding_) {
     if (now_() < hold_end_ns_) return;
     end_hold();
@@ -378,7 +382,7 @@ bool CursesPresenter::draw_text() {
 // terminal as blank meanwhile: the first frame clears it, and so does the
 // first text frame after the picture.
 void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
-  PictureCells cells = picture_cells(buffer, screen_.columns(), screen_.lines());
+  const PictureCells& cells = picture_converter_.cells(buffer, screen_.columns(), screen_.lines());
   std::string out;
   if (clear_for_picture_) {
     out = screen_.clear_sequence();
@@ -406,7 +410,7 @@ void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
                         [this](std::string& text, int row, int column) {
                           screen_.append_cursor_address(text, row, column);
                         });
-  shown_picture_ = std::move(cells);
+  shown_picture_ = cells;
   set_cursor_visibility(0);
   if (out.empty()) return;
   append_curses_cursor(out);

@@ -125,6 +125,7 @@ class CursesPresenter final : public VideoPresenter {
   // window holds it too, and curses takes the terminal as blank meanwhile.
   // What both hold of it; no cells while they hold text.
   PictureCells shown_picture_;
+  PictureConverter picture_converter_;
   NowFunction now_;
   SleepFunction sleep_;
   std::int64_t picture_hold_ns_;

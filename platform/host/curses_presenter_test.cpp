@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/fake/fake_pc.h"
@@ -132,6 +135,17 @@ class CursesHost : public ::testing::Test {
   std::unique_ptr<CursesPresenter> presenter_;
 };
 
+// The picture's cursor placements are the description's own sequence, as
+// curses expands it, also where the numbers have several digits.
+TEST_F(CursesHost, CursorAddressesAreThoseOfTheDescription) {
+  constexpr std::pair<int, int> kPlaces[] = {{0, 0}, {8, 9}, {24, 79}, {59, 199}, {99, 1000}};
+  for (const auto& [row, column] : kPlaces) {
+    std::string sent;
+    screen_->append_cursor_address(sent, row, column);
+    EXPECT_EQ(sent, std::string(::tiparm(::tigetstr("cup"), row, column))) << row << ", " << column;
+  }
+}
+
 TEST_F(CursesHost, TextCellsShowAsTheirGlyphs) {
   store_text(0, 0, "ZEM-Benchmarks in Turbo-BASIC");
   store_text(8, 0, " (A)ufh\x94ren");
@@ -227,6 +241,31 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
   presenter_->present();
   EXPECT_EQ(cell(0, 0), L'\u2801');  // the top-left dot only
   EXPECT_EQ(cell(0, 1), L' ');
+}
+
+// The picture goes to the terminal past curses and stays in the window
+// too; looking for a key, as the program does between two statements,
+// sends nothing, where a refresh of the window would send the picture a
+// second time.  Marks written to the terminal around the look tell, in
+// the order the terminal received them, what came between.
+TEST_F(CursesHost, LookingForAKeyDuringAPictureSendsNothing) {
+  int10(0x00, video_mode::kGraphics640);
+  for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 7);
+  presenter_->present();
+  ASSERT_TRUE(shows_a_picture());
+  CursesKeyboard keyboard(*screen_, nullptr, nullptr);
+  put(pty_.s(), "<before>");
+  EXPECT_FALSE(keyboard.key_waiting());
+  put(pty_.s(), "<after>");
+  std::string text;
+  for (int i = 0; i < 500 && text.find("<after>") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    text = drain_->text();
+  }
+  const std::size_t before = text.find("<before>");
+  ASSERT_NE(before, std::string::npos);
+  ASSERT_NE(text.find("<after>"), std::string::npos);
+  EXPECT_EQ(text.substr(before + 8, text.find("<after>") - before - 8), "");
 }
 
 // The whole stay in mode 6 falls inside one frame interval, as a fast

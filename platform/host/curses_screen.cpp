@@ -8,12 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/braille.h"
 #include "platform/host/exit_guard.h"
 #include "platform/host/fd_output.h"
 #include "platform/host/terminal_types.h"
 #include "platform/keys/curses_keys.h"
 
 namespace zembench {
+
+namespace {
+
+// The cursor address of the ANSI terminals, CSI row;column H from 1, in
+// terminfo's parameter language.
+constexpr const char* kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+
+}  // namespace
 
 std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, const char* type,
                                                  bool take_keyboard) {
@@ -30,6 +39,7 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
     return nullptr;
   }
   std::unique_ptr<CursesScreen> session(new CursesScreen(screen, out, fileno(in)));
+  session->ansi_cursor_address_ = std::strcmp(cursor_address, kAnsiCursorAddress) == 0;
   session->have_modes_ = have_modes;
   session->modes_ = modes;
   auto capability = [](const char* name) {
@@ -55,10 +65,17 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
   ::noecho();
   ::nonl();
   if (take_keyboard) {
+    // Keys are read through a pad of their own: curses refreshes a window
+    // it reads from when that has changed, never a pad, and stdscr may hold
+    // a picture that went to the terminal around curses, which such a
+    // refresh would send again.  Every frame refreshes stdscr itself.
+    WINDOW* const keys = ::newpad(1, 1);
+    if (keys == nullptr) return nullptr;
+    session->input_window_ = keys;
     ::raw();
-    ::keypad(stdscr, TRUE);
-    ::meta(stdscr, TRUE);
-    ::nodelay(stdscr, TRUE);
+    ::keypad(keys, TRUE);
+    ::meta(keys, TRUE);
+    ::nodelay(keys, TRUE);
     ::set_escdelay(kEscDelay_ms);
     for (const KeyDefinition& d : cursor_key_definitions())
       ::define_key(d.sequence.c_str(), d.code);
@@ -75,6 +92,13 @@ std::string CursesScreen::clear_sequence() const {
 }
 
 void CursesScreen::append_cursor_address(std::string& out, int row, int column) const {
+  // Most descriptions give the ANSI sequence, which is written here as
+  // curses would expand it; that costs a few digits instead of a run of the
+  // description's parameter language.
+  if (ansi_cursor_address_) {
+    place_cursor_ansi(out, row, column);
+    return;
+  }
   // The padding a description asks for ($<5> in vt100's) is for curses to
   // send as delays; written as it stands it would show on the screen.
   const char* const address = ::tiparm(::tigetstr("cup"), row, column);
@@ -83,6 +107,7 @@ void CursesScreen::append_cursor_address(std::string& out, int row, int column) 
 
 CursesScreen::~CursesScreen() {
   end();
+  if (input_window_ != nullptr) ::delwin(input_window_);
   ::delscreen(screen_);
 }
 

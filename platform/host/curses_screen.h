@@ -48,6 +48,9 @@ class CursesScreen {
   int lines() const { return LINES; }
   int columns() const { return COLS; }
   int input_fd() const { return input_fd_; }
+  // The window the keys are read through: a pad of their own with
+  // take_keyboard.
+  WINDOW* input_window() const { return input_window_ != nullptr ? input_window_ : stdscr; }
   // Where curses writes, for output that goes around it (the picture).
   int output_fd() const { return fileno(output_); }
   // The terminal's sequences that clear it (the cursor to the top-left
@@ -66,7 +69,10 @@ class CursesScreen {
   SCREEN* screen_;
   std::FILE* output_;
   int input_fd_;
+  WINDOW* input_window_ = nullptr;
   bool ended_ = false;
+  // Whether the description's cursor address is the ANSI one.
+  bool ansi_cursor_address_ = false;
   volatile bool given_back_ = false;
   bool have_modes_ = false;
   struct termios modes_ {};

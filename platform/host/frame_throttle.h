@@ -38,10 +38,14 @@ class FrameThrottle {
   // A change, the clock read from `now` only when the change can make a
   // frame due: the first change after a frame, and every
   // changes_per_clock_read-th change of a burst.
-  bool change_on(NowFunction now) {
-    if (pending_ && ++unread_changes_ < changes_per_clock_read_) return false;
+  bool change_on(NowFunction now) { return !change_without_clock() && change(now()); }
+  // The first half of change_on: answers true for a change that is only
+  // counted, with no frame due and no need to read the clock; false when
+  // the clock must be read (then change() follows).
+  constexpr bool change_without_clock() {
+    if (pending_ && ++unread_changes_ < changes_per_clock_read_) return true;
     unread_changes_ = 0;
-    return change(now());
+    return false;
   }
   // Changes that no frame has shown yet.
   constexpr bool pending() const { return pending_; }

@@ -144,7 +144,7 @@ std::optional<CursesKeyboard::Input> CursesKeyboard::next_input() {
     return input;
   }
   wint_t code = 0;
-  const int status = ::wget_wch(stdscr, &code);
+  const int status = ::wget_wch(screen_.input_window(), &code);
   if (status == ERR) return std::nullopt;
   return Input{status == KEY_CODE_YES, code};
 }

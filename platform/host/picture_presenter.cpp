@@ -40,7 +40,7 @@ void PicturePresenter::before_mode_set(const VideoAdapter& adapter, std::uint8_t
 
 void PicturePresenter::redraw_held_picture() {
   if (held_picture_.empty()) return;
-  const PictureCells next = cells(held_picture_);
+  const PictureCells& next = cells(held_picture_);
   write(std::string(kClearTerminal) + picture_update(PictureCells{}, next, glyphs_));
 }
 
@@ -68,33 +68,35 @@ void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
   }
 }
 
+// During a burst most changes are only counted (see CursesPresenter).
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
+  if (!adapter.graphics() || throttle_.change_without_clock()) return;
   signal_safe_point();
-  if (adapter.graphics() && throttle_.change_on(now_)) present();
+  if (throttle_.change(now_())) present();
 }
 
-PictureCells PicturePresenter::cells(std::span<const std::uint8_t> buffer) const {
+const PictureCells& PicturePresenter::cells(std::span<const std::uint8_t> buffer) {
   struct winsize size {};
   int columns = kDefaultColumns, lines = kDefaultLines;
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     columns = size.ws_col;
     lines = size.ws_row;
   }
-  return picture_cells(buffer, columns, lines);
+  return converter_.cells(buffer, columns, lines);
 }
 
 // A terminal that changed its size since the last frame is cleared first,
 // so that nothing of the frame before stays.
 void PicturePresenter::present(std::string_view before) {
   held_picture_.clear();
-  PictureCells next = cells(adapter_.segment(kVideoSegment));
+  const PictureCells& next = cells(adapter_.segment(kVideoSegment));
   std::string text(before);
   if (!shown_.dots.empty() && (shown_.columns != next.columns || shown_.rows != next.rows)) {
     text += kClearTerminal;
   }
   text += picture_update(shown_, next, glyphs_);
   write(text);
-  shown_ = std::move(next);
+  shown_ = next;
   const std::int64_t shown_ns = now_();
   if (!picture_shown_) {
     picture_shown_ = true;

@@ -49,7 +49,7 @@ class PicturePresenter final : public VideoPresenter {
  private:
   void present(std::string_view before = {});
   // The cells as the terminal's present size fits them.
-  PictureCells cells(std::span<const std::uint8_t> buffer) const;
+  const PictureCells& cells(std::span<const std::uint8_t> buffer);
   void write(const std::string& text);
 
   int fd_;
@@ -66,6 +66,7 @@ class PicturePresenter final : public VideoPresenter {
   bool cursor_hidden_ = false;
   // What the terminal shows of the picture; no cells after a clear.
   PictureCells shown_;
+  PictureConverter converter_;
   // The graphics buffer as the program left mode 6, for the hold.
   std::vector<std::uint8_t> held_picture_;
 };

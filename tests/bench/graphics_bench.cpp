@@ -137,6 +137,33 @@ void BraillePicture(benchmark::State& state) {
 }
 BENCHMARK(BraillePicture)->Args({80, 25})->Args({200, 60})->Unit(benchmark::kMicrosecond);
 
+// One frame's cells from a converter kept between frames, as the
+// presenters keep it: frame after frame the square appears and goes again
+// (every row of it changes), or nothing changes.
+void PictureFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> square(kColourVideoBytes, 0);
+  for (int x = 1; x <= 100; ++x) {
+    for (int y = 1; y <= 100; ++y) square[pixel_offset(x, y)] |= pixel_mask(x);
+  }
+  const std::vector<std::uint8_t> empty(kColourVideoBytes, 0);
+  const int columns = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const bool changing = state.range(2) != 0;
+  PictureConverter converter;
+  bool odd = false;
+  for (auto _ : state) {
+    const PictureCells& cells = converter.cells(changing && odd ? empty : square, columns, rows);
+    benchmark::DoNotOptimize(cells.dots.data());
+    odd = !odd;
+  }
+}
+BENCHMARK(PictureFrame)
+    ->Args({80, 25, 1})
+    ->Args({200, 60, 1})
+    ->Args({200, 60, 0})
+    ->ArgNames({"columns", "rows", "changing"})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace zembench
 

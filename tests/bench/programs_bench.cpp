@@ -645,16 +645,41 @@ struct PresenterMachine {
   Pc pc{dos, clock, keyboard, adapter, adapter};
 };
 
-// The milliseconds that writing `bytes` bytes in `writes` writes takes on
-// the terminal, the cheapest a presenter sending them could be; the median
-// of a few tries.
-double bytes_cost_ms(PresenterTerminal& terminal, std::size_t bytes, long writes) {
-  if (bytes == 0 || writes <= 0) return 0;
+// The CPU time this thread has used, in milliseconds: the presenter's own
+// work and its system calls, without the thread that reads the terminal.
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The time from one reading to the next, on the wall clock and in this
+// thread's CPU time.
+struct Spent {
+  double wall_ms = 0;
+  double cpu_ms = 0;
+};
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(Clock::now()), cpu_ms_(thread_cpu_ms()) {}
+  Spent spent() const { return {ms_between(wall_, Clock::now()), thread_cpu_ms() - cpu_ms_}; }
+
+ private:
+  Clock::time_point wall_;
+  double cpu_ms_;
+};
+
+// What writing `bytes` bytes in `writes` writes costs on the terminal, the
+// cheapest a presenter sending them could be: the median of a few tries,
+// on the wall clock and in CPU time.
+Spent bytes_cost(PresenterTerminal& terminal, std::size_t bytes, long writes) {
+  if (bytes == 0 || writes <= 0) return {};
   const std::string chunk(bytes / static_cast<std::size_t>(writes) + 1, 'x');
   std::vector<double> tries;
+  std::vector<double> cpu_tries;
   for (int t = 0; t < 9; ++t) {
     terminal.settled_bytes();
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     std::size_t left = bytes;
     for (long w = 0; w < writes && left > 0; ++w) {
       const std::size_t n = w + 1 == writes ? left : std::min(left, chunk.size());
@@ -662,28 +687,34 @@ double bytes_cost_ms(PresenterTerminal& terminal, std::size_t bytes, long writes
       while (done < n) {
         const ssize_t k =
             ::write(terminal.slave_fd(), chunk.data(), std::min(n - done, chunk.size()));
-        if (k <= 0) return 0;
+        if (k <= 0) return {};
         done += static_cast<std::size_t>(k);
       }
       left -= n;
     }
-    tries.push_back(ms_between(start, Clock::now()));
+    const Spent spent = watch.spent();
+    tries.push_back(spent.wall_ms);
+    cpu_tries.push_back(spent.cpu_ms);
   }
   std::sort(tries.begin(), tries.end());
-  return tries[tries.size() / 2];
+  std::sort(cpu_tries.begin(), cpu_tries.end());
+  return {tries[tries.size() / 2], cpu_tries[cpu_tries.size() / 2]};
 }
 
 // Each run starts after a quiet spell longer than a frame interval, as a
 // chosen benchmark starts after the typed Enter, and ends with the frame
 // that the program shows before it waits for the next key.  Then the
 // kernel alone (the presenter taken off the adapter) and the bytes alone
-// are timed, for the presenter's own cost beside the cost of its output.
+// are timed, for the presenter's own cost beside the cost of its output,
+// on the wall clock and in this thread's CPU time (the presenter_cpu_ms
+// and bytes_cpu_ms counters), which a loaded machine moves less.
 template <typename Presenter, typename RunKernel>
 void count_frames(benchmark::State& state, PresenterTerminal& terminal, Presenter& presenter,
                   VideoAdapter& adapter, RunKernel run_kernel,
                   const std::function<void()>& before_wait) {
   long frames = 0;
   double run_ms = 0;
+  double run_cpu_ms = 0;
   long runs = 0;
   const std::size_t bytes0 = terminal.settled_bytes();
   for (auto _ : state) {
@@ -691,25 +722,32 @@ void count_frames(benchmark::State& state, PresenterTerminal& terminal, Presente
     std::this_thread::sleep_for(std::chrono::nanoseconds(kFrameInterval_ns) + 2ms);
     const long frames0 = presenter.frames();
     state.ResumeTiming();
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     run_kernel();
     if (before_wait) before_wait();
-    run_ms += ms_between(start, Clock::now());
+    const Spent spent = watch.spent();
+    run_ms += spent.wall_ms;
+    run_cpu_ms += spent.cpu_ms;
     ++runs;
     frames += presenter.frames() - frames0;
   }
   const std::size_t bytes = terminal.settled_bytes() - bytes0;
   adapter.set_presenter(nullptr);
   double kernel_ms = 0;
+  double kernel_cpu_ms = 0;
   for (long i = 0; i < runs; ++i) {
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     run_kernel();
-    kernel_ms += ms_between(start, Clock::now());
+    const Spent spent = watch.spent();
+    kernel_ms += spent.wall_ms;
+    kernel_cpu_ms += spent.cpu_ms;
   }
   const double per_run = runs > 0 ? 1.0 / static_cast<double>(runs) : 0;
   const double presenter_ms = std::max(0.0, (run_ms - kernel_ms) * per_run);
-  const double bytes_ms = bytes_cost_ms(terminal, static_cast<std::size_t>(bytes * per_run),
-                                        std::max(1L, frames / std::max(1L, runs)));
+  const double presenter_cpu_ms = std::max(0.0, (run_cpu_ms - kernel_cpu_ms) * per_run);
+  const Spent bytes_spent = bytes_cost(terminal, static_cast<std::size_t>(bytes * per_run),
+                                       std::max(1L, frames / std::max(1L, runs)));
+  const double bytes_ms = bytes_spent.wall_ms;
   using benchmark::Counter;
   state.counters["frames"] = Counter(static_cast<double>(frames), Counter::kAvgIterations);
   state.counters["tty_kB"] = Counter(static_cast<double>(bytes) / 1024.0, Counter::kAvgIterations);
@@ -717,6 +755,8 @@ void count_frames(benchmark::State& state, PresenterTerminal& terminal, Presente
   state.counters["presenter_ms"] = Counter(presenter_ms);
   state.counters["bytes_ms"] = Counter(bytes_ms);
   state.counters["presenter_per_bytes"] = Counter(bytes_ms > 0 ? presenter_ms / bytes_ms : 0);
+  state.counters["presenter_cpu_ms"] = Counter(presenter_cpu_ms);
+  state.counters["bytes_cpu_ms"] = Counter(bytes_spent.cpu_ms);
 }
 
 // Edition 1's kernels with the curses presenter of its terminal host.

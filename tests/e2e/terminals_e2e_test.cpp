@@ -665,7 +665,9 @@ TEST_F(Terminals, AfterThePictureAndQuitTheShellGoesOnAtTheTop) {
     std::string run;  // the pane's command; @ stands for the program
   };
   const std::filesystem::path screen_rc = dir_.path() / "screenrc";
-  std::ofstream(screen_rc) << "startup_message off\n";
+  // Without autodetach, screen ends with its window when the tmux server
+  // that holds it is killed, instead of staying detached for the sleep.
+  std::ofstream(screen_rc) << "startup_message off\nautodetach off\n";
   std::vector<ExitCase> cases = {
       {"an alternate screen", "TERM=xterm-256color @; echo '[exit '$?']'; exec sleep 600"},
       {"no alternate screen", "TERM=vt100 @; echo '[exit '$?']'; exec sleep 600"},
