@@ -12,19 +12,34 @@
 #
 #   scripts/bench_compare.sh            # three repeats of each
 #   REPEATS=1 scripts/bench_compare.sh  # quicker
+#   STATIC_REPORT=OFF scripts/bench_compare.sh  # both builds linked dynamically
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${REPEATS:-3}
+static_report=${STATIC_REPORT:-ON}
 out=build/bench-compare
 mkdir -p "$out"
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target zembench-report --parallel "${JOBS:-6}" >/dev/null
-cmake -S . -B build/bench-o0 -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
-      -DZEMBENCH_TESTS=OFF -DZEMBENCH_BENCHMARKS=OFF >/dev/null
-cmake --build build/bench-o0 --target zembench-report --parallel "${JOBS:-6}" >/dev/null
-release=build/release/report/zembench-report
-o0=build/bench-o0/report/zembench-report
+# The dynamically linked builds get folders of their own, so that the
+# release build stays as its preset makes it.
+if [[ $static_report == ON ]]; then
+  cmake --preset release -DZEMBENCH_STATIC_REPORT=ON >/dev/null
+  cmake --build --preset release --target zembench-report --parallel "${JOBS:-6}" >/dev/null
+  release=build/release/report/zembench-report
+  o0_dir=build/bench-o0
+else
+  cmake -S . -B build/release-dynamic -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+        -DZEMBENCH_STATIC_CURSES=ON -DZEMBENCH_STATIC_REPORT=OFF -DZEMBENCH_TESTS=OFF \
+        -DZEMBENCH_BENCHMARKS=OFF >/dev/null
+  cmake --build build/release-dynamic --target zembench-report --parallel "${JOBS:-6}" >/dev/null
+  release=build/release-dynamic/report/zembench-report
+  o0_dir=build/bench-o0-dynamic
+fi
+cmake -S . -B "$o0_dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
+      -DZEMBENCH_STATIC_REPORT="$static_report" -DZEMBENCH_TESTS=OFF -DZEMBENCH_BENCHMARKS=OFF \
+      >/dev/null
+cmake --build "$o0_dir" --target zembench-report --parallel "${JOBS:-6}" >/dev/null
+o0=$o0_dir/report/zembench-report
 
 # One comparison's CSV export summarised in one line, then the half-widths
 # per series.
@@ -95,6 +110,7 @@ stop_load() {
 }
 trap stop_load EXIT
 
+echo "zembench-report linked $([[ $static_report == ON ]] && echo "as a static PIE where it links" || echo dynamically)"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== --against, the machine as it is"
 for ((r = 1; r <= repeats; r++)); do
