@@ -200,7 +200,9 @@ std::string expected_edition1_text_line(int n) {
   return std::string(kEdition1Text) + " " + std::to_string(n);
 }
 
-std::vector<int> expected_edition1_line_columns(Benchmark b) {
+namespace {
+
+std::vector<int> line_columns_of(Benchmark b) {
   constexpr int kStart = 5;  // "start"
   std::vector<int> columns{kStart};
   switch (b) {
@@ -218,6 +220,21 @@ std::vector<int> expected_edition1_line_columns(Benchmark b) {
     default: columns.push_back(6); break;  // "Finish"
   }
   return columns;
+}
+
+}  // namespace
+
+const std::vector<int>& expected_edition1_line_columns(Benchmark b) {
+  // Made once per benchmark: the text benchmark's thousand columns would
+  // otherwise cost each of its runs' checks about as much as a third of
+  // the run.
+  static const std::array<std::vector<int>, kBenchmarkCount> kColumns = [] {
+    std::array<std::vector<int>, kBenchmarkCount> all;
+    for (const BenchmarkLetter& each : kBenchmarkLetters)
+      all[kernel_slot(each.id)] = line_columns_of(each.id);
+    return all;
+  }();
+  return kColumns.at(kernel_slot(b));
 }
 
 std::string expected_edition2_console(Benchmark b) {
@@ -265,7 +282,7 @@ std::vector<std::string> check_edition1(Benchmark b, const Edition1Observation& 
   } else if (b != Benchmark::kPixelGraphics) {
     expect_row(problems, seen, finish_row - 1, "start", "the start line");
   }
-  const std::vector<int> columns = expected_edition1_line_columns(b);
+  const std::vector<int>& columns = expected_edition1_line_columns(b);
   if (seen.line_columns.size() != columns.size()) {
     problems.push_back("the kernel printed " + std::to_string(seen.line_columns.size()) +
                        " lines, expected " + std::to_string(columns.size()));

@@ -65,7 +65,7 @@ struct Edition2Observation {
 // The expected texts.
 std::string expected_edition1_finish(Benchmark b);  // finish row, trailing blanks removed
 std::string expected_edition1_text_line(int n);     // line n of the text benchmark, trimmed
-std::vector<int> expected_edition1_line_columns(Benchmark b);
+const std::vector<int>& expected_edition1_line_columns(Benchmark b);
 std::string expected_edition2_console(Benchmark b);
 std::uint64_t expected_file_size(int edition);
 // The test file's bytes: edition 1's 1000 records of the text and CR LF,
