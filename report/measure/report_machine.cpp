@@ -365,7 +365,7 @@ void ReportMachine::reset_observations() {
 // Read straight from the page's cells, two bytes each, the character first.
 // Blanks in the normal attribute, which most of every row is, are passed
 // over eight cells at a time.
-std::vector<std::string> ReportMachine::screen_rows() const {
+std::vector<std::string> ReportMachine::screen_rows(std::size_t from, std::size_t to) const {
   static constexpr std::array<std::uint8_t, 2 * 80> kBlankRow = [] {
     std::array<std::uint8_t, 2 * 80> row{};
     for (std::size_t i = 0; i < row.size(); i += 2) {
@@ -377,7 +377,7 @@ std::vector<std::string> ReportMachine::screen_rows() const {
   std::vector<std::string> rows(kTextRows);
   const std::span<const std::uint8_t> page = video.text_page();
   const std::size_t columns = std::min<std::size_t>(page.size() / kTextRows / 2, 80);
-  for (std::size_t r = 0; r < rows.size() && columns > 0; ++r) {
+  for (std::size_t r = from; r < std::min(to, rows.size()) && columns > 0; ++r) {
     const std::uint8_t* cells = page.data() + r * columns * 2;
     if (std::memcmp(cells, kBlankRow.data(), columns * 2) == 0) continue;
     std::size_t used = columns;

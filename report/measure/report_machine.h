@@ -277,8 +277,11 @@ class ReportMachine {
   // The checks take edition 1's line ends from the printer.
   PrintedLines& printed_lines() { return presenter; }
   void reset_observations();
-  // The 25 rows of the visible text page, trailing blanks removed.
-  std::vector<std::string> screen_rows() const;
+  // The 25 rows of the visible text page, trailing blanks removed; only
+  // rows from..to-1 are read, the others left empty (a check after every
+  // run reads the few rows it looks at).
+  std::vector<std::string> screen_rows(std::size_t from = 0,
+                                       std::size_t to = kTextRows) const;
 
   NullConsoleDos dos;
   RecordingBiosClock clock;

@@ -1,5 +1,6 @@
 #include "report/measure/sessions.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/display_identification.h"
@@ -105,8 +106,13 @@ class Edition1Session final : public Session {
     result.seconds = seconds_of(machine_.clock.first_to_last());
 
     Edition1Observation seen;
-    seen.screen = machine_.screen_rows();
     seen.print_row = printer_.row();
+    // The checks read the finish row and the one above it; the text
+    // benchmark's every row above the finish line.
+    const int finish_row = seen.print_row - 1;
+    const int first_checked = b == Benchmark::kTextOutput ? 0 : std::max(finish_row - 1, 0);
+    seen.screen = machine_.screen_rows(static_cast<std::size_t>(first_checked),
+                                       static_cast<std::size_t>(std::max(finish_row + 1, 0)));
     seen.line_columns = machine_.presenter.line_columns();
     seen.video_mode = machine_.video.mode();
     seen.clock_reads = machine_.clock.reads();
