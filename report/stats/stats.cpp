@@ -7,13 +7,23 @@
 
 namespace zembench::report {
 
-double quantile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
+namespace {
+
+// The quantile p of values sorted ascending, interpolated between the two
+// nearest.
+double quantile_of_sorted(const std::vector<double>& values, double p) {
   const double position = p * static_cast<double>(values.size() - 1);
   const auto below = static_cast<std::size_t>(std::floor(position));
   const std::size_t above = std::min(below + 1, values.size() - 1);
   const double fraction = position - static_cast<double>(below);
   return values[below] + fraction * (values[above] - values[below]);
+}
+
+}  // namespace
+
+double quantile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return quantile_of_sorted(values, p);
 }
 
 double median(std::vector<double> values) { return quantile(std::move(values), 0.5); }
@@ -35,22 +45,27 @@ bool is_outlier(double value, double median, double mad) {
 Summary summarize(std::span<const double> times) {
   Summary s;
   s.runs = times.size();
-  const std::vector<double> copy(times.begin(), times.end());
-  s.mean = std::accumulate(copy.begin(), copy.end(), 0.0) / static_cast<double>(s.runs);
+  // Sorted once for the median, the quartiles and the deviations' median:
+  // a series may hold hundreds of thousands of runs.
+  std::vector<double> copy(times.begin(), times.end());
+  std::sort(copy.begin(), copy.end());
+  s.mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(s.runs);
   if (s.runs > 1) {
     double squares = 0;
-    for (double t : copy) squares += (t - s.mean) * (t - s.mean);
+    for (double t : times) squares += (t - s.mean) * (t - s.mean);
     s.stddev = std::sqrt(squares / static_cast<double>(s.runs - 1));
   } else {
     s.stddev = std::numeric_limits<double>::quiet_NaN();
   }
-  s.median = median(copy);
-  s.q1 = quantile(copy, 0.25);
-  s.q3 = quantile(copy, 0.75);
-  const auto [lo, hi] = std::minmax_element(copy.begin(), copy.end());
-  s.min = *lo;
-  s.max = *hi;
-  s.mad = median_absolute_deviation(times);
+  s.median = quantile_of_sorted(copy, 0.5);
+  s.q1 = quantile_of_sorted(copy, 0.25);
+  s.q3 = quantile_of_sorted(copy, 0.75);
+  s.min = copy.front();
+  s.max = copy.back();
+  std::vector<double> deviations;
+  deviations.reserve(copy.size());
+  for (double t : copy) deviations.push_back(std::fabs(t - s.median));
+  s.mad = median(std::move(deviations));
   s.outliers = static_cast<std::size_t>(std::count_if(
       copy.begin(), copy.end(), [&](double t) { return is_outlier(t, s.median, s.mad); }));
   return s;
