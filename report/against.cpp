@@ -246,7 +246,6 @@ std::vector<std::string> test_files_in(const std::string& dir) {
 
 std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progress,
                                       std::string& error) {
-  using Clock = std::chrono::steady_clock;
   RoundTimes times;  // from the time budget's start
   SameLengthNames names;
   if (!names.make({given.self_program, given.other_program}, error)) return std::nullopt;
@@ -326,11 +325,13 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     for (int c : round_cpus(round)) {
       if (std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
     }
-    const Clock::time_point begun = Clock::now();
-    if (!workers.begin(round, error)) return false;
     const bool next = round + 1 < blocks || (adding && round + 1 < kMostRounds);
-    if (next) workers.want(round + 1);
-    times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
+    if (!times.timed_workers([&] {
+          if (!workers.begin(round, error)) return false;
+          if (next) workers.want(round + 1);
+          return true;
+        }))
+      return false;
     // The CPUs of this program's processes until the next round: those
     // measuring and, ahead, the next round's and the last one's, ending.
     std::vector<int> ours = round_cpus(round);
@@ -359,18 +360,16 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
           const int runs = plan.runs ? runs_in_block(*plan.runs, blocks, round) : s.runs_per_block;
-          const Clock::time_point before = Clock::now();
-          const bool ok = plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
-                                    : alternated_block(plan, w, s, runs, coin(random), error);
-          times.series_s[i] += std::chrono::duration<double>(Clock::now() - before).count();
-          if (ok) ++times.series_rounds[i];
-          if (ok) progress.update(s.benchmark, s.edition, std::min(++done, total), total);
-          return ok;
+          if (!times.timed_block(i, [&] {
+                return plan.duet ? duet_block(plan, w, s, runs, coin(random), error)
+                                 : alternated_block(plan, w, s, runs, coin(random), error);
+              }))
+            return false;
+          progress.update(s.benchmark, s.edition, std::min(++done, total), total);
+          return true;
         });
     if (!measured) return false;
-    const Clock::time_point ending = Clock::now();
-    if (!workers.end(error)) return false;
-    times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
+    if (!times.timed_workers([&] { return workers.end(error); })) return false;
     ++times.rounds_run;
     return true;
   };

@@ -132,7 +132,6 @@ double builds_time_budget(std::size_t builds) {
 
 std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& progress,
                                            std::string& error) {
-  using Clock = std::chrono::steady_clock;
   RoundTimes times;  // from the time budget's start
   const std::size_t n = plan.programs.size();
   if (n < 2 || n > kMostBuilds || plan.labels.size() != n || plan.baseline >= n) {
@@ -210,11 +209,13 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     }
     const std::optional<int> cpu = cpu_of(round);
     if (cpu && std::find(used.begin(), used.end(), *cpu) == used.end()) used.push_back(*cpu);
-    const Clock::time_point begun = Clock::now();
-    if (!workers.begin(round, error)) return false;
     const bool next = round + 1 < blocks || (adding && round + 1 < kMostRounds);
-    if (next) workers.want(round + 1);
-    times.starting_s += std::chrono::duration<double>(Clock::now() - begun).count();
+    if (!times.timed_workers([&] {
+          if (!workers.begin(round, error)) return false;
+          if (next) workers.want(round + 1);
+          return true;
+        }))
+      return false;
     // The CPUs of this program's processes until the next round: the one
     // measuring and, ahead, the next round's and the last one's, ending.
     std::vector<int> ours;
@@ -246,18 +247,16 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     const bool measured =
         round_in_random_order(series, random, plan.stop, error, [&](std::size_t i) {
           SeriesWork& s = work[i];
-          const Clock::time_point before = Clock::now();
-          if (!blocks_of_round(plan, workers, s, round, blocks, cpu, start.readings, random, error))
+          if (!times.timed_block(i, [&] {
+                return blocks_of_round(plan, workers, s, round, blocks, cpu, start.readings,
+                                       random, error);
+              }))
             return false;
-          times.series_s[i] += std::chrono::duration<double>(Clock::now() - before).count();
-          ++times.series_rounds[i];
           progress.update(s.benchmark, s.edition, std::min(++done, total), total);
           return true;
         });
     if (!measured) return false;
-    const Clock::time_point ending = Clock::now();
-    if (!workers.end(error)) return false;
-    times.starting_s += std::chrono::duration<double>(Clock::now() - ending).count();
+    if (!times.timed_workers([&] { return workers.end(error); })) return false;
     ++times.rounds_run;
     return true;
   };

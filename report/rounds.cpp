@@ -362,6 +362,21 @@ bool round_in_random_order(std::vector<std::size_t>& order, std::mt19937_64& ran
   return true;
 }
 
+bool RoundTimes::timed_block(std::size_t i, const std::function<bool()>& measure) {
+  const auto before = std::chrono::steady_clock::now();
+  const bool measured = measure();
+  series_s[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  if (measured) ++series_rounds[i];
+  return measured;
+}
+
+bool RoundTimes::timed_workers(const std::function<bool()>& work) {
+  const auto before = std::chrono::steady_clock::now();
+  const bool done = work();
+  starting_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  return done;
+}
+
 std::optional<int> add_rounds_within_budget(
     double budget_s, int first_round, int most_rounds, RoundTimes& times,
     const std::function<bool(std::size_t series)>& wide,

@@ -218,6 +218,13 @@ struct RoundTimes {
   std::vector<double> series_s;  // per series, over all its blocks
   std::vector<int> series_rounds;  // per series, the rounds that measured it
   std::vector<int> added;          // per series, the rounds added for it
+
+  // Measures series i's block by measure(), adding the time it took to the
+  // series' own and counting the round for it where the block was measured.
+  bool timed_block(std::size_t i, const std::function<bool()>& measure);
+  // Starts or ends a round's workers by work(), adding the time it took to
+  // starting_s.
+  bool timed_workers(const std::function<bool()>& work);
 };
 
 // Adds rounds for the series that wide() calls still wide, while the
