@@ -98,6 +98,7 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
   }
   const wchar_t blank[2] = {L' ', 0};
   ::setcchar(&blank_cell_, blank, A_NORMAL, 0, nullptr);
+  ::setcchar(&corner_mark_, blank, A_INVIS, 0, nullptr);
 }
 
 const cchar_t& CursesPresenter::text_cell(std::uint8_t byte, std::uint8_t attribute) {
@@ -233,6 +234,40 @@ void CursesPresenter::erase_window(int columns, int rows) {
     drawn_text_[i] = ' ';
     drawn_text_[i + 1] = kNormalAttribute;
   }
+  mark_bottom_corner(false);
+}
+
+// At every refresh curses looks for blank rows at the bottom of the screen,
+// to clear them with one sequence, comparing each of their cells: below the
+// text of a G run that is some 3 500 cells at 80 x 25 and 14 000 below an
+// 80 x 25 text area on a terminal of 200 x 60, most of a frame's cost.  It
+// looks only when the bottom-right cell is a blank it could clear that way:
+// a blank shown invisible there, which looks the same, spares it the
+// search.  Curses sends the mark after it has cleared the terminal, and
+// then takes the terminal to hold it.
+void CursesPresenter::mark_bottom_corner(bool terminal_blank) {
+  const int lines = screen_.lines();
+  const int columns = screen_.columns();
+  if (lines <= 0 || columns <= 0) return;
+  if (!too_small_message(columns, lines, adapter_.columns()).empty()) return;
+  const int row = lines - 1;
+  const int column = columns - 1;
+  if (row < drawn_rows_ && column < drawn_columns_) {
+    const std::size_t at = (static_cast<std::size_t>(row) * static_cast<std::size_t>(drawn_columns_) +
+                            static_cast<std::size_t>(column)) *
+                           kBytesPerCell;
+    if (drawn_text_[at] != ' ' || text_look(drawn_text_[at + 1]) != 0) return;
+  }
+  // Where the window's and curses' cursors stand stays as it was: curses
+  // would move the terminal's cursor to the corner otherwise.
+  auto mark = [&](WINDOW* window) {
+    const int cursor_row = ::getcury(window);
+    const int cursor_column = ::getcurx(window);
+    ::mvwadd_wchnstr(window, row, column, &corner_mark_, 1);
+    ::wmove(window, cursor_row, cursor_column);
+  };
+  mark(stdscr);
+  if (terminal_blank) mark(curscr);
 }
 
 // The rows that hold text are overwritten by blanks in the window and in
@@ -268,6 +303,7 @@ void CursesPresenter::blank_text_for_picture() {
   }
   // Where curses has the terminal's cursor.
   ::wmove(curscr, cursor_row, cursor_column);
+  mark_bottom_corner(true);
   clear_for_picture_ = true;
 }
 
@@ -286,6 +322,7 @@ void CursesPresenter::leave_picture() {
     ::mvwadd_wchnstr(stdscr, r, static_cast<int>(first), row_cells_.data(),
                      static_cast<int>(last - first));
   }
+  mark_bottom_corner(true);
   shown_picture_ = PictureCells{};
   const SignalWait waiting;
   write_fully(screen_.output_fd(), out);
@@ -361,6 +398,8 @@ bool CursesPresenter::draw_text() {
     ::wclrtoeol(stdscr);
     changed = true;
   }
+
+  if (changed) mark_bottom_corner(false);
 
   const int cursor_row = cursor.row - first_row;
   const bool visible = !cursor.hidden() && cursor_row >= 0 && cursor_row < shown_rows &&

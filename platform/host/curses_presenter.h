@@ -82,6 +82,10 @@ class CursesPresenter final : public VideoPresenter {
   const cchar_t& text_cell(std::uint8_t byte, std::uint8_t attribute);
   // The window erased, and its text area taken as blank at this size.
   void erase_window(int columns, int rows);
+  // A blank shown invisible in the window's bottom-right cell, where it
+  // holds a blank (see there); also in curses' record of the terminal when
+  // the terminal shows a blank there.
+  void mark_bottom_corner(bool terminal_blank);
   // Before the first frame of a picture: the window and curses' record of
   // the terminal blank, the terminal to be cleared by the frame.
   void blank_text_for_picture();
@@ -105,6 +109,7 @@ class CursesPresenter final : public VideoPresenter {
   std::array<cchar_t, 256 * kTextLooks> text_cells_{};
   std::bitset<256 * kTextLooks> text_cells_made_;
   cchar_t blank_cell_{};
+  cchar_t corner_mark_{};
   std::vector<cchar_t> row_cells_;
   // The text as the window holds it: the character and attribute bytes of
   // each shown row, so that a frame hands curses only the cells that

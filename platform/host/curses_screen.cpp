@@ -38,6 +38,13 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
     ::delscreen(screen);
     return nullptr;
   }
+  // Until a screen has once been left and taken up again, curses flushes
+  // its output after every cursor move, so that a refresh reaches the
+  // terminal as a write per line or less.  Leaving it at once and taking
+  // it up again (the refresh) makes every later refresh one write.  Before
+  // the modes and the keypad are set: leaving resets them.
+  ::endwin();
+  ::wrefresh(stdscr);
   std::unique_ptr<CursesScreen> session(new CursesScreen(screen, out, fileno(in)));
   session->ansi_cursor_address_ = std::strcmp(cursor_address, kAnsiCursorAddress) == 0;
   session->have_modes_ = have_modes;
