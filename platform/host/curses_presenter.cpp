@@ -244,11 +244,13 @@ void CursesPresenter::erase_window(int columns, int rows) {
 // looks only when the bottom-right cell is a blank it could clear that way:
 // a blank shown invisible there, which looks the same, spares it the
 // search.  Curses sends the mark after it has cleared the terminal, and
-// then takes the terminal to hold it.
+// then takes the terminal to hold it.  Not on a terminal of 24 lines, whose
+// bottom row is the print window's last: the mark would move up with every
+// scroll there, and curses would send the blank it left.
 void CursesPresenter::mark_bottom_corner(bool terminal_blank) {
   const int lines = screen_.lines();
   const int columns = screen_.columns();
-  if (lines <= 0 || columns <= 0) return;
+  if (lines < kTextRows || columns <= 0) return;
   if (!too_small_message(columns, lines, adapter_.columns()).empty()) return;
   const int row = lines - 1;
   const int column = columns - 1;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -115,6 +116,23 @@ class CursesHost : public ::testing::Test {
     }
     adapter_.memory_written();
   }
+  // What the terminal receives while `action` runs: marks written to it
+  // before and after tell, in the order it received them, what came
+  // between.
+  std::string sent_during(const std::function<void()>& action) {
+    put(pty_.s(), "<before>");
+    action();
+    put(pty_.s(), "<after>");
+    std::string text;
+    for (int i = 0; i < 500 && text.find("<after>") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      text = drain_->text();
+    }
+    const std::size_t before = text.rfind("<before>");
+    const std::size_t after = text.rfind("<after>");
+    if (before == std::string::npos || after == std::string::npos || after < before) return "?";
+    return text.substr(before + 8, after - before - 8);
+  }
   void int10(std::uint8_t ah, std::uint8_t al, std::uint16_t cx = 0, std::uint16_t dx = 0) {
     Regs regs;
     regs.set_ah(ah);
@@ -198,6 +216,37 @@ TEST_F(CursesHost, ASmallTerminalAsksForTheScreenSizeAndLosesNothing) {
   presenter_->redraw();
   EXPECT_EQ(row_text(22, 6), L"row 22");
   EXPECT_EQ(row_text(24, 80).find(L"80x24"), std::wstring::npos);
+}
+
+// On a terminal larger than the screen, and after a picture there, a text
+// frame sends the text that changed and nothing on the rows below it: the
+// terminal's cursor stays where the text left it.
+TEST_F(CursesHost, ATextFrameOnALargeTerminalSendsOnlyWhatChanged) {
+  use_presenter(TerminalGlyphs::for_current_locale(), 0);
+  set_size(pty_.m(), 60, 200);
+  presenter_->redraw();
+  store_text(0, 0, "menu");
+  presenter_->present();
+  const std::string text_frame = sent_during([&] {
+    store_text(3, 0, "abc");
+    presenter_->present();
+  });
+  EXPECT_NE(text_frame.find("abc"), std::string::npos) << text_frame;
+  EXPECT_EQ(text_frame.find("\x1b[60;"), std::string::npos) << text_frame;
+  EXPECT_LT(text_frame.size(), 20U) << text_frame;
+
+  int10(0x00, video_mode::kGraphics640);
+  int10(0x0C, 1, 0, 0);
+  presenter_->present();
+  int10(0x00, video_mode::kText80);
+  const std::string after_picture = sent_during([&] {
+    store_text(0, 0, "Finish");
+    presenter_->before_key_wait();
+  });
+  EXPECT_NE(after_picture.find("Finish"), std::string::npos) << after_picture;
+  EXPECT_EQ(after_picture.find("\x1b[60;"), std::string::npos) << after_picture;
+  EXPECT_EQ(row_text(0, 6), L"Finish");
+  EXPECT_FALSE(shows_a_picture());
 }
 
 // 24 lines hold the print window: no message covers the prompt, and the
