@@ -92,10 +92,6 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
       sleep_(options.sleep != nullptr ? options.sleep : sleep_unless_resized_ns),
       picture_hold_ns_(options.picture_hold_ns),
       throttle_(kFrameInterval_ns, options.now != nullptr ? 1 : kChangesPerClockRead) {
-  for (int dots = 0; dots < 256; ++dots) {
-    const wchar_t glyph[2] = {picture_glyphs_.glyph(static_cast<std::uint8_t>(dots)), 0};
-    ::setcchar(&picture_cells_[static_cast<std::size_t>(dots)], glyph, A_NORMAL, 0, nullptr);
-  }
   const wchar_t blank[2] = {L' ', 0};
   ::setcchar(&blank_cell_, blank, A_NORMAL, 0, nullptr);
   ::setcchar(&corner_mark_, blank, A_INVIS, 0, nullptr);
@@ -312,18 +308,6 @@ void CursesPresenter::blank_text_for_picture() {
 void CursesPresenter::leave_picture() {
   std::string out = screen_.clear_sequence();
   append_curses_cursor(out);
-  const auto width = static_cast<std::size_t>(shown_picture_.columns);
-  row_cells_.assign(width + 1, blank_cell_);
-  for (int r = 0; r < shown_picture_.rows; ++r) {
-    const std::uint8_t* const dots =
-        shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
-    std::size_t first = 0, last = width;
-    while (first < width && dots[first] == 0) ++first;
-    while (last > first && dots[last - 1] == 0) --last;
-    if (first == last) continue;
-    ::mvwadd_wchnstr(stdscr, r, static_cast<int>(first), row_cells_.data(),
-                     static_cast<int>(last - first));
-  }
   mark_bottom_corner(true);
   shown_picture_ = PictureCells{};
   const SignalWait waiting;
@@ -432,20 +416,6 @@ void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {
   if (shown_picture_.columns != cells.columns || shown_picture_.rows != cells.rows) {
     shown_picture_ =
         PictureCells{cells.columns, cells.rows, std::vector<std::uint8_t>(cells.dots.size())};
-  }
-  const auto width = static_cast<std::size_t>(cells.columns);
-  row_cells_.resize(width + 1);
-  for (int r = 0; r < cells.rows; ++r) {
-    const std::uint8_t* const now = cells.dots.data() + static_cast<std::size_t>(r) * width;
-    const std::uint8_t* const before =
-        shown_picture_.dots.data() + static_cast<std::size_t>(r) * width;
-    std::size_t first = 0, last = width;
-    while (first < width && now[first] == before[first]) ++first;
-    while (last > first && now[last - 1] == before[last - 1]) --last;
-    if (first == last) continue;
-    for (std::size_t c = first; c < last; ++c) row_cells_[c - first] = picture_cells_[now[c]];
-    ::mvwadd_wchnstr(stdscr, r, static_cast<int>(first), row_cells_.data(),
-                     static_cast<int>(last - first));
   }
   out += picture_update(shown_picture_, cells, picture_glyphs_,
                         [this](std::string& text, int row, int column) {

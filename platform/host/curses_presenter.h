@@ -70,6 +70,9 @@ class CursesPresenter final : public VideoPresenter {
   void finish(int output_fd);
 
   long frames() const { return frames_; }
+  // The picture the terminal shows, as cells of dots; no cells while it
+  // shows text.
+  const PictureCells& shown_picture() const { return shown_picture_; }
 
  private:
   void changed();
@@ -90,8 +93,8 @@ class CursesPresenter final : public VideoPresenter {
   // the terminal blank, the terminal to be cleared by the frame.
   void blank_text_for_picture();
   // Before the first text frame after a picture: the terminal cleared
-  // around curses, and the picture's cells in the window overwritten by
-  // blanks, so that curses' idea of the terminal holds again.
+  // around curses, so that curses' idea of the terminal (blank) holds
+  // again.
   void leave_picture();
   // Puts the terminal's cursor back where curses has it, after output that
   // went around curses.
@@ -100,8 +103,6 @@ class CursesPresenter final : public VideoPresenter {
   CursesScreen& screen_;
   VideoAdapter& adapter_;
   TerminalGlyphs glyphs_;
-  // The cell for each pattern of a picture's dots, made once.
-  std::array<cchar_t, 256> picture_cells_{};
   // The cells for each code page 437 byte in each of the four looks that a
   // text attribute gives (normal, bold, reverse, both), made when first
   // shown.
@@ -126,9 +127,10 @@ class CursesPresenter final : public VideoPresenter {
   bool clear_for_picture_ = false;
   PictureGlyphs picture_glyphs_ = PictureGlyphs::for_current_locale();
   // The picture goes to the terminal around curses, one write of the cells
-  // that changed per frame (curses would pass each row on by itself); the
-  // window holds it too, and curses takes the terminal as blank meanwhile.
-  // What both hold of it; no cells while they hold text.
+  // that changed per frame (curses would pass each row on by itself, and
+  // compare them again when the text comes back); the window stays blank,
+  // and curses takes the terminal as blank meanwhile.  What the terminal
+  // holds of it; no cells while it holds text.
   PictureCells shown_picture_;
   PictureConverter picture_converter_;
   NowFunction now_;

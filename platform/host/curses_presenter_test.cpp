@@ -54,6 +54,7 @@ class CursesHost : public ::testing::Test {
     ASSERT_TRUE(pty_.ok());
     saved_locale_ = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    picture_glyphs_ = PictureGlyphs::for_current_locale();
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
     set_size(pty_.m(), 25, 80);
@@ -83,8 +84,15 @@ class CursesHost : public ::testing::Test {
     std::setlocale(LC_ALL, saved_locale_.c_str());
   }
 
-  // What curses holds for a screen cell.
-  static wchar_t cell(int row, int column) {
+  // What the terminal shows in a cell: the picture's glyph while it shows a
+  // picture, which goes to the terminal around curses, else what curses
+  // holds.
+  wchar_t cell(int row, int column) const {
+    const PictureCells& picture = presenter_->shown_picture();
+    if (!picture.dots.empty()) {
+      if (row >= picture.rows || column >= picture.columns) return L' ';
+      return picture_glyphs_.glyph(picture.at(row, column));
+    }
     cchar_t c{};
     ::mvwin_wch(stdscr, row, column, &c);
     wchar_t text[CCHARW_MAX + 1] = {};
@@ -93,8 +101,8 @@ class CursesHost : public ::testing::Test {
     ::getcchar(&c, text, &attributes, &pair, nullptr);
     return text[0];
   }
-  // Whether the window holds a picture: a cell with a dot of braille.
-  static bool shows_a_picture() {
+  // Whether the terminal shows a picture: a cell with a dot of braille.
+  bool shows_a_picture() const {
     for (int row = 0; row < LINES; ++row) {
       for (int column = 0; column < COLS; ++column) {
         const wchar_t glyph = cell(row, column);
@@ -103,7 +111,7 @@ class CursesHost : public ::testing::Test {
     }
     return false;
   }
-  static std::wstring row_text(int row, int columns) {
+  std::wstring row_text(int row, int columns) const {
     std::wstring text;
     for (int c = 0; c < columns; ++c) text.push_back(cell(row, c));
     return text;
@@ -151,6 +159,8 @@ class CursesHost : public ::testing::Test {
   ToggleRetrace retrace_;
   VideoAdapter adapter_{AdapterAnswers::vga(), video_mode::kText80, retrace_};
   std::unique_ptr<CursesPresenter> presenter_;
+  // The glyphs of the picture's cells in the test's locale (set by SetUp).
+  PictureGlyphs picture_glyphs_ = PictureGlyphs::braille();
 };
 
 // The picture's cursor placements are the description's own sequence, as
@@ -292,11 +302,10 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
   EXPECT_EQ(cell(0, 1), L' ');
 }
 
-// The picture goes to the terminal past curses and stays in the window
-// too; looking for a key, as the program does between two statements,
-// sends nothing, where a refresh of the window would send the picture a
-// second time.  Marks written to the terminal around the look tell, in
-// the order the terminal received them, what came between.
+// The picture goes to the terminal past curses; looking for a key, as the
+// program does between two statements, sends nothing (curses refreshes a
+// window it reads keys from).  Marks written to the terminal around the
+// look tell, in the order the terminal received them, what came between.
 TEST_F(CursesHost, LookingForAKeyDuringAPictureSendsNothing) {
   int10(0x00, video_mode::kGraphics640);
   for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 7);
@@ -342,7 +351,7 @@ TEST_F(CursesHost, AStayInModeSixShorterThanAFrameIsStillShown) {
 // The picture stays for the hold after its first frame: the text screen
 // after it waits, while the program runs on without waiting, and is drawn
 // before the program waits for a key, after the rest of the hold.  The
-// window and the fake clock show it; no sleep happens outside the wait for
+// screen and the fake clock show it; no sleep happens outside the wait for
 // a key, so the measured run is not lengthened.
 struct HoldCase {
   const char* name;
@@ -387,7 +396,7 @@ TEST_F(CursesHost, APictureStaysForTheHoldWithoutLengtheningTheRun) {
 }
 
 // Mode sets in turn, each followed by what the program then stores: the
-// window holds exactly the new screen, nothing of the one before (text or
+// terminal shows exactly the new screen, nothing of the one before (text or
 // picture), whichever order they come in.
 TEST_F(CursesHost, EveryModeSetLeavesOnlyWhatFollowsIt) {
   use_presenter(TerminalGlyphs::for_current_locale(), 0);
@@ -408,8 +417,8 @@ TEST_F(CursesHost, EveryModeSetLeavesOnlyWhatFollowsIt) {
   presenter_->present();
   EXPECT_TRUE(text_screen_is(L"after a text mode set"));
 
-  // The cells of the window that hold anything but a blank.
-  auto filled_cells = [] {
+  // The cells that show anything but a blank.
+  auto filled_cells = [this] {
     int filled = 0;
     for (int row = 0; row < LINES; ++row) {
       for (int column = 0; column < COLS; ++column) filled += cell(row, column) != L' ' ? 1 : 0;
