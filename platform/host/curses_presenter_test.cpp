@@ -34,6 +34,12 @@ using testing::take_available;
 
 std::int64_t g_now_ns = 0;
 std::int64_t test_now() { return g_now_ns; }
+// The test's clock, counting how often it is read.
+int g_clock_reads = 0;
+std::int64_t counted_now() {
+  ++g_clock_reads;
+  return g_now_ns;
+}
 // A sleep that moves the test's clock, and how often it was asked for.
 int g_sleeps = 0;
 void test_sleep(std::int64_t duration_ns) {
@@ -210,6 +216,49 @@ TEST_F(CursesHost, ABurstOfStoresCostsOneFrameUntilTheIntervalHasPassed) {
   g_now_ns += kFrameInterval_ns;
   store_text(0, 0, "x");
   EXPECT_EQ(presenter_->frames(), first + 1);
+}
+
+// With the clock read at every 64th change of a burst, as on the real
+// clock, the adapter passes the changes between by: a burst costs a frame
+// per interval and a few clock reads, the frame that comes due during it
+// comes within 64 changes, and the first change after a frame, however
+// that frame came, reads the clock and shows at once.
+TEST_F(CursesHost, ABurstReadsTheClockOnlyAtEveryNthChange) {
+  adapter_.set_presenter(nullptr);
+  presenter_ = std::make_unique<CursesPresenter>(
+      *screen_, adapter_, TerminalGlyphs::for_current_locale(),
+      CursesPresenter::Options{counted_now, test_sleep, kPictureHold_ns, kChangesPerClockRead});
+  adapter_.set_presenter(presenter_.get());
+  store_text(0, 0, "start");
+  ASSERT_EQ(presenter_->frames(), 1);
+  g_clock_reads = 0;
+  constexpr int kLines = 1000;
+  for (int line = 0; line < kLines; ++line) store_text(line % 24, 0, "1234567890qwertyuiop");
+  EXPECT_EQ(presenter_->frames(), 1) << "no time has passed";
+  EXPECT_LE(g_clock_reads, 2 * (kLines / kChangesPerClockRead + 1));
+
+  g_now_ns += kFrameInterval_ns;
+  int changes = 0;
+  while (presenter_->frames() == 1 && changes < kLines) {
+    store_text(0, 0, "x");
+    ++changes;
+  }
+  EXPECT_EQ(presenter_->frames(), 2);
+  EXPECT_LE(changes, kChangesPerClockRead);
+  EXPECT_EQ(row_text(0, 1), L"x");
+
+  g_now_ns += kFrameInterval_ns;
+  store_text(5, 0, "late");
+  EXPECT_EQ(presenter_->frames(), 3) << "after a frame shown by a change";
+  EXPECT_EQ(row_text(5, 4), L"late");
+
+  for (int line = 0; line < kLines; ++line) store_text(line % 24, 0, "1234567890qwertyuiop");
+  presenter_->before_key_wait();
+  const long shown = presenter_->frames();
+  g_now_ns += kFrameInterval_ns;
+  store_text(6, 0, "next");
+  EXPECT_EQ(presenter_->frames(), shown + 1) << "after a frame shown before a key wait";
+  EXPECT_EQ(row_text(6, 4), L"next");
 }
 
 TEST_F(CursesHost, ASmallTerminalAsksForTheScreenSizeAndLosesNothing) {
