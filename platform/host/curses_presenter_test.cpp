@@ -353,26 +353,14 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
 
 // The picture goes to the terminal past curses; looking for a key, as the
 // program does between two statements, sends nothing (curses refreshes a
-// window it reads keys from).  Marks written to the terminal around the
-// look tell, in the order the terminal received them, what came between.
+// window it reads keys from).
 TEST_F(CursesHost, LookingForAKeyDuringAPictureSendsNothing) {
   int10(0x00, video_mode::kGraphics640);
   for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 7);
   presenter_->present();
   ASSERT_TRUE(shows_a_picture());
   CursesKeyboard keyboard(*screen_, nullptr, nullptr);
-  put(pty_.s(), "<before>");
-  EXPECT_FALSE(keyboard.key_waiting());
-  put(pty_.s(), "<after>");
-  std::string text;
-  for (int i = 0; i < 500 && text.find("<after>") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    text = drain_->text();
-  }
-  const std::size_t before = text.find("<before>");
-  ASSERT_NE(before, std::string::npos);
-  ASSERT_NE(text.find("<after>"), std::string::npos);
-  EXPECT_EQ(text.substr(before + 8, text.find("<after>") - before - 8), "");
+  EXPECT_EQ(sent_during([&] { EXPECT_FALSE(keyboard.key_waiting()); }), "");
 }
 
 // The whole stay in mode 6 falls inside one frame interval, as a fast
