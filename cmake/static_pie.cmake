@@ -25,10 +25,10 @@ if(ZEMBENCH_STATIC_REPORT OR zembench_programs_want_static_pie)
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_runs([[
     #include <langinfo.h>
+    #include <climits>
     #include <clocale>
     #include <cmath>
     #include <cstdio>
-    #include <cstring>
     #include <cwchar>
     #include <stdexcept>
     #include <string>
@@ -36,7 +36,7 @@ if(ZEMBENCH_STATIC_REPORT OR zembench_programs_want_static_pie)
       std::setlocale(LC_CTYPE, "");
       char bytes[MB_LEN_MAX];
       std::mbstate_t state{};
-      if (std::nl_langinfo(CODESET) == nullptr || std::wcrtomb(bytes, L'A', &state) != 1) return 1;
+      if (::nl_langinfo(CODESET) == nullptr || std::wcrtomb(bytes, L'A', &state) != 1) return 1;
       volatile long double x = 9.9L;
       const long double y = std::sin(std::atan(std::cos(std::log(x + argc - 1))));
       const std::string text = std::to_string(static_cast<double>(y)) + argv[0];
