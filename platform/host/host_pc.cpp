@@ -79,11 +79,17 @@ class LinuxPc final : public HostPc {
 };
 
 LinuxPc::LinuxPc(HostOptions options) : options_(std::move(options)) {
-  // Letters typed and shown in UTF-8 need the user's character set; no
-  // other part of the locale is used.
-  std::setlocale(LC_CTYPE, "");
-  // Outside UTF-8, text written to a terminal console keeps its columns.
-  if (!locale_is_utf8()) dos_.set_terminal_glyphs(TerminalGlyphs::for_current_locale());
+  // Letters typed and shown on a terminal need the user's character set; no
+  // other part of the locale is used.  Without a terminal on any standard
+  // handle nothing is typed or shown in it (pipes and files get the bytes as
+  // they are, a transcript UTF-8), so the locale's files are not read.
+  const bool any_terminal = dos_.console(kStdIn).terminal || dos_.console(kStdOut).terminal ||
+                            dos_.console(kStdErr).terminal;
+  if (any_terminal) {
+    std::setlocale(LC_CTYPE, "");
+    // Outside UTF-8, text written to a terminal console keeps its columns.
+    if (!locale_is_utf8()) dos_.set_terminal_glyphs(TerminalGlyphs::for_current_locale());
+  }
   install_exit_guard(undo_, options_.program_name.c_str());
   install_resize_signals(undo_);
   // An ending signal removes the test file of a benchmark it interrupted.

@@ -7,8 +7,11 @@
 // table gives the median of the per-round ratios of their wall times from
 // the start to the exit, with their quartiles.  Before timing, each bare
 // program's output is checked against its program's, byte for byte.
+// Folders named after the rounds hold the zembench1 and zembench2 of other
+// builds (a build from before a change, say): they are started in the same
+// rounds, each beside its bare program, and get rows of their own.
 //
-// Usage: startup_bench [rounds]  (default 301)
+// Usage: startup_bench [rounds [folder...]]  (default 301 rounds)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,8 +79,8 @@ double quantile(std::vector<double> values, double q) {
 }
 
 struct Pair {
-  const char* name;
-  const char* program;
+  std::string name;
+  std::string program;
   const char* bare;
   std::vector<double> program_s, bare_s, ratios;
 };
@@ -87,16 +90,22 @@ struct Pair {
 int main(int argc, char** argv) {
   int rounds = kDefaultRounds;
   if (argc > 1) rounds = std::atoi(argv[1]);
-  if (rounds < 1 || argc > 2) {
-    std::fprintf(stderr, "usage: startup_bench [rounds]\n");
+  if (rounds < 1) {
+    std::fprintf(stderr, "usage: startup_bench [rounds [folder...]]\n");
     return 2;
   }
   std::vector<Pair> pairs{{"zembench1", ZEMBENCH1_PATH, STARTUP_MINIMAL1_PATH, {}, {}, {}},
                           {"zembench2", ZEMBENCH2_PATH, STARTUP_MINIMAL2_PATH, {}, {}, {}}};
+  for (int folder = 2; folder < argc; ++folder) {
+    const std::string at = argv[folder];
+    pairs.push_back({"zembench1 (" + at + ")", at + "/zembench1", STARTUP_MINIMAL1_PATH, {}, {}, {}});
+    pairs.push_back({"zembench2 (" + at + ")", at + "/zembench2", STARTUP_MINIMAL2_PATH, {}, {}, {}});
+  }
   for (const Pair& pair : pairs) {
     double unused = 0;
-    if (run_once(pair.program, unused) != run_once(pair.bare, unused)) {
-      std::fprintf(stderr, "startup_bench: the bare program of %s writes other bytes\n", pair.name);
+    if (run_once(pair.program.c_str(), unused) != run_once(pair.bare, unused)) {
+      std::fprintf(stderr, "startup_bench: the bare program of %s writes other bytes\n",
+                   pair.name.c_str());
       return 1;
     }
   }
@@ -104,11 +113,11 @@ int main(int argc, char** argv) {
     for (Pair& pair : pairs) {
       double p = 0, b = 0;
       if (round % 2 == 0) {
-        run_once(pair.program, p);
+        run_once(pair.program.c_str(), p);
         run_once(pair.bare, b);
       } else {
         run_once(pair.bare, b);
-        run_once(pair.program, p);
+        run_once(pair.program.c_str(), p);
       }
       pair.program_s.push_back(p);
       pair.bare_s.push_back(b);
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|\n");
   for (const Pair& pair : pairs) {
     const double ratio = quantile(pair.ratios, 0.5);
-    std::printf("| %s | %.0f µs | %.0f µs | %.2f | %.2f–%.2f | %.2f%s |\n", pair.name,
+    std::printf("| %s | %.0f µs | %.0f µs | %.2f | %.2f–%.2f | %.2f%s |\n", pair.name.c_str(),
                 quantile(pair.program_s, 0.5) * 1e6, quantile(pair.bare_s, 0.5) * 1e6, ratio,
                 quantile(pair.ratios, 0.25), quantile(pair.ratios, 0.75), kGoal,
                 ratio <= kGoal ? "" : " (not met)");

@@ -37,6 +37,10 @@ class ConditionsE2e : public ::testing::Test {
     ASSERT_FALSE(program_[0].empty() || program_[1].empty()) << "the programs are not known";
   }
   const std::string& program(int edition) const { return program_[edition - 1]; }
+  // The hook is preloaded, which only the dynamic loader does.
+  bool hook_preloadable() const {
+    return started_by_dynamic_loader(program_[0]) && started_by_dynamic_loader(program_[1]);
+  }
 
   std::string program_[2];
   std::string hook_;
@@ -296,6 +300,7 @@ const Edition kEditions[] = {{1, "TEST.$$$", "test.$$$"}, {2, "Test", "TEST"}};
 // that another program put in its place meanwhile stays.
 TEST_F(ConditionsE2e, AnEndingSignalDuringTheFileBenchmarkRemovesOnlyTheOwnTestFile) {
   if (hook_.empty()) GTEST_SKIP() << "the stop hook is not built";
+  if (!hook_preloadable()) GTEST_SKIP() << "static programs do not load the stop hook";
   for (const Edition& edition : kEditions) {
     for (const EndingSignal& signal : kEndingSignals) {
       for (const char* at : {"create", "close"}) {
@@ -335,6 +340,7 @@ TEST_F(ConditionsE2e, AnEndingSignalDuringTheFileBenchmarkRemovesOnlyTheOwnTestF
 // (53), edition 2 with a notice.
 TEST_F(ConditionsE2e, BetweenCloseAndDeleteAnotherProgramsFileIsNeverRemoved) {
   if (hook_.empty()) GTEST_SKIP() << "the stop hook is not built";
+  if (!hook_preloadable()) GTEST_SKIP() << "static programs do not load the stop hook";
   const std::regex error53(R"(Error 53 +at pgm-ctr: *[0-9]+)");
   for (const Edition& edition : kEditions) {
     for (bool replace : {false, true}) {

@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 // neither is known.
 std::string program_from_environment(const char* variable);
 
+// Whether the executable at path names a program interpreter, i.e. is
+// started by the dynamic loader (which alone honours LD_PRELOAD and
+// LD_DEBUG); false for a static executable and for a file that is not a
+// 64-bit ELF executable.
+bool started_by_dynamic_loader(const std::string& path);
+
 struct RunOptions {
   std::vector<std::string> argv;
   std::string input;                                      // bytes for standard input

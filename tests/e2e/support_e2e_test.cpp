@@ -47,6 +47,25 @@ TEST(RunProgram, ReportsTheExitStatusAndBothOutputs) {
   EXPECT_EQ(r.err, "err\n");
 }
 
+// A program with an interpreter (this test program), a static PIE (the C
+// library's ldconfig is one on Debian), a text file, a missing path.
+TEST(StartedByDynamicLoader, TellsDynamicFromStaticPrograms) {
+  const std::filesystem::path text =
+      std::filesystem::temp_directory_path() / "zembench-e2e-not-elf.txt";
+  std::ofstream(text) << "#!/bin/sh\nexit 0\n";
+  const struct {
+    std::string path;
+    bool dynamic;
+  } cases[] = {{"/proc/self/exe", true},
+               {"/sbin/ldconfig", false},
+               {text.string(), false},
+               {"/nonexistent/zembench", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(started_by_dynamic_loader(c.path), c.dynamic) << c.path;
+  }
+  std::filesystem::remove(text);
+}
+
 TEST(Terminal, ItsSocketGoesWithIt) {
   RunOptions probe;
   probe.argv = {"tmux", "-V"};

@@ -490,12 +490,14 @@ std::string loader_log(const std::filesystem::path& prefix) {
 }
 
 // Through pipes neither program maps curses; edition 1 in a terminal does,
-// where the build loads it rather than links it.
+// where the build loads it rather than links it.  A static program maps no
+// library at all.
 TEST_F(Terminals, CursesIsMappedOnlyWhenATerminalIsDriven) {
   for (const char* variable : {"ZEMBENCH1", "ZEMBENCH2"}) {
     SCOPED_TRACE(variable);
     const std::string program = program_from_environment(variable);
     ASSERT_FALSE(program.empty()) << variable;
+    if (!started_by_dynamic_loader(program)) GTEST_SKIP() << "the programs are static";
     RunOptions options;
     options.argv = {program};
     options.input = "a\r";
