@@ -81,7 +81,8 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
     return cpus[static_cast<std::size_t>(round) % cpus.size()];
   };
   // A round's worker is started while the round before measures, on the
-  // CPU it will measure on, where two CPUs in a row differ.
+  // CPU it will measure on where two CPUs in a row differ, and otherwise
+  // beside it, moved there when its round begins.
   WorkerRounds workers(
       [&](int round) {
         WorkerStart w;
@@ -93,7 +94,8 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
         w.name = "worker process " + std::to_string(round + 1);
         return RoundStarts{{std::move(w)}, {}};
       },
-      rounds_ahead(cpus, 1));
+      rounds_ahead(cpus, 1, allowed_cpus().size()));
+  workers.tell_loading_to(&readings);
   for (int round = 0; round < blocks; ++round) {
     if (stopped()) return std::nullopt;
     const std::optional<int> cpu = cpu_of(round);

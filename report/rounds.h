@@ -43,6 +43,9 @@ class BusyReadings {
   // Time the report spent bound to a worker's CPU (the reference loop),
   // which is none of the other CPUs' work.
   void add_bound(double seconds) { bound_s_ += seconds; }
+  // Time a worker spent loading on CPUs that no worker measures on, before
+  // it was moved to its own: the report's work too, not other work.
+  void add_elsewhere(double seconds) { elsewhere_s_ += seconds; }
   // The busy share of other work from the last reading at least kEndWindow
   // ago (the first one in a shorter session) to now; empty without a
   // reading or where /proc/stat cannot tell.
@@ -55,8 +58,10 @@ class BusyReadings {
     double own_s = 0;  // the report's own time off the workers' CPUs so far
     std::vector<int> cpus;
   };
+  double own_now() const;
+
   std::deque<Reading> readings_;
-  double bound_s_ = 0;
+  double bound_s_ = 0, elsewhere_s_ = 0;
 };
 inline constexpr std::chrono::milliseconds kEndWindow{100};
 
@@ -117,26 +122,42 @@ struct RoundStarts {
   std::vector<std::size_t> order;
 };
 
+// How a session's rounds start their workers.  kInTurn: each when its
+// round begins, waited for when it ends.  kOnOwnCpus: ahead, on the CPUs
+// they will measure on, which takes two rounds in a row to use different
+// ones.  kMoved: ahead too, where the rounds measure on the same CPUs (the
+// only idle ones): the next round's workers load on the CPUs that this
+// round does not measure on and are moved to their own when their round
+// begins, and those ending are moved off the next round's CPUs first.
+// Workers that are not pinned start in turn, and so do all where no CPU is
+// left besides a round's.
+enum class Ahead { kInTurn, kOnOwnCpus, kMoved };
+Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
+                   std::size_t allowed_cpus);
+
 // The workers of a session's rounds.  Ahead, a round's workers are
 // launched while the round before measures, on their own CPUs (which the
-// caller keeps apart from the measuring ones), and a round's workers, asked
-// to end, are reaped while the next round measures elsewhere: so that
-// neither costs the session time, that work is done in meanwhile(), which
-// a session calls once a block's request is sent.  Otherwise (one free
-// CPU or none named) a round's workers start when it begins and are waited
-// for when it ends, so that nothing else of the report's runs beside a
-// block.  While a round measures, this process keeps off its workers' CPUs.
+// caller keeps apart from the measuring ones) or beside them (kMoved), and
+// a round's workers, asked to end, are reaped while the next round measures
+// elsewhere: so that neither costs the session time, that work is done in
+// meanwhile(), which a session calls once a block's request is sent.
+// Otherwise (kInTurn) a round's workers start when it begins and are
+// waited for when it ends, so that nothing else of the report's runs
+// beside a block.  While a round measures, this process keeps off its workers' CPUs.
 // What is left when it goes, a worker prepared for a round that is not run
 // or one not yet reaped, is ended and reaped with it.
 class WorkerRounds {
  public:
   using Starts = std::function<RoundStarts(int round)>;
-  WorkerRounds(Starts starts, bool ahead);
+  WorkerRounds(Starts starts, Ahead ahead);
   ~WorkerRounds();
   WorkerRounds(const WorkerRounds&) = delete;
   WorkerRounds& operator=(const WorkerRounds&) = delete;
 
-  bool ahead() const { return ahead_; }
+  bool ahead() const { return ahead_ != Ahead::kInTurn; }
+  // Where the time workers spent loading elsewhere before a move is told
+  // (kMoved), so that it is not taken for other work.
+  void tell_loading_to(BusyReadings* readings) { loading_to_ = readings; }
   // Makes round's workers the current ones, their hello and context read:
   // those prepared for it, or started now.  False with error set when one
   // did not start.
@@ -166,12 +187,18 @@ class WorkerRounds {
  private:
   bool await_retired(std::string& error);
   void keep_off(const RoundStarts& starts);
+  // The allowed CPUs but those the starts measure on.
+  std::vector<int> all_but(const RoundStarts& starts) const;
+  // Moves the current workers, greeted, from where they loaded to their
+  // own CPUs.
+  bool move_in(std::string& error);
 
   Starts starts_;
-  bool ahead_ = false;
+  Ahead ahead_ = Ahead::kInTurn;
+  BusyReadings* loading_to_ = nullptr;
   int wanted_round_ = -1, prepared_round_ = -1;
   std::vector<std::unique_ptr<Worker>> current_, prepared_, retired_;
-  RoundStarts prepared_starts_;
+  RoundStarts current_starts_, prepared_starts_;
   std::vector<int> allowed_;
   std::function<void()> also_;
 };
@@ -181,11 +208,6 @@ class WorkerRounds {
 // block's answer is in, so that the worker measuring ends between blocks.
 std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
                                             int runs, WorkerRounds* rounds, std::string& error);
-
-// Whether a session may start each round's workers ahead: its workers are
-// pinned, and two rounds in a row use different CPUs, which takes twice the
-// CPUs a round needs.
-bool rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round);
 
 // A worker's context as a session's report holds it: the date and host of
 // the session (here), its warm-up, and the machine's state over it.

@@ -182,6 +182,26 @@ double own_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+std::optional<double> process_seconds_from(std::string_view proc_pid_stat) {
+  const std::size_t name_end = proc_pid_stat.rfind(')');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  std::istringstream fields{std::string(proc_pid_stat.substr(name_end + 1))};
+  // After the name: the state (field 3), then fields 4 to 13, utime, stime.
+  std::string field;
+  for (int k = 3; k < 14; ++k) {
+    if (!(fields >> field)) return std::nullopt;
+  }
+  double utime = 0, stime = 0;
+  if (!(fields >> utime >> stime) || utime < 0 || stime < 0) return std::nullopt;
+  const long hz = sysconf(_SC_CLK_TCK);
+  return (utime + stime) / static_cast<double>(hz > 0 ? hz : 100);
+}
+
+std::optional<double> process_cpu_seconds(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  return process_seconds_from(file_text(path.c_str()));
+}
+
 MachineState read_machine_state(CpuSample* sample) {
   MachineState m;
   if (std::optional<double> load = read_load()) m.load_start = *load;

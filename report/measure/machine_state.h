@@ -58,6 +58,14 @@ inline constexpr int kBusySample_ms = 40;
 std::optional<double> read_busy_share();
 // The time this process has run on any CPU, in seconds.
 double own_cpu_seconds();
+// The time a process has run (user and system), in seconds, from the text
+// of its /proc/PID/stat: "PID (NAME) STATE ..." with utime and stime the
+// 14th and 15th fields, in clock ticks; the name may hold spaces and
+// parentheses.  Empty when the text has no such fields.
+std::optional<double> process_seconds_from(std::string_view proc_pid_stat);
+// The same for a process of this program's, read now; empty when it is
+// gone.
+std::optional<double> process_cpu_seconds(int pid);
 // The /proc/stat text now, for busy_share_between and cpu_busy_between.
 std::string read_proc_stat();
 // The CPUs this process may run on.

@@ -49,6 +49,27 @@ TEST(MachineState, BusySharesBetweenTwoSamples) {
   EXPECT_EQ(free_cpus(busy, {0, 2, 7}, 1), (std::vector<int>{0}));  // 7 unknown: taken as busy
 }
 
+// A process's own time from its /proc/PID/stat, whatever its name holds;
+// this process's own, read now, is known and not negative.
+TEST(MachineState, AProcessesTimeFromItsStatText) {
+  const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::optional<double> plain = process_seconds_from(
+      "4242 (zembench-report) S 1 4242 4242 0 -1 4194560 120 0 0 0 7 3 0 0 20 0 1 0 99 0 0\n");
+  ASSERT_TRUE(plain);
+  EXPECT_DOUBLE_EQ(*plain, 10 * tick_s);
+  const std::optional<double> odd = process_seconds_from(
+      "17 (a) b (c d) R 1 17 17 0 -1 0 0 0 0 0 250 50 0 0 20 0 1 0 99 0 0\n");
+  ASSERT_TRUE(odd);
+  EXPECT_DOUBLE_EQ(*odd, 300 * tick_s);
+  EXPECT_FALSE(process_seconds_from(""));
+  EXPECT_FALSE(process_seconds_from("17 (cut) R 1 17"));
+  EXPECT_FALSE(process_seconds_from("17 (bad) R 1 17 17 0 -1 0 0 0 0 0 x 5"));
+  const std::optional<double> own = process_cpu_seconds(static_cast<int>(getpid()));
+  ASSERT_TRUE(own);
+  EXPECT_GE(*own, 0);
+  EXPECT_FALSE(process_cpu_seconds(-1));
+}
+
 // The busy share of other work over a session's last rounds: the CPUs the
 // workers ran on count as idle, and the report's own time is taken from
 // the busy time of the others.
