@@ -57,7 +57,15 @@ std::optional<double> BusyReadings::share_now() const {
   return others_busy_between(readings_[from].stat, read_proc_stat(), ours, own_s);
 }
 
-double BusyReadings::own_now() const { return own_cpu_seconds() - bound_s_ + elsewhere_s_; }
+double BusyReadings::own_now() const {
+  return (own_on_ours_ ? own_until_s_ : own_cpu_seconds() - bound_s_) + elsewhere_s_;
+}
+
+void BusyReadings::own_time_on_workers_cpus() {
+  if (own_on_ours_) return;
+  own_until_s_ = own_cpu_seconds() - bound_s_;
+  own_on_ours_ = true;
+}
 
 std::size_t environment_padding(std::mt19937_64& random) {
   return std::uniform_int_distribution<std::size_t>(0, kMostPadding_bytes)(random);
@@ -141,9 +149,12 @@ bool SameLengthNames::make(const std::vector<std::string>& programs, std::string
 
 std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
                                             int runs, WorkerRounds* rounds, std::string& error) {
-  if (!w.send_run(b, edition, warmup, runs, error)) return std::nullopt;
   std::string later;
-  const bool done = rounds == nullptr || rounds->meanwhile(later);
+  bool done = true;
+  if (rounds != nullptr && rounds->before_blocks() && !rounds->meanwhile(error))
+    return std::nullopt;
+  if (!w.send_run(b, edition, warmup, runs, error)) return std::nullopt;
+  if (rounds != nullptr && !rounds->before_blocks()) done = rounds->meanwhile(later);
   std::optional<std::vector<double>> times = w.collect(error);
   if (times && !done) {
     error = later;
@@ -191,7 +202,8 @@ Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
                    std::size_t allowed_cpus) {
   if (cpus_per_round == 0 || cpus.size() < cpus_per_round) return Ahead::kInTurn;
   if (cpus.size() >= 2 * cpus_per_round) return Ahead::kOnOwnCpus;
-  return allowed_cpus > cpus_per_round ? Ahead::kMoved : Ahead::kInTurn;
+  if (allowed_cpus <= cpus_per_round) return Ahead::kInTurn;
+  return cpus_per_round == 1 ? Ahead::kShared : Ahead::kMoved;
 }
 
 namespace {
@@ -240,7 +252,19 @@ std::vector<int> WorkerRounds::all_but(const RoundStarts& starts) const {
   return rest;
 }
 
+void WorkerRounds::tell_loading_to(BusyReadings* readings) {
+  loading_to_ = readings;
+  if (readings != nullptr && ahead_ == Ahead::kShared) readings->own_time_on_workers_cpus();
+}
+
 void WorkerRounds::keep_off(const RoundStarts& starts) {
+  // Shared, on the one CPU that measures, where the report sleeps while a
+  // block runs.
+  const std::vector<int> measuring = measuring_cpus(starts);
+  if (ahead_ == Ahead::kShared && !measuring.empty()) {
+    bind_to({measuring.front()});
+    return;
+  }
   // Off the CPUs that measure, so that the report's own work (starting and
   // reaping workers, reading their answers) never takes one from a block;
   // where that leaves no CPU, anywhere.
@@ -280,7 +304,7 @@ bool WorkerRounds::begin(int round, std::string& error) {
     }
     // Greeted, a worker waits for its first request: moved now, it does
     // all of its measuring on its own CPU.
-    return ahead_ != Ahead::kMoved || move_in(error);
+    return (ahead_ != Ahead::kMoved && ahead_ != Ahead::kShared) || move_in(error);
   }
   // Nothing prepared (the first round, or rounds not ahead): each worker
   // started and greeted in turn, as the round's order says.  One prepared
@@ -321,7 +345,8 @@ bool WorkerRounds::meanwhile(std::string& error) {
     // Where the rounds share their CPUs, the next round's workers load
     // beside them, off the CPUs measuring now.
     const std::vector<int> beside =
-        ahead_ == Ahead::kMoved ? all_but(current_starts_) : std::vector<int>{};
+        ahead_ == Ahead::kMoved || ahead_ == Ahead::kShared ? all_but(current_starts_)
+                                                            : std::vector<int>{};
     for (std::size_t slot : prepared_starts_.order) {
       const WorkerStart& w = prepared_starts_.workers[slot];
       WorkerLaunch launch = w.launch;
@@ -350,7 +375,8 @@ bool WorkerRounds::end(std::string& error) {
   std::vector<std::unique_ptr<Worker>> ending = std::move(current_);
   current_.clear();
   // Where the next round measures on the same CPUs, the workers end off
-  // them (a worker that has already ended cannot be moved, and need not).
+  // them (a worker that has already ended cannot be moved, and need not);
+  // shared, they end there between blocks.
   const std::vector<int> off =
       ahead_ == Ahead::kMoved
           ? all_but(prepared_round_ >= 0 ? prepared_starts_ : current_starts_)

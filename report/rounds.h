@@ -46,6 +46,9 @@ class BusyReadings {
   // Time a worker spent loading on CPUs that no worker measures on, before
   // it was moved to its own: the report's work too, not other work.
   void add_elsewhere(double seconds) { elsewhere_s_ += seconds; }
+  // From now on the report's own time is spent on the workers' CPUs, none
+  // of it on the others.
+  void own_time_on_workers_cpus();
   // The busy share of other work from the last reading at least kEndWindow
   // ago (the first one in a shorter session) to now; empty without a
   // reading or where /proc/stat cannot tell.
@@ -62,6 +65,8 @@ class BusyReadings {
 
   std::deque<Reading> readings_;
   double bound_s_ = 0, elsewhere_s_ = 0;
+  bool own_on_ours_ = false;
+  double own_until_s_ = 0;  // the report's own time off them until then
 };
 inline constexpr std::chrono::milliseconds kEndWindow{100};
 
@@ -129,9 +134,14 @@ struct RoundStarts {
 // only idle ones): the next round's workers load on the CPUs that this
 // round does not measure on and are moved to their own when their round
 // begins, and those ending are moved off the next round's CPUs first.
-// Workers that are not pinned start in turn, and so do all where no CPU is
-// left besides a round's.
-enum class Ahead { kInTurn, kOnOwnCpus, kMoved };
+// kShared: the same where every round measures on one CPU, the only idle
+// one, and the report itself keeps to it, asleep while a block runs: on
+// the other CPUs, all busy, each of its steps between two blocks would
+// wait for a turn; its work while a block runs is done before the block
+// instead, and workers end on that CPU between blocks.  Workers that are
+// not pinned start in turn, and so do all where no CPU is left besides a
+// round's.
+enum class Ahead { kInTurn, kOnOwnCpus, kMoved, kShared };
 Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
                    std::size_t allowed_cpus);
 
@@ -140,7 +150,8 @@ Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
 // caller keeps apart from the measuring ones) or beside them (kMoved), and
 // a round's workers, asked to end, are reaped while the next round measures
 // elsewhere: so that neither costs the session time, that work is done in
-// meanwhile(), which a session calls once a block's request is sent.
+// meanwhile(), which a session calls once a block's request is sent (just
+// before it, kShared).
 // Otherwise (kInTurn) a round's workers start when it begins and are
 // waited for when it ends, so that nothing else of the report's runs
 // beside a block.  While a round measures, this process keeps off its workers' CPUs.
@@ -156,8 +167,12 @@ class WorkerRounds {
 
   bool ahead() const { return ahead_ != Ahead::kInTurn; }
   // Where the time workers spent loading elsewhere before a move is told
-  // (kMoved), so that it is not taken for other work.
-  void tell_loading_to(BusyReadings* readings) { loading_to_ = readings; }
+  // (kMoved, kShared), so that it is not taken for other work; with
+  // kShared, the report's own time is spent on the workers' CPU too.
+  void tell_loading_to(BusyReadings* readings);
+  // Whether the work of meanwhile() is done before a block's request is
+  // sent rather than while the block runs (kShared).
+  bool before_blocks() const { return ahead_ == Ahead::kShared; }
   // Makes round's workers the current ones, their hello and context read:
   // those prepared for it, or started now.  False with error set when one
   // did not start.
@@ -205,7 +220,8 @@ class WorkerRounds {
 
 // A block of runs of one series from worker w, with the rounds' work done
 // meanwhile (rounds may be null): a failure of that work is told once the
-// block's answer is in, so that the worker measuring ends between blocks.
+// block's answer is in, so that the worker measuring ends between blocks;
+// where it is done before the block, at once.
 std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
                                             int runs, WorkerRounds* rounds, std::string& error);
 

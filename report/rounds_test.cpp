@@ -82,7 +82,7 @@ class WorkerRoundsTest : public ::testing::Test {
 TEST_F(WorkerRoundsTest, AheadOnOwnCpusWithTwiceTheCpusOfARoundOrMovedWithMoreAllowed) {
   EXPECT_EQ(rounds_ahead({}, 1, 8), Ahead::kInTurn);
   EXPECT_EQ(rounds_ahead({3}, 1, 1), Ahead::kInTurn);
-  EXPECT_EQ(rounds_ahead({3}, 1, 2), Ahead::kMoved);
+  EXPECT_EQ(rounds_ahead({3}, 1, 2), Ahead::kShared);
   EXPECT_EQ(rounds_ahead({3, 5}, 1, 2), Ahead::kOnOwnCpus);
   EXPECT_EQ(rounds_ahead({0, 1, 2}, 2, 3), Ahead::kMoved);
   EXPECT_EQ(rounds_ahead({0, 1}, 2, 2), Ahead::kInTurn);
@@ -126,15 +126,23 @@ std::string cpus_of(pid_t pid) {
 TEST_F(WorkerRoundsTest, RoundsMeasureAheadOrInTurn) {
   const std::vector<int> cpus = two_cpus();
   if (cpus.empty()) GTEST_SKIP() << "this process may run on one CPU only";
-  std::vector<int> others = allowed_cpus();
-  others.erase(std::find(others.begin(), others.end(), cpus[0]));
+  const std::vector<int> allowed = allowed_cpus();
+  auto others_than = [&allowed](int cpu) {
+    std::vector<int> out = allowed;
+    out.erase(std::find(out.begin(), out.end(), cpu));
+    return out;
+  };
+  const std::vector<int> others = others_than(cpus[0]);
   const std::string where = dir_ + "/where";
   const std::string tell = "grep Cpus_allowed_list /proc/$$/status | cut -f2 >>" + where;
   const std::string good = script("good", fake_worker(tell, tell));
   const struct {
     Ahead ahead;
     std::vector<int> cpus;
-  } cases[] = {{Ahead::kOnOwnCpus, cpus}, {Ahead::kMoved, {cpus[0]}}, {Ahead::kInTurn, cpus}};
+  } cases[] = {{Ahead::kOnOwnCpus, cpus},
+               {Ahead::kMoved, {cpus[0]}},
+               {Ahead::kShared, {cpus[0]}},
+               {Ahead::kInTurn, cpus}};
   for (const auto& c : cases) {
     WorkerRounds rounds(starts({good}, c.cpus), c.ahead);
     std::string error;
@@ -143,6 +151,12 @@ TEST_F(WorkerRoundsTest, RoundsMeasureAheadOrInTurn) {
       EXPECT_EQ(rounds[0].context().compiler, "fake");
       const int cpu = c.cpus[static_cast<std::size_t>(round) % c.cpus.size()];
       EXPECT_EQ(cpus_of(rounds[0].pid()), std::to_string(cpu));
+      // The report keeps to the measuring CPU when shared, off it otherwise.
+      const std::string here = cpus_of(0);
+      if (c.ahead == Ahead::kShared)
+        EXPECT_EQ(here, std::to_string(cpu));
+      else
+        EXPECT_EQ(here, cpu_list_text(others_than(cpu)));
       // Round 2 wants a round 3 that never comes.
       rounds.want(round + 1);
       const std::optional<std::vector<double>> times =
@@ -161,11 +175,15 @@ TEST_F(WorkerRoundsTest, RoundsMeasureAheadOrInTurn) {
     for (std::string line; std::getline(in, line);) seen.push_back(linux_list_as_ours(line));
     unlink(where.c_str());
     const std::string own0 = std::to_string(c.cpus[0]);
-    if (c.ahead == Ahead::kMoved) {
+    EXPECT_EQ(cpus_of(0), cpu_list_text(allowed));
+    if (c.ahead == Ahead::kMoved || c.ahead == Ahead::kShared) {
+      // Shared, the first worker loaded and the three asked to end ended on
+      // the measuring CPU.
       const std::string beside = cpu_list_text(others);
       ASSERT_GE(seen.size(), 6u);
       EXPECT_EQ(seen[0], own0);
-      for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], beside) << i;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), own0), c.ahead == Ahead::kShared ? 4 : 1);
+      for (const std::string& s : seen) EXPECT_TRUE(s == own0 || s == beside) << s;
     } else {
       ASSERT_GE(seen.size(), 6u);
       for (const std::string& s : seen) EXPECT_TRUE(s == own0 || s == std::to_string(c.cpus[1]));
@@ -198,7 +216,8 @@ TEST_F(WorkerRoundsTest, FailuresOfWorkersStartedAheadOrEndingMeanwhileAreNamed)
        "worker process 1 did not end cleanly: it was ended by signal 9"},
   };
   for (const auto& [ahead, round_cpus] :
-       {std::pair{Ahead::kOnOwnCpus, cpus}, std::pair{Ahead::kMoved, std::vector<int>{cpus[0]}}}) {
+       {std::pair{Ahead::kOnOwnCpus, cpus}, std::pair{Ahead::kMoved, std::vector<int>{cpus[0]}},
+        std::pair{Ahead::kShared, std::vector<int>{cpus[0]}}}) {
   for (const FailureCase& c : cases) {
     const std::string first = script("first", fake_worker("", c.first_after));
     const std::string second = script("second", fake_worker(c.second_before, ""));
@@ -229,7 +248,8 @@ TEST_F(WorkerRoundsTest, AnInterruptWhileAWorkerIsPreparedStopsIt) {
   // Slow to start: it says hello only after a long while, unless stopped.
   const std::string slow = script("slow", fake_worker("sleep 300 & wait $!", ""));
   for (const auto& [ahead, round_cpus] :
-       {std::pair{Ahead::kOnOwnCpus, cpus}, std::pair{Ahead::kMoved, std::vector<int>{cpus[0]}}}) {
+       {std::pair{Ahead::kOnOwnCpus, cpus}, std::pair{Ahead::kMoved, std::vector<int>{cpus[0]}},
+        std::pair{Ahead::kShared, std::vector<int>{cpus[0]}}}) {
     stop_ = 0;
     WorkerRounds rounds(starts({good, slow}, round_cpus), ahead);
     std::string error;
