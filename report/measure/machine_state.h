@@ -47,14 +47,15 @@ struct CpuSample {
 // its two readings, from which the CPUs to measure on can be chosen.
 MachineState read_machine_state(CpuSample* sample = nullptr);
 std::optional<double> read_load();
-// /proc/stat counts each CPU's time in ticks of 10 ms, and a tick goes
-// whole to what ran at that moment: over 40 ms a CPU that another process
-// keeps busy shows about four busy ticks and an idle one none, which tells
-// the two apart (one busy a quarter of the time mostly shows a tick and is
-// passed over, which is right for a CPU to measure on).  A shorter sample
-// leaves one or two ticks a CPU, where one stray tick decides; a longer
-// one only makes every session wait.
-inline constexpr int kBusySample_ms = 40;
+// /proc/stat shows each CPU's time in units of 10 ms, counted by the
+// kernel's tick, which goes whole to what ran at that moment: over 30 ms a
+// CPU that another process keeps busy shows about three busy units and an
+// idle one none.  A CPU busy all the time was told from an idle one in
+// every sample from 15 ms on (at 10 ms some showed no busy unit); one busy
+// half of the time was taken for idle in 4 samples of 100 at 30 ms (10 at
+// 20 ms, none at 40 ms), one busy a quarter of it in 32 (16 at 40 ms).  A
+// longer sample only makes every session wait.
+inline constexpr int kBusySample_ms = 30;
 std::optional<double> read_busy_share();
 // The time this process has run on any CPU, in seconds.
 double own_cpu_seconds();
