@@ -29,8 +29,12 @@ constexpr std::size_t kMostPadding_bytes = 4096;
 
 std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
                                     std::mt19937_64& random) {
-  std::vector<int> cpus =
-      free_cpus(cpu_busy_between(sample.before, sample.after), allowed_cpus(), needed);
+  return idle_cpus_shuffled(cpu_busy_between(sample.before, sample.after), needed, random);
+}
+
+std::vector<int> idle_cpus_shuffled(const std::vector<double>& busy, std::size_t needed,
+                                    std::mt19937_64& random) {
+  std::vector<int> cpus = free_cpus(busy, allowed_cpus(), needed);
   std::shuffle(cpus.begin(), cpus.end(), random);
   return cpus;
 }
@@ -272,21 +276,48 @@ void WorkerRounds::keep_off(const RoundStarts& starts) {
   bind_to(rest.empty() ? allowed_ : rest);
 }
 
-bool WorkerRounds::move_in(std::string& error) {
+bool WorkerRounds::move_in(bool count_loading, std::string& error) {
   for (std::size_t slot = 0; slot < current_.size(); ++slot) {
     const std::optional<int> cpu = current_starts_.workers[slot].launch.cpu;
-    if (!cpu) continue;
     Worker& w = *current_[slot];
     // What it took to load counts as the report's work, not as other work
     // on the CPUs it loaded on.
-    if (loading_to_ != nullptr) loading_to_->add_elsewhere(process_cpu_seconds(w.pid()).value_or(0));
-    if (!bind_to({*cpu}, w.pid())) {
+    if (count_loading && loading_to_ != nullptr)
+      loading_to_->add_elsewhere(process_cpu_seconds(w.pid()).value_or(0));
+    if (!bind_to(cpu ? std::vector<int>{*cpu} : allowed_, w.pid())) {
       error = "cannot move " + current_starts_.workers[slot].name + " to CPU " +
-              std::to_string(*cpu) + ": " + std::strerror(errno);
+              (cpu ? std::to_string(*cpu) : cpu_list_text(allowed_)) + ": " +
+              std::strerror(errno);
       return false;
     }
   }
   return true;
+}
+
+bool WorkerRounds::launch_early(int round, const std::vector<int>& cpus, std::string& error) {
+  prepared_.clear();
+  prepared_starts_ = starts_(round);
+  fill_order(prepared_starts_);
+  for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
+    prepared_.push_back(std::make_unique<Worker>());
+  prepared_round_ = round;
+  early_ = true;
+  for (std::size_t slot : prepared_starts_.order) {
+    const WorkerStart& w = prepared_starts_.workers[slot];
+    WorkerLaunch launch = w.launch;
+    launch.start_cpus = cpus;
+    if (!prepared_[slot]->launch(launch, w.name, error)) return false;
+  }
+  return true;
+}
+
+double WorkerRounds::early_seconds() const {
+  double seconds = 0;
+  if (!early_) return seconds;
+  for (const std::unique_ptr<Worker>& w : prepared_) {
+    if (w->pid() > 0) seconds += process_cpu_seconds(w->pid()).value_or(0);
+  }
+  return seconds;
 }
 
 bool WorkerRounds::begin(int round, std::string& error) {
@@ -298,19 +329,31 @@ bool WorkerRounds::begin(int round, std::string& error) {
     prepared_.clear();
     current_starts_ = std::move(prepared_starts_);
     prepared_starts_ = {};
+    // Launched early, the workers learn their CPUs now.
+    const bool early = early_;
+    early_ = false;
+    if (early) {
+      const RoundStarts now = starts_(round);
+      for (std::size_t slot = 0; slot < current_starts_.workers.size(); ++slot)
+        current_starts_.workers[slot].launch.cpu = now.workers.at(slot).launch.cpu;
+    }
     keep_off(current_starts_);
     for (std::size_t slot : current_starts_.order) {
       if (!current_[slot]->greet(error)) return false;
     }
     // Greeted, a worker waits for its first request: moved now, it does
     // all of its measuring on its own CPU.
-    return (ahead_ != Ahead::kMoved && ahead_ != Ahead::kShared) || move_in(error);
+    // The time an early worker took to load was taken out of the sample
+    // it loaded in.
+    if (early) return move_in(false, error);
+    return (ahead_ != Ahead::kMoved && ahead_ != Ahead::kShared) || move_in(true, error);
   }
   // Nothing prepared (the first round, or rounds not ahead): each worker
   // started and greeted in turn, as the round's order says.  One prepared
   // for another round is ended unused.
   prepared_.clear();
   prepared_round_ = -1;
+  early_ = false;
   current_starts_ = starts_(round);
   fill_order(current_starts_);
   keep_off(current_starts_);
@@ -393,6 +436,7 @@ bool WorkerRounds::finish(std::string& error) {
   // A worker prepared for a round that is not run is ended unused: without
   // its input it ends as soon as it has started.
   wanted_round_ = prepared_round_ = -1;
+  early_ = false;
   prepared_.clear();
   if (!current_.empty() && !end(error)) return false;
   const bool clean = await_retired(error);

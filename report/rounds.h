@@ -26,6 +26,8 @@ namespace zembench::report {
 // random order; the least busy ones when fewer than needed were idle.
 std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
                                     std::mt19937_64& random);
+std::vector<int> idle_cpus_shuffled(const std::vector<double>& busy, std::size_t needed,
+                                    std::mt19937_64& random);
 
 // Readings of /proc/stat made in each round (while its first block runs),
 // from which the busy share of other work at a session's end is taken
@@ -173,6 +175,14 @@ class WorkerRounds {
   // Whether the work of meanwhile() is done before a block's request is
   // sent rather than while the block runs (kShared).
   bool before_blocks() const { return ahead_ == Ahead::kShared; }
+  // How the rounds start, where it is known only after launch_early().
+  void set_ahead(Ahead ahead) { ahead_ = ahead; }
+  // Launches round's workers now, on the CPUs given, before the CPUs they
+  // measure on are known (while those are sampled): begin(round) moves
+  // them to the CPUs that its starts name then, or lets them run on any.
+  bool launch_early(int round, const std::vector<int>& cpus, std::string& error);
+  // The time the workers launched early have run so far, in seconds.
+  double early_seconds() const;
   // Makes round's workers the current ones, their hello and context read:
   // those prepared for it, or started now.  False with error set when one
   // did not start.
@@ -206,12 +216,13 @@ class WorkerRounds {
   std::vector<int> all_but(const RoundStarts& starts) const;
   // Moves the current workers, greeted, from where they loaded to their
   // own CPUs.
-  bool move_in(std::string& error);
+  bool move_in(bool count_loading, std::string& error);
 
   Starts starts_;
   Ahead ahead_ = Ahead::kInTurn;
   BusyReadings* loading_to_ = nullptr;
   int wanted_round_ = -1, prepared_round_ = -1;
+  bool early_ = false;
   std::vector<std::unique_ptr<Worker>> current_, prepared_, retired_;
   RoundStarts current_starts_, prepared_starts_;
   std::vector<int> allowed_;

@@ -41,6 +41,17 @@ struct CpuSample {
   std::string before, after;
 };
 
+// The busy shares of a sample, per CPU (as cpu_busy_between) and of all
+// CPUs together (as busy_share_between), with own_s seconds of this
+// program's own work on CPU own_cpu taken out of that CPU's busy time and
+// of all CPUs', at most what that CPU showed busy (a negative own_cpu:
+// none).
+struct SampleShares {
+  std::vector<double> per_cpu;
+  std::optional<double> all;
+};
+SampleShares shares_less_own(const CpuSample& sample, int own_cpu, double own_s);
+
 // The state now: load, busy share, CPUs, governor, boost; pinned and cpus
 // from this process's affinity.  The busy share takes a sample of
 // kBusySample_ms, in which this process sleeps; sample, when given, gets

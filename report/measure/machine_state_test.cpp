@@ -49,6 +49,31 @@ TEST(MachineState, BusySharesBetweenTwoSamples) {
   EXPECT_EQ(free_cpus(busy, {0, 2, 7}, 1), (std::vector<int>{0}));  // 7 unknown: taken as busy
 }
 
+// The report's own work in a sample comes out of the CPU it ran on and out
+// of all CPUs' busy time, at most what that CPU showed busy; the other
+// CPUs keep theirs.
+TEST(MachineState, OwnWorkInASampleIsNoOtherWork) {
+  const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  // 4 ticks each: cpu0 idle, cpu1 3 busy, cpu2 all busy.
+  const CpuSample sample{"cpu  0 0 0 0 0\ncpu0 0 0 0 0 0\ncpu1 0 0 0 0 0\ncpu2 0 0 0 0 0\n",
+                         "cpu  7 0 0 5 0\ncpu0 0 0 0 4 0\ncpu1 3 0 0 1 0\ncpu2 4 0 0 0 0\n"};
+  const SampleShares none = shares_less_own(sample, -1, 5 * tick_s);
+  EXPECT_EQ(none.per_cpu, (std::vector<double>{0, 0.75, 1}));
+  ASSERT_TRUE(none.all);
+  EXPECT_DOUBLE_EQ(*none.all, 7.0 / 12);
+  const SampleShares two = shares_less_own(sample, 1, 2 * tick_s);
+  EXPECT_DOUBLE_EQ(two.per_cpu[1], 0.25);
+  EXPECT_DOUBLE_EQ(two.per_cpu[2], 1);
+  ASSERT_TRUE(two.all);
+  EXPECT_DOUBLE_EQ(*two.all, 5.0 / 12);
+  const SampleShares more = shares_less_own(sample, 0, 2 * tick_s);
+  EXPECT_DOUBLE_EQ(more.per_cpu[0], 0);
+  EXPECT_DOUBLE_EQ(*more.all, 7.0 / 12);
+  const SampleShares most = shares_less_own(sample, 1, 9 * tick_s);
+  EXPECT_DOUBLE_EQ(most.per_cpu[1], 0);
+  EXPECT_DOUBLE_EQ(*most.all, 4.0 / 12);
+}
+
 // A process's own time from its /proc/PID/stat, whatever its name holds;
 // this process's own, read now, is known and not negative.
 TEST(MachineState, AProcessesTimeFromItsStatText) {
