@@ -92,6 +92,7 @@ int VideoAdapter::columns() const { return columns_of(mode_); }
 // cursor goes to the top-left corner; the cursor shape stays as it was.
 void VideoAdapter::set_mode(std::uint8_t mode_byte) {
   const auto mode = static_cast<std::uint8_t>(mode_byte & kModeNumberMask);
+  notices_to_pass_by_ = 0;
   if (presenter_ != nullptr) presenter_->before_mode_set(*this, mode);
   mode_ = mode;
   if ((mode_byte & video_mode::kNoClear) == 0) {
@@ -123,7 +124,7 @@ inline void VideoAdapter::write_pixel(const Regs& regs) {
   } else {
     cell = static_cast<std::uint8_t>(on ? (cell | mask) : (cell & ~mask));
   }
-  if (presenter_ != nullptr) presenter_->memory_written(*this);
+  if (tell_presenter()) presenter_->memory_written(*this);
 }
 
 // Function 0Ch: a pixel of mode 6 at CX, DX; outside the mode or the
@@ -142,14 +143,14 @@ void VideoAdapter::int10(Regs& regs) {
         c.start_line = regs.ch();
         c.end_line = regs.cl();
       }
-      if (presenter_ != nullptr) presenter_->cursor_changed(*this);
+      if (tell_presenter()) presenter_->cursor_changed(*this);
       return;
     }
     case int10::kSetCursorPosition: {
       CursorState& c = cursor_[regs.bh() % kPages];
       c.row = regs.dh();
       c.column = regs.dl();
-      if (presenter_ != nullptr) presenter_->cursor_changed(*this);
+      if (tell_presenter()) presenter_->cursor_changed(*this);
       return;
     }
     case int10::kReadCursor: {
@@ -194,7 +195,7 @@ std::span<std::uint8_t> VideoAdapter::segment(std::uint16_t seg) {
 std::uint8_t VideoAdapter::read_crt_status() { return retrace_.in_retrace() ? kCrtRetrace : 0; }
 
 void VideoAdapter::memory_written() {
-  if (presenter_ != nullptr) presenter_->memory_written(*this);
+  if (tell_presenter()) presenter_->memory_written(*this);
 }
 
 // The visible page's cells in a text mode; nothing in a graphics mode.

@@ -55,7 +55,15 @@ class VideoAdapter final : public Video, public DisplayMemory {
   std::uint8_t read_crt_status() override;
   void memory_written() override;
 
-  void set_presenter(VideoPresenter* presenter) { presenter_ = presenter; }
+  void set_presenter(VideoPresenter* presenter) {
+    presenter_ = presenter;
+    notices_to_pass_by_ = 0;
+  }
+  // A presenter that would only count the next `count` notices of stores
+  // and cursor changes (it read the clock for the one before) has the
+  // adapter pass them by: a call per pixel costs more than the pixel.  0
+  // passes every notice on again; so does a mode set or a new presenter.
+  void pass_notices_by(int count) { notices_to_pass_by_ = count; }
 
   std::uint8_t mode() const { return mode_; }
   int columns() const;  // 40 or 80 (graphics mode 6: 80)
@@ -81,10 +89,18 @@ class VideoAdapter final : public Video, public DisplayMemory {
  private:
   void set_mode(std::uint8_t mode_byte);
   void write_pixel(const Regs& regs);
+  // Answers whether the presenter is to hear of a store or a cursor change.
+  bool tell_presenter() {
+    if (presenter_ == nullptr) return false;
+    if (notices_to_pass_by_ == 0) return true;
+    --notices_to_pass_by_;
+    return false;
+  }
 
   AdapterAnswers answers_;
   RetraceSource& retrace_;
   VideoPresenter* presenter_ = nullptr;
+  int notices_to_pass_by_ = 0;
   std::uint8_t mode_;
   int page_ = 0;
   std::array<CursorState, 8> cursor_{};

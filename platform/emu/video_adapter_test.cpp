@@ -425,6 +425,35 @@ TEST(VideoAdapter, StoresReachThePresenter) {
   EXPECT_EQ(a.presenter.log, (std::vector<std::string>{"written", "written"}));
 }
 
+// A presenter that would only count the next notices has them passed by:
+// stores, pixels and cursor changes alike, until the count is used up; a
+// mode set and a new presenter pass every notice on again.
+TEST(VideoAdapter, NoticesAskedToBePassedByAreNotTold) {
+  Adapter a;
+  a.set_mode(video_mode::kGraphics640);
+  a.presenter.log.clear();
+  a.video.pass_notices_by(3);
+  a.video.memory_written();
+  a.call(request(0x0C, 1, 0, 5, 5));
+  a.call(request(0x02, 0, 0, 0, 0x0101));
+  EXPECT_TRUE(a.presenter.log.empty()) << "three notices passed by";
+  a.video.memory_written();
+  EXPECT_EQ(a.presenter.log, std::vector<std::string>{"written"}) << "the fourth is told";
+  EXPECT_TRUE(a.video.pixel(5, 5)) << "the pixel is written all the same";
+
+  a.video.pass_notices_by(5);
+  a.set_mode(video_mode::kGraphics640);
+  a.presenter.log.clear();
+  a.video.memory_written();
+  EXPECT_EQ(a.presenter.log, std::vector<std::string>{"written"}) << "after a mode set";
+
+  a.video.pass_notices_by(5);
+  LoggingPresenter other;
+  a.video.set_presenter(&other);
+  a.video.memory_written();
+  EXPECT_EQ(other.log, std::vector<std::string>{"written"}) << "a new presenter hears the next";
+}
+
 struct TextPageCase {
   std::uint8_t mode;
   std::uint16_t segment;

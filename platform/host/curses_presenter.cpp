@@ -91,7 +91,9 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, Te
       now_(options.now != nullptr ? options.now : monotonic_ns),
       sleep_(options.sleep != nullptr ? options.sleep : sleep_unless_resized_ns),
       picture_hold_ns_(options.picture_hold_ns),
-      throttle_(kFrameInterval_ns, options.now != nullptr ? 1 : kChangesPerClockRead) {
+      throttle_(kFrameInterval_ns, options.changes_per_clock_read > 0 ? options.changes_per_clock_read
+                                   : options.now != nullptr      ? 1
+                                                                 : kChangesPerClockRead) {
   const wchar_t blank[2] = {L' ', 0};
   ::setcchar(&blank_cell_, blank, A_NORMAL, 0, nullptr);
   ::setcchar(&corner_mark_, blank, A_INVIS, 0, nullptr);
@@ -112,18 +114,16 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, No
     : CursesPresenter(screen, adapter, TerminalGlyphs::for_current_locale(),
                       Options{now, nullptr, kPictureHold_ns}) {}
 
-// During a burst most changes are only counted: the safe point for an
-// ending signal, the clock and the hold wait for the change that reads the
-// clock, a few microseconds later.
+// During a burst most changes are only counted, by the adapter, which
+// passes them by: the safe point for an ending signal, the clock and the
+// hold wait for the change that reads the clock, a few microseconds later.
 void CursesPresenter::changed() {
   if (throttle_.change_without_clock()) return;
   signal_safe_point();
   const bool due = throttle_.change(now_());
-  if (holding_) {
-    if (now_() < hold_end_ns_) return;
-    end_hold();
-  }
-  if (due) present();
+  if (holding_ && now_() >= hold_end_ns_) end_hold();
+  if (due && !holding_) present();
+  adapter_.pass_notices_by(throttle_.pass_by_counted_changes());
 }
 
 void CursesPresenter::end_hold() {
@@ -169,6 +169,7 @@ void CursesPresenter::present() {
     picture_shown_ns_ = frame_ns;
   }
   throttle_.shown(frame_ns);
+  adapter_.pass_notices_by(0);
   ++frames_;
 }
 

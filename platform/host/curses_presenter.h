@@ -47,6 +47,9 @@ class CursesPresenter final : public VideoPresenter {
     NowFunction now = nullptr;      // the monotonic clock when null
     SleepFunction sleep = nullptr;  // a real sleep, ended by a resize, when null
     std::int64_t picture_hold_ns = kPictureHold_ns;
+    // How often a burst reads the clock: every change with a test's clock,
+    // every kChangesPerClockRead-th with the real one, when 0.
+    int changes_per_clock_read = 0;
   };
   CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, TerminalGlyphs glyphs,
                   Options options);

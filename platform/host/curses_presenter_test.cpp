@@ -34,6 +34,12 @@ using testing::take_available;
 
 std::int64_t g_now_ns = 0;
 std::int64_t test_now() { return g_now_ns; }
+// The test's clock, counting how often it is read.
+int g_clock_reads = 0;
+std::int64_t counted_now() {
+  ++g_clock_reads;
+  return g_now_ns;
+}
 // A sleep that moves the test's clock, and how often it was asked for.
 int g_sleeps = 0;
 void test_sleep(std::int64_t duration_ns) {
@@ -212,6 +218,49 @@ TEST_F(CursesHost, ABurstOfStoresCostsOneFrameUntilTheIntervalHasPassed) {
   EXPECT_EQ(presenter_->frames(), first + 1);
 }
 
+// With the clock read at every 64th change of a burst, as on the real
+// clock, the adapter passes the changes between by: a burst costs a frame
+// per interval and a few clock reads, the frame that comes due during it
+// comes within 64 changes, and the first change after a frame, however
+// that frame came, reads the clock and shows at once.
+TEST_F(CursesHost, ABurstReadsTheClockOnlyAtEveryNthChange) {
+  adapter_.set_presenter(nullptr);
+  presenter_ = std::make_unique<CursesPresenter>(
+      *screen_, adapter_, TerminalGlyphs::for_current_locale(),
+      CursesPresenter::Options{counted_now, test_sleep, kPictureHold_ns, kChangesPerClockRead});
+  adapter_.set_presenter(presenter_.get());
+  store_text(0, 0, "start");
+  ASSERT_EQ(presenter_->frames(), 1);
+  g_clock_reads = 0;
+  constexpr int kLines = 1000;
+  for (int line = 0; line < kLines; ++line) store_text(line % 24, 0, "1234567890qwertyuiop");
+  EXPECT_EQ(presenter_->frames(), 1) << "no time has passed";
+  EXPECT_LE(g_clock_reads, 2 * (kLines / kChangesPerClockRead + 1));
+
+  g_now_ns += kFrameInterval_ns;
+  int changes = 0;
+  while (presenter_->frames() == 1 && changes < kLines) {
+    store_text(0, 0, "x");
+    ++changes;
+  }
+  EXPECT_EQ(presenter_->frames(), 2);
+  EXPECT_LE(changes, kChangesPerClockRead);
+  EXPECT_EQ(row_text(0, 1), L"x");
+
+  g_now_ns += kFrameInterval_ns;
+  store_text(5, 0, "late");
+  EXPECT_EQ(presenter_->frames(), 3) << "after a frame shown by a change";
+  EXPECT_EQ(row_text(5, 4), L"late");
+
+  for (int line = 0; line < kLines; ++line) store_text(line % 24, 0, "1234567890qwertyuiop");
+  presenter_->before_key_wait();
+  const long shown = presenter_->frames();
+  g_now_ns += kFrameInterval_ns;
+  store_text(6, 0, "next");
+  EXPECT_EQ(presenter_->frames(), shown + 1) << "after a frame shown before a key wait";
+  EXPECT_EQ(row_text(6, 4), L"next");
+}
+
 TEST_F(CursesHost, ASmallTerminalAsksForTheScreenSizeAndLosesNothing) {
   store_text(21, 0, "row 21");
   store_text(22, 0, "row 22");
@@ -304,26 +353,14 @@ TEST_F(CursesHost, ModeSixShowsAsBraille) {
 
 // The picture goes to the terminal past curses; looking for a key, as the
 // program does between two statements, sends nothing (curses refreshes a
-// window it reads keys from).  Marks written to the terminal around the
-// look tell, in the order the terminal received them, what came between.
+// window it reads keys from).
 TEST_F(CursesHost, LookingForAKeyDuringAPictureSendsNothing) {
   int10(0x00, video_mode::kGraphics640);
   for (std::uint16_t x = 0; x < 100; ++x) int10(0x0C, 1, x, 7);
   presenter_->present();
   ASSERT_TRUE(shows_a_picture());
   CursesKeyboard keyboard(*screen_, nullptr, nullptr);
-  put(pty_.s(), "<before>");
-  EXPECT_FALSE(keyboard.key_waiting());
-  put(pty_.s(), "<after>");
-  std::string text;
-  for (int i = 0; i < 500 && text.find("<after>") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    text = drain_->text();
-  }
-  const std::size_t before = text.find("<before>");
-  ASSERT_NE(before, std::string::npos);
-  ASSERT_NE(text.find("<after>"), std::string::npos);
-  EXPECT_EQ(text.substr(before + 8, text.find("<after>") - before - 8), "");
+  EXPECT_EQ(sent_during([&] { EXPECT_FALSE(keyboard.key_waiting()); }), "");
 }
 
 // The whole stay in mode 6 falls inside one frame interval, as a fast

@@ -47,6 +47,16 @@ class FrameThrottle {
     unread_changes_ = 0;
     return false;
   }
+  // After a change that read the clock and made no frame due: how many of
+  // the changes that follow would only be counted.  They count as seen
+  // now, so that whoever brings the changes may pass them by; the next
+  // change seen reads the clock.  0 when no change is pending, and where
+  // every change reads the clock.
+  constexpr int pass_by_counted_changes() {
+    if (!pending_ || changes_per_clock_read_ <= 1) return 0;
+    unread_changes_ = changes_per_clock_read_ - 1;
+    return changes_per_clock_read_ - 1;
+  }
   // Changes that no frame has shown yet.
   constexpr bool pending() const { return pending_; }
   // Makes the next change show at once (after a resize, a mode set).

@@ -99,5 +99,31 @@ TEST(FrameThrottle, ABurstReadsTheClockAtEveryNthChange) {
   EXPECT_EQ(g_clock_reads, 4) << "the first change after a frame";
 }
 
+// The changes that follow a clock read without a frame due may go by
+// unseen: the next one seen reads the clock.  Nothing goes by while no
+// change is pending, nor where every change reads the clock.
+TEST(FrameThrottle, ChangesThatWouldOnlyBeCountedMayBePassedBy) {
+  FrameThrottle throttle(kFrameInterval_ns, kChangesPerClockRead);
+  g_clock_reads = 0;
+  g_clock_ns = 0;
+  ASSERT_TRUE(throttle.change_on(counted_clock));
+  throttle.shown(0);
+  EXPECT_EQ(throttle.pass_by_counted_changes(), 0) << "nothing pending";
+  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_EQ(throttle.pass_by_counted_changes(), kChangesPerClockRead - 1);
+  EXPECT_EQ(g_clock_reads, 2);
+  g_clock_ns = kFrameInterval_ns;
+  EXPECT_TRUE(throttle.change_on(counted_clock)) << "the next change seen reads the clock";
+  EXPECT_EQ(g_clock_reads, 3);
+  throttle.shown(g_clock_ns);
+  EXPECT_EQ(throttle.pass_by_counted_changes(), 0);
+
+  FrameThrottle every_change(kFrameInterval_ns, 1);
+  ASSERT_TRUE(every_change.change(0));
+  every_change.shown(0);
+  EXPECT_FALSE(every_change.change(1));
+  EXPECT_EQ(every_change.pass_by_counted_changes(), 0);
+}
+
 }  // namespace
 }  // namespace zembench

@@ -68,11 +68,13 @@ void PicturePresenter::after_mode_set(const VideoAdapter& adapter) {
   }
 }
 
-// During a burst most changes are only counted (see CursesPresenter).
+// During a burst most changes are only counted, by the adapter (see
+// CursesPresenter).
 void PicturePresenter::memory_written(const VideoAdapter& adapter) {
   if (!adapter.graphics() || throttle_.change_without_clock()) return;
   signal_safe_point();
   if (throttle_.change(now_())) present();
+  adapter_.pass_notices_by(throttle_.pass_by_counted_changes());
 }
 
 const PictureCells& PicturePresenter::cells(std::span<const std::uint8_t> buffer) {
@@ -103,6 +105,7 @@ void PicturePresenter::present(std::string_view before) {
     picture_shown_ns_ = shown_ns;
   }
   throttle_.shown(shown_ns);
+  adapter_.pass_notices_by(0);
   ++frames_;
 }
 
