@@ -301,8 +301,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
     return out;
   };
   // A round's workers are started while the round before measures, on
-  // the CPUs they will measure on, where two rounds in a row use
-  // different ones.
+  // the CPUs they will measure on where two rounds in a row use different
+  // ones, and otherwise beside them, moved there when their round begins.
   WorkerRounds workers(
       [&](int round) {
         const std::vector<int> c = round_cpus(round);
@@ -314,7 +314,8 @@ std::optional<Comparison> run_against(const AgainstPlan& given, Progress& progre
         }
         return round_starts(plan, new_cpu, old_cpu, random);
       },
-      rounds_ahead(cpus, cpus_needed));
+      rounds_ahead(cpus, cpus_needed, allowed.size()));
+  workers.tell_loading_to(&start.readings);
   // Rounds may follow the fixed ones where the time budget adds them.
   const bool adding = !plan.runs && plan.time_budget_seconds > 0;
   auto run_round = [&](int round, std::vector<std::size_t> series) -> bool {

@@ -436,12 +436,14 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
                         Report& report, std::optional<std::vector<Series>>& series,
                         std::string& error) {
   report.context = current_context(o.warmup, o.dir);
-  CpuSample sample;
-  report.context.machine_state = read_machine_state(&sample);
-  Context shown = report.context;
-  make_printable(shown);
-  if (!put_out(header_text(shown, !o.interleave))) return Measured::kNotStarted;
+  auto put_out_header = [&](const MachineState& state) {
+    report.context.machine_state = state;
+    Context shown = report.context;
+    make_printable(shown);
+    return put_out(header_text(shown, !o.interleave));
+  };
   if (o.interleave) {
+    if (!put_out_header(read_machine_state())) return Measured::kNotStarted;
     series = run_in_this_process(o, dir, progress, error);
     if (!series && error.empty()) return Measured::kNotStarted;
     if (!series) error = "wrong result in " + error;
@@ -453,8 +455,13 @@ Measured measure_series(const Options& o, const RunDirectory& dir, Progress& pro
   plan.program = *self;
   plan.dir = dir.path();
   take_run_options(o, kDefaultPlainBlocks, plan);
-  plan.cpu_sample = std::move(sample);
-  series = run_plain_session(plan, progress, report.context.machine_state, error);
+  // The session samples the CPUs itself, while its first worker loads.
+  bool header_out = false;
+  plan.sampled = [&](const MachineState& state) { return header_out = put_out_header(state); };
+  MachineState state;
+  series = run_plain_session(plan, progress, state, error);
+  if (!header_out && error.empty()) return Measured::kNotStarted;
+  report.context.machine_state = state;
   // The error may quote what a worker sent.
   error = printable(error);
   return series ? Measured::kDone : Measured::kFailed;

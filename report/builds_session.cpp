@@ -174,8 +174,9 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
     return cpus[static_cast<std::size_t>(round) % cpus.size()];
   };
   // A round's workers are started while the round before measures, on the
-  // CPU they will measure on, where two rounds in a row use different ones;
-  // in an order drawn at random: the first process of a round may find the
+  // CPU they will measure on where two rounds in a row use different ones
+  // (and otherwise beside it, moved there when their round begins); in an
+  // order drawn at random: the first process of a round may find the
   // machine otherwise than the last.
   WorkerRounds workers(
       [&](int round) {
@@ -197,7 +198,8 @@ std::optional<BuildsComparison> run_builds(const BuildsPlan& plan, Progress& pro
         }
         return starts;
       },
-      rounds_ahead(cpus, 1));
+      rounds_ahead(cpus, 1, allowed_cpus().size()));
+  workers.tell_loading_to(&start.readings);
   // Rounds may follow the fixed ones where the time budget adds them.
   const bool adding = !plan.runs && plan.time_budget_seconds > 0;
   // One round: a fresh worker of each build, and a block of every build for

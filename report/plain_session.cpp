@@ -1,5 +1,7 @@
 #include "report/plain_session.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -58,11 +60,8 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
 
   std::random_device seed;
   std::mt19937_64 random(seed());
-  CpuSample sample = plan.cpu_sample;
-  if (sample.after.empty()) read_machine_state(&sample);
-  const std::vector<int> cpus = idle_cpus_shuffled(sample, 1, random);
+  std::vector<int> cpus;  // known once the CPUs are sampled
   BusyReadings readings;
-  readings.mark(std::move(sample.after), {});
   std::vector<int> used;
   std::size_t series_count = 0;
   for (const auto& k : kernels) series_count += k.size();
@@ -81,7 +80,8 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
     return cpus[static_cast<std::size_t>(round) % cpus.size()];
   };
   // A round's worker is started while the round before measures, on the
-  // CPU it will measure on, where two CPUs in a row differ.
+  // CPU it will measure on where two CPUs in a row differ, and otherwise
+  // beside it, moved there when its round begins.
   WorkerRounds workers(
       [&](int round) {
         WorkerStart w;
@@ -93,7 +93,21 @@ std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Prog
         w.name = "worker process " + std::to_string(round + 1);
         return RoundStarts{{std::move(w)}, {}};
       },
-      rounds_ahead(cpus, 1));
+      Ahead::kInTurn);
+  // The first worker loads while the CPUs are sampled, on the CPU this
+  // process sleeps on meanwhile; what it ran there is no other work.
+  const int here = sched_getcpu();
+  if (!workers.launch_early(0, here >= 0 ? std::vector<int>{here} : std::vector<int>{}, error))
+    return std::nullopt;
+  CpuSample sample;
+  state = read_machine_state(&sample);
+  const SampleShares shares = shares_less_own(sample, here, workers.early_seconds());
+  if (shares.all) state.busy_start = *shares.all;
+  cpus = idle_cpus_shuffled(shares.per_cpu, 1, random);
+  readings.mark(std::move(sample.after), {});
+  workers.set_ahead(rounds_ahead(cpus, 1, allowed_cpus().size()));
+  workers.tell_loading_to(&readings);
+  if (plan.sampled && !plan.sampled(state)) return std::nullopt;
   for (int round = 0; round < blocks; ++round) {
     if (stopped()) return std::nullopt;
     const std::optional<int> cpu = cpu_of(round);

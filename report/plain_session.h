@@ -9,6 +9,7 @@
 // edition ratio of a kernel over its pairs of blocks, which met the same
 // process and the same moment.
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,14 +37,17 @@ struct PlainPlan {
   double budget_seconds = 0.45;
   int most_runs = 1800;
   const volatile std::sig_atomic_t* stop = nullptr;
-  // The sample of the CPUs that the header's busy share came from, which
-  // chooses the CPUs to measure on too; without it one is taken.
-  CpuSample cpu_sample;
+  // Called once the session has sampled the CPUs (which chooses the ones
+  // to measure on), with the machine's state, before any run: the header
+  // is written then.  False ends the session before it measures.
+  std::function<bool(const MachineState&)> sampled;
 };
 
 // Runs the plan.  The series hold their times and blocks and are
-// summarised; state gets the CPUs measured on and the busy share of other
-// work over the last rounds.  On an error (a wrong
+// summarised; state gets the machine's state at the start, the CPUs
+// measured on and the busy share of other work over the last rounds.  The
+// first worker loads while the CPUs are sampled, on the CPU this process
+// runs on, and its time is taken out of the sample's busy shares.  On an error (a wrong
 // result, a worker that failed, the stop flag) the answer is empty and
 // error says why.
 std::optional<std::vector<Series>> run_plain_session(const PlainPlan& plan, Progress& progress,

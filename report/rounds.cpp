@@ -29,8 +29,12 @@ constexpr std::size_t kMostPadding_bytes = 4096;
 
 std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
                                     std::mt19937_64& random) {
-  std::vector<int> cpus =
-      free_cpus(cpu_busy_between(sample.before, sample.after), allowed_cpus(), needed);
+  return idle_cpus_shuffled(cpu_busy_between(sample.before, sample.after), needed, random);
+}
+
+std::vector<int> idle_cpus_shuffled(const std::vector<double>& busy, std::size_t needed,
+                                    std::mt19937_64& random) {
+  std::vector<int> cpus = free_cpus(busy, allowed_cpus(), needed);
   std::shuffle(cpus.begin(), cpus.end(), random);
   return cpus;
 }
@@ -39,7 +43,7 @@ void BusyReadings::mark(std::vector<int> cpus) { mark(read_proc_stat(), std::mov
 
 void BusyReadings::mark(std::string stat, std::vector<int> cpus) {
   const auto now = std::chrono::steady_clock::now();
-  readings_.push_back({now, std::move(stat), own_cpu_seconds() - bound_s_, std::move(cpus)});
+  readings_.push_back({now, std::move(stat), own_now(), std::move(cpus)});
   // A reading is needed while it is the latest one at least the window
   // old: the older ones go.
   while (readings_.size() > 1 && readings_[1].at <= now - kEndWindow) readings_.pop_front();
@@ -53,8 +57,18 @@ std::optional<double> BusyReadings::share_now() const {
   std::vector<int> ours;
   for (std::size_t i = from; i < readings_.size(); ++i)
     ours.insert(ours.end(), readings_[i].cpus.begin(), readings_[i].cpus.end());
-  const double own_s = own_cpu_seconds() - bound_s_ - readings_[from].own_s;
+  const double own_s = own_now() - readings_[from].own_s;
   return others_busy_between(readings_[from].stat, read_proc_stat(), ours, own_s);
+}
+
+double BusyReadings::own_now() const {
+  return (own_on_ours_ ? own_until_s_ : own_cpu_seconds() - bound_s_) + elsewhere_s_;
+}
+
+void BusyReadings::own_time_on_workers_cpus() {
+  if (own_on_ours_) return;
+  own_until_s_ = own_cpu_seconds() - bound_s_;
+  own_on_ours_ = true;
 }
 
 std::size_t environment_padding(std::mt19937_64& random) {
@@ -139,9 +153,12 @@ bool SameLengthNames::make(const std::vector<std::string>& programs, std::string
 
 std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
                                             int runs, WorkerRounds* rounds, std::string& error) {
-  if (!w.send_run(b, edition, warmup, runs, error)) return std::nullopt;
   std::string later;
-  const bool done = rounds == nullptr || rounds->meanwhile(later);
+  bool done = true;
+  if (rounds != nullptr && rounds->before_blocks() && !rounds->meanwhile(error))
+    return std::nullopt;
+  if (!w.send_run(b, edition, warmup, runs, error)) return std::nullopt;
+  if (rounds != nullptr && !rounds->before_blocks()) done = rounds->meanwhile(later);
   std::optional<std::vector<double>> times = w.collect(error);
   if (times && !done) {
     error = later;
@@ -185,8 +202,12 @@ void end_rounds(RoundsStart& rounds) {
   rounds.state.cpus = cpu_list_text(rounds.used);
 }
 
-bool rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round) {
-  return cpus_per_round > 0 && cpus.size() >= 2 * cpus_per_round;
+Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
+                   std::size_t allowed_cpus) {
+  if (cpus_per_round == 0 || cpus.size() < cpus_per_round) return Ahead::kInTurn;
+  if (cpus.size() >= 2 * cpus_per_round) return Ahead::kOnOwnCpus;
+  if (allowed_cpus <= cpus_per_round) return Ahead::kInTurn;
+  return cpus_per_round == 1 ? Ahead::kShared : Ahead::kMoved;
 }
 
 namespace {
@@ -196,17 +217,25 @@ void fill_order(RoundStarts& starts) {
   for (std::size_t slot = 0; slot < starts.workers.size(); ++slot) starts.order.push_back(slot);
 }
 
-void bind_to(const std::vector<int>& cpus) {
-  if (cpus.empty()) return;
+bool bind_to(const std::vector<int>& cpus, pid_t pid = 0) {
+  if (cpus.empty()) return true;
   cpu_set_t set;
   CPU_ZERO(&set);
   for (int cpu : cpus) CPU_SET(cpu, &set);
-  sched_setaffinity(0, sizeof set, &set);
+  return sched_setaffinity(pid, sizeof set, &set) == 0;
+}
+
+std::vector<int> measuring_cpus(const RoundStarts& starts) {
+  std::vector<int> out;
+  for (const WorkerStart& w : starts.workers) {
+    if (w.launch.cpu) out.push_back(*w.launch.cpu);
+  }
+  return out;
 }
 
 }  // namespace
 
-WorkerRounds::WorkerRounds(Starts starts, bool ahead)
+WorkerRounds::WorkerRounds(Starts starts, Ahead ahead)
     : starts_(std::move(starts)), ahead_(ahead), allowed_(allowed_cpus()) {}
 
 WorkerRounds::~WorkerRounds() {
@@ -218,17 +247,77 @@ WorkerRounds::~WorkerRounds() {
   bind_to(allowed_);
 }
 
+std::vector<int> WorkerRounds::all_but(const RoundStarts& starts) const {
+  const std::vector<int> measuring = measuring_cpus(starts);
+  std::vector<int> rest;
+  for (int cpu : allowed_) {
+    if (std::find(measuring.begin(), measuring.end(), cpu) == measuring.end()) rest.push_back(cpu);
+  }
+  return rest;
+}
+
+void WorkerRounds::tell_loading_to(BusyReadings* readings) {
+  loading_to_ = readings;
+  if (readings != nullptr && ahead_ == Ahead::kShared) readings->own_time_on_workers_cpus();
+}
+
 void WorkerRounds::keep_off(const RoundStarts& starts) {
+  // Shared, on the one CPU that measures, where the report sleeps while a
+  // block runs.
+  const std::vector<int> measuring = measuring_cpus(starts);
+  if (ahead_ == Ahead::kShared && !measuring.empty()) {
+    bind_to({measuring.front()});
+    return;
+  }
   // Off the CPUs that measure, so that the report's own work (starting and
   // reaping workers, reading their answers) never takes one from a block;
   // where that leaves no CPU, anywhere.
-  std::vector<int> rest;
-  for (int cpu : allowed_) {
-    bool measuring = false;
-    for (const WorkerStart& w : starts.workers) measuring = measuring || w.launch.cpu == cpu;
-    if (!measuring) rest.push_back(cpu);
-  }
+  const std::vector<int> rest = all_but(starts);
   bind_to(rest.empty() ? allowed_ : rest);
+}
+
+bool WorkerRounds::move_in(bool count_loading, std::string& error) {
+  for (std::size_t slot = 0; slot < current_.size(); ++slot) {
+    const std::optional<int> cpu = current_starts_.workers[slot].launch.cpu;
+    Worker& w = *current_[slot];
+    // What it took to load counts as the report's work, not as other work
+    // on the CPUs it loaded on.
+    if (count_loading && loading_to_ != nullptr)
+      loading_to_->add_elsewhere(process_cpu_seconds(w.pid()).value_or(0));
+    if (!bind_to(cpu ? std::vector<int>{*cpu} : allowed_, w.pid())) {
+      error = "cannot move " + current_starts_.workers[slot].name + " to CPU " +
+              (cpu ? std::to_string(*cpu) : cpu_list_text(allowed_)) + ": " +
+              std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WorkerRounds::launch_early(int round, const std::vector<int>& cpus, std::string& error) {
+  prepared_.clear();
+  prepared_starts_ = starts_(round);
+  fill_order(prepared_starts_);
+  for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
+    prepared_.push_back(std::make_unique<Worker>());
+  prepared_round_ = round;
+  early_ = true;
+  for (std::size_t slot : prepared_starts_.order) {
+    const WorkerStart& w = prepared_starts_.workers[slot];
+    WorkerLaunch launch = w.launch;
+    launch.start_cpus = cpus;
+    if (!prepared_[slot]->launch(launch, w.name, error)) return false;
+  }
+  return true;
+}
+
+double WorkerRounds::early_seconds() const {
+  double seconds = 0;
+  if (!early_) return seconds;
+  for (const std::unique_ptr<Worker>& w : prepared_) {
+    if (w->pid() > 0) seconds += process_cpu_seconds(w->pid()).value_or(0);
+  }
+  return seconds;
 }
 
 bool WorkerRounds::begin(int round, std::string& error) {
@@ -238,31 +327,47 @@ bool WorkerRounds::begin(int round, std::string& error) {
     prepared_round_ = -1;
     current_ = std::move(prepared_);
     prepared_.clear();
-    keep_off(prepared_starts_);
-    for (std::size_t slot : prepared_starts_.order) {
+    current_starts_ = std::move(prepared_starts_);
+    prepared_starts_ = {};
+    // Launched early, the workers learn their CPUs now.
+    const bool early = early_;
+    early_ = false;
+    if (early) {
+      const RoundStarts now = starts_(round);
+      for (std::size_t slot = 0; slot < current_starts_.workers.size(); ++slot)
+        current_starts_.workers[slot].launch.cpu = now.workers.at(slot).launch.cpu;
+    }
+    keep_off(current_starts_);
+    for (std::size_t slot : current_starts_.order) {
       if (!current_[slot]->greet(error)) return false;
     }
-    return true;
+    // Greeted, a worker waits for its first request: moved now, it does
+    // all of its measuring on its own CPU.
+    // The time an early worker took to load was taken out of the sample
+    // it loaded in.
+    if (early) return move_in(false, error);
+    return (ahead_ != Ahead::kMoved && ahead_ != Ahead::kShared) || move_in(true, error);
   }
   // Nothing prepared (the first round, or rounds not ahead): each worker
   // started and greeted in turn, as the round's order says.  One prepared
   // for another round is ended unused.
   prepared_.clear();
   prepared_round_ = -1;
-  RoundStarts starts = starts_(round);
-  fill_order(starts);
-  keep_off(starts);
-  for (std::size_t slot = 0; slot < starts.workers.size(); ++slot)
+  early_ = false;
+  current_starts_ = starts_(round);
+  fill_order(current_starts_);
+  keep_off(current_starts_);
+  for (std::size_t slot = 0; slot < current_starts_.workers.size(); ++slot)
     current_.push_back(std::make_unique<Worker>());
-  for (std::size_t slot : starts.order) {
-    const WorkerStart& w = starts.workers[slot];
+  for (std::size_t slot : current_starts_.order) {
+    const WorkerStart& w = current_starts_.workers[slot];
     if (!current_[slot]->start(w.launch, w.name, error)) return false;
   }
   return true;
 }
 
 void WorkerRounds::want(int round) {
-  if (ahead_) wanted_round_ = round;
+  if (ahead()) wanted_round_ = round;
 }
 
 bool WorkerRounds::meanwhile(std::string& error) {
@@ -280,9 +385,16 @@ bool WorkerRounds::meanwhile(std::string& error) {
     for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
       prepared_.push_back(std::make_unique<Worker>());
     prepared_round_ = round;
+    // Where the rounds share their CPUs, the next round's workers load
+    // beside them, off the CPUs measuring now.
+    const std::vector<int> beside =
+        ahead_ == Ahead::kMoved || ahead_ == Ahead::kShared ? all_but(current_starts_)
+                                                            : std::vector<int>{};
     for (std::size_t slot : prepared_starts_.order) {
       const WorkerStart& w = prepared_starts_.workers[slot];
-      if (!prepared_[slot]->launch(w.launch, w.name, error)) return false;
+      WorkerLaunch launch = w.launch;
+      if (launch.cpu) launch.start_cpus = beside;
+      if (!prepared_[slot]->launch(launch, w.name, error)) return false;
     }
   }
   return await_retired(error);
@@ -305,17 +417,26 @@ bool WorkerRounds::await_retired(std::string& error) {
 bool WorkerRounds::end(std::string& error) {
   std::vector<std::unique_ptr<Worker>> ending = std::move(current_);
   current_.clear();
+  // Where the next round measures on the same CPUs, the workers end off
+  // them (a worker that has already ended cannot be moved, and need not);
+  // shared, they end there between blocks.
+  const std::vector<int> off =
+      ahead_ == Ahead::kMoved
+          ? all_but(prepared_round_ >= 0 ? prepared_starts_ : current_starts_)
+          : std::vector<int>{};
   for (std::unique_ptr<Worker>& w : ending) {
+    bind_to(off, w->pid());
     if (!w->quit(error)) return false;
     retired_.push_back(std::move(w));
   }
-  return ahead_ || await_retired(error);
+  return ahead() || await_retired(error);
 }
 
 bool WorkerRounds::finish(std::string& error) {
   // A worker prepared for a round that is not run is ended unused: without
   // its input it ends as soon as it has started.
   wanted_round_ = prepared_round_ = -1;
+  early_ = false;
   prepared_.clear();
   if (!current_.empty() && !end(error)) return false;
   const bool clean = await_retired(error);

@@ -26,6 +26,8 @@ namespace zembench::report {
 // random order; the least busy ones when fewer than needed were idle.
 std::vector<int> idle_cpus_shuffled(const CpuSample& sample, std::size_t needed,
                                     std::mt19937_64& random);
+std::vector<int> idle_cpus_shuffled(const std::vector<double>& busy, std::size_t needed,
+                                    std::mt19937_64& random);
 
 // Readings of /proc/stat made in each round (while its first block runs),
 // from which the busy share of other work at a session's end is taken
@@ -43,6 +45,12 @@ class BusyReadings {
   // Time the report spent bound to a worker's CPU (the reference loop),
   // which is none of the other CPUs' work.
   void add_bound(double seconds) { bound_s_ += seconds; }
+  // Time a worker spent loading on CPUs that no worker measures on, before
+  // it was moved to its own: the report's work too, not other work.
+  void add_elsewhere(double seconds) { elsewhere_s_ += seconds; }
+  // From now on the report's own time is spent on the workers' CPUs, none
+  // of it on the others.
+  void own_time_on_workers_cpus();
   // The busy share of other work from the last reading at least kEndWindow
   // ago (the first one in a shorter session) to now; empty without a
   // reading or where /proc/stat cannot tell.
@@ -55,8 +63,12 @@ class BusyReadings {
     double own_s = 0;  // the report's own time off the workers' CPUs so far
     std::vector<int> cpus;
   };
+  double own_now() const;
+
   std::deque<Reading> readings_;
-  double bound_s_ = 0;
+  double bound_s_ = 0, elsewhere_s_ = 0;
+  bool own_on_ours_ = false;
+  double own_until_s_ = 0;  // the report's own time off them until then
 };
 inline constexpr std::chrono::milliseconds kEndWindow{100};
 
@@ -117,26 +129,60 @@ struct RoundStarts {
   std::vector<std::size_t> order;
 };
 
+// How a session's rounds start their workers.  kInTurn: each when its
+// round begins, waited for when it ends.  kOnOwnCpus: ahead, on the CPUs
+// they will measure on, which takes two rounds in a row to use different
+// ones.  kMoved: ahead too, where the rounds measure on the same CPUs (the
+// only idle ones): the next round's workers load on the CPUs that this
+// round does not measure on and are moved to their own when their round
+// begins, and those ending are moved off the next round's CPUs first.
+// kShared: the same where every round measures on one CPU, the only idle
+// one, and the report itself keeps to it, asleep while a block runs: on
+// the other CPUs, all busy, each of its steps between two blocks would
+// wait for a turn; its work while a block runs is done before the block
+// instead, and workers end on that CPU between blocks.  Workers that are
+// not pinned start in turn, and so do all where no CPU is left besides a
+// round's.
+enum class Ahead { kInTurn, kOnOwnCpus, kMoved, kShared };
+Ahead rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round,
+                   std::size_t allowed_cpus);
+
 // The workers of a session's rounds.  Ahead, a round's workers are
 // launched while the round before measures, on their own CPUs (which the
-// caller keeps apart from the measuring ones), and a round's workers, asked
-// to end, are reaped while the next round measures elsewhere: so that
-// neither costs the session time, that work is done in meanwhile(), which
-// a session calls once a block's request is sent.  Otherwise (one free
-// CPU or none named) a round's workers start when it begins and are waited
-// for when it ends, so that nothing else of the report's runs beside a
-// block.  While a round measures, this process keeps off its workers' CPUs.
+// caller keeps apart from the measuring ones) or beside them (kMoved), and
+// a round's workers, asked to end, are reaped while the next round measures
+// elsewhere: so that neither costs the session time, that work is done in
+// meanwhile(), which a session calls once a block's request is sent (just
+// before it, kShared).
+// Otherwise (kInTurn) a round's workers start when it begins and are
+// waited for when it ends, so that nothing else of the report's runs
+// beside a block.  While a round measures, this process keeps off its workers' CPUs.
 // What is left when it goes, a worker prepared for a round that is not run
 // or one not yet reaped, is ended and reaped with it.
 class WorkerRounds {
  public:
   using Starts = std::function<RoundStarts(int round)>;
-  WorkerRounds(Starts starts, bool ahead);
+  WorkerRounds(Starts starts, Ahead ahead);
   ~WorkerRounds();
   WorkerRounds(const WorkerRounds&) = delete;
   WorkerRounds& operator=(const WorkerRounds&) = delete;
 
-  bool ahead() const { return ahead_; }
+  bool ahead() const { return ahead_ != Ahead::kInTurn; }
+  // Where the time workers spent loading elsewhere before a move is told
+  // (kMoved, kShared), so that it is not taken for other work; with
+  // kShared, the report's own time is spent on the workers' CPU too.
+  void tell_loading_to(BusyReadings* readings);
+  // Whether the work of meanwhile() is done before a block's request is
+  // sent rather than while the block runs (kShared).
+  bool before_blocks() const { return ahead_ == Ahead::kShared; }
+  // How the rounds start, where it is known only after launch_early().
+  void set_ahead(Ahead ahead) { ahead_ = ahead; }
+  // Launches round's workers now, on the CPUs given, before the CPUs they
+  // measure on are known (while those are sampled): begin(round) moves
+  // them to the CPUs that its starts name then, or lets them run on any.
+  bool launch_early(int round, const std::vector<int>& cpus, std::string& error);
+  // The time the workers launched early have run so far, in seconds.
+  double early_seconds() const;
   // Makes round's workers the current ones, their hello and context read:
   // those prepared for it, or started now.  False with error set when one
   // did not start.
@@ -166,26 +212,29 @@ class WorkerRounds {
  private:
   bool await_retired(std::string& error);
   void keep_off(const RoundStarts& starts);
+  // The allowed CPUs but those the starts measure on.
+  std::vector<int> all_but(const RoundStarts& starts) const;
+  // Moves the current workers, greeted, from where they loaded to their
+  // own CPUs.
+  bool move_in(bool count_loading, std::string& error);
 
   Starts starts_;
-  bool ahead_ = false;
+  Ahead ahead_ = Ahead::kInTurn;
+  BusyReadings* loading_to_ = nullptr;
   int wanted_round_ = -1, prepared_round_ = -1;
+  bool early_ = false;
   std::vector<std::unique_ptr<Worker>> current_, prepared_, retired_;
-  RoundStarts prepared_starts_;
+  RoundStarts current_starts_, prepared_starts_;
   std::vector<int> allowed_;
   std::function<void()> also_;
 };
 
 // A block of runs of one series from worker w, with the rounds' work done
 // meanwhile (rounds may be null): a failure of that work is told once the
-// block's answer is in, so that the worker measuring ends between blocks.
+// block's answer is in, so that the worker measuring ends between blocks;
+// where it is done before the block, at once.
 std::optional<std::vector<double>> block_of(Worker& w, Benchmark b, int edition, int warmup,
                                             int runs, WorkerRounds* rounds, std::string& error);
-
-// Whether a session may start each round's workers ahead: its workers are
-// pinned, and two rounds in a row use different CPUs, which takes twice the
-// CPUs a round needs.
-bool rounds_ahead(const std::vector<int>& cpus, std::size_t cpus_per_round);
 
 // A worker's context as a session's report holds it: the date and host of
 // the session (here), its warm-up, and the machine's state over it.

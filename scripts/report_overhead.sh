@@ -8,36 +8,58 @@
 #
 #   scripts/report_overhead.sh            # five repeats of each
 #   REPEATS=1 scripts/report_overhead.sh  # quicker
+#   BEFORE=/path/to/zembench-report scripts/report_overhead.sh
+#                                         # each repeat also with that build,
+#                                         # the two in turn
+#   ONLY=plain scripts/report_overhead.sh # without the --interleave reports
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${REPEATS:-5}
+before=${BEFORE:-}
 out=build/report-overhead
 mkdir -p "$out"
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target zembench-report >/dev/null
 report=build/release/report/zembench-report
+if [[ -n $before && ! -x $before ]]; then
+  echo "BEFORE='$before' is no program" >&2
+  exit 2
+fi
 
 # One report: its wall time over its measured time.
 ratio() {
-  local csv="$out/run.csv" start end
+  local program=$1 csv="$out/run.csv" start end
+  shift
   start=$(date +%s.%N)
-  "$report" --export-csv "$csv" "$@" >/dev/null
+  "$program" --export-csv "$csv" "$@" >/dev/null
   end=$(date +%s.%N)
   awk -F, -v start="$start" -v end="$end" '
     NR > 1 { measured += $4 * $5 }
     END { printf "%.3f %.3f %.3f\n", end - start, measured, (end - start) / measured }' "$csv"
 }
 
+summary() {
+  sort -k3 -n | awk -v label="$1" '
+    { line[NR] = $0; printf "  %swall %.2f s, measured %.2f s, wall / measured %.3f\n", label, $1, $2, $3 }
+    END { split(line[int((NR + 1) / 2)], m, " "); printf "  %smedian wall / measured %.3f\n", label, m[3] }'
+}
+
 # The default route measures in blocks over fresh worker processes; the
 # interleaved route in the report's own process.
-for args in "--kernels I --edition 1 --runs 20000" "" \
-  "--interleave --kernels I --runs 20000" "--interleave"; do
+all_args=("--kernels I --edition 1 --runs 20000" "")
+[[ ${ONLY:-} == plain ]] || all_args+=("--interleave --kernels I --runs 20000" "--interleave")
+for args in "${all_args[@]}"; do
   echo "zembench-report $args (load $(cut -d' ' -f1 /proc/loadavg), $(nproc) CPUs)"
+  : >"$out/this.txt"
+  : >"$out/before.txt"
   for ((i = 0; i < repeats; i++)); do
     # shellcheck disable=SC2086
-    ratio $args
-  done | sort -k3 -n | awk '
-    { line[NR] = $0; printf "  wall %.2f s, measured %.2f s, wall / measured %.3f\n", $1, $2, $3 }
-    END { split(line[int((NR + 1) / 2)], m, " "); printf "  median wall / measured %.3f\n", m[3] }'
+    ratio "$report" $args >>"$out/this.txt"
+    # shellcheck disable=SC2086
+    [[ -z $before ]] || ratio "$before" $args >>"$out/before.txt"
+  done
+  summary "" <"$out/this.txt"
+  [[ -z $before ]] || summary "before: " <"$out/before.txt"
+  echo "  (load $(cut -d' ' -f1 /proc/loadavg) at the end)"
 done

@@ -127,32 +127,68 @@ std::optional<double> others_busy_between(std::string_view stat_before, std::str
   return std::clamp((busy - own_ticks) / all, 0.0, 1.0);
 }
 
-std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after) {
-  // "cpu user nice system idle iowait irq softirq steal ...": the sum of
-  // all CPUs; idle and iowait are the idle time.
-  auto totals = [](std::string_view text) -> std::optional<std::pair<double, double>> {
-    std::istringstream in{std::string(text)};
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("cpu ", 0) != 0) continue;
-      std::istringstream fields(line.substr(4));
-      double busy = 0, all = 0, v = 0;
-      int k = 0;
-      for (; fields >> v; ++k) {
-        all += v;
-        if (k != 3 && k != 4) busy += v;
-      }
-      if (k < 4) return std::nullopt;
-      return std::pair{busy, all};
+namespace {
+
+// The busy ticks and all ticks of all CPUs together.  "cpu user nice
+// system idle iowait irq softirq steal ...": idle and iowait are the idle
+// time.
+std::optional<std::pair<double, double>> total_ticks(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("cpu ", 0) != 0) continue;
+    std::istringstream fields(line.substr(4));
+    double busy = 0, all = 0, v = 0;
+    int k = 0;
+    for (; fields >> v; ++k) {
+      all += v;
+      if (k != 3 && k != 4) busy += v;
     }
-    return std::nullopt;
-  };
-  const auto before = totals(stat_before), after = totals(stat_after);
+    if (k < 4) return std::nullopt;
+    return std::pair{busy, all};
+  }
+  return std::nullopt;
+}
+
+double own_ticks_of(double own_s) {
+  const long hz = sysconf(_SC_CLK_TCK);
+  return std::max(own_s, 0.0) * static_cast<double>(hz > 0 ? hz : 100);
+}
+
+std::optional<double> busy_share_less(std::string_view stat_before, std::string_view stat_after,
+                                      double own_ticks) {
+  const auto before = total_ticks(stat_before), after = total_ticks(stat_after);
   if (!before || !after) return std::nullopt;
   const double all = after->second - before->second;
   const double busy = after->first - before->first;
   if (!(all > 0) || busy < 0) return std::nullopt;
-  return std::clamp(busy / all, 0.0, 1.0);
+  return std::clamp((busy - own_ticks) / all, 0.0, 1.0);
+}
+
+}  // namespace
+
+std::optional<double> busy_share_between(std::string_view stat_before, std::string_view stat_after) {
+  return busy_share_less(stat_before, stat_after, 0);
+}
+
+SampleShares shares_less_own(const CpuSample& sample, int own_cpu, double own_s) {
+  // No more comes out than that CPU showed busy: the ticks fall where they
+  // fall, and the rest of the own work went unseen.
+  SampleShares out;
+  out.per_cpu = cpu_busy_between(sample.before, sample.after);
+  double taken = 0;
+  const auto before = cpu_ticks(sample.before), after = cpu_ticks(sample.after);
+  const std::size_t cpu = static_cast<std::size_t>(own_cpu);
+  if (own_cpu >= 0 && cpu < out.per_cpu.size() && cpu < before.size() && cpu < after.size()) {
+    const double busy = after[cpu].first - before[cpu].first;
+    const double all = after[cpu].second - before[cpu].second;
+    if (all > 0 && busy > 0) {
+      taken = std::min(own_ticks_of(own_s), busy);
+      out.per_cpu[cpu] = std::clamp((busy - taken) / all, 0.0, 1.0);
+    }
+  }
+  out.all = busy_share_less(sample.before, sample.after, taken);
+  return out;
 }
 
 std::string read_proc_stat() { return file_text("/proc/stat"); }
@@ -180,6 +216,26 @@ double own_cpu_seconds() {
   timespec t{};
   if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::optional<double> process_seconds_from(std::string_view proc_pid_stat) {
+  const std::size_t name_end = proc_pid_stat.rfind(')');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  std::istringstream fields{std::string(proc_pid_stat.substr(name_end + 1))};
+  // After the name: the state (field 3), then fields 4 to 13, utime, stime.
+  std::string field;
+  for (int k = 3; k < 14; ++k) {
+    if (!(fields >> field)) return std::nullopt;
+  }
+  double utime = 0, stime = 0;
+  if (!(fields >> utime >> stime) || utime < 0 || stime < 0) return std::nullopt;
+  const long hz = sysconf(_SC_CLK_TCK);
+  return (utime + stime) / static_cast<double>(hz > 0 ? hz : 100);
+}
+
+std::optional<double> process_cpu_seconds(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  return process_seconds_from(file_text(path.c_str()));
 }
 
 MachineState read_machine_state(CpuSample* sample) {

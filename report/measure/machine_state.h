@@ -41,23 +41,43 @@ struct CpuSample {
   std::string before, after;
 };
 
+// The busy shares of a sample, per CPU (as cpu_busy_between) and of all
+// CPUs together (as busy_share_between), with own_s seconds of this
+// program's own work on CPU own_cpu taken out of that CPU's busy time and
+// of all CPUs', at most what that CPU showed busy (a negative own_cpu:
+// none).
+struct SampleShares {
+  std::vector<double> per_cpu;
+  std::optional<double> all;
+};
+SampleShares shares_less_own(const CpuSample& sample, int own_cpu, double own_s);
+
 // The state now: load, busy share, CPUs, governor, boost; pinned and cpus
 // from this process's affinity.  The busy share takes a sample of
 // kBusySample_ms, in which this process sleeps; sample, when given, gets
 // its two readings, from which the CPUs to measure on can be chosen.
 MachineState read_machine_state(CpuSample* sample = nullptr);
 std::optional<double> read_load();
-// /proc/stat counts each CPU's time in ticks of 10 ms, and a tick goes
-// whole to what ran at that moment: over 40 ms a CPU that another process
-// keeps busy shows about four busy ticks and an idle one none, which tells
-// the two apart (one busy a quarter of the time mostly shows a tick and is
-// passed over, which is right for a CPU to measure on).  A shorter sample
-// leaves one or two ticks a CPU, where one stray tick decides; a longer
-// one only makes every session wait.
-inline constexpr int kBusySample_ms = 40;
+// /proc/stat shows each CPU's time in units of 10 ms, counted by the
+// kernel's tick, which goes whole to what ran at that moment: over 30 ms a
+// CPU that another process keeps busy shows about three busy units and an
+// idle one none.  A CPU busy all the time was told from an idle one in
+// every sample from 15 ms on (at 10 ms some showed no busy unit); one busy
+// half of the time was taken for idle in 4 samples of 100 at 30 ms (10 at
+// 20 ms, none at 40 ms), one busy a quarter of it in 32 (16 at 40 ms).  A
+// longer sample only makes every session wait.
+inline constexpr int kBusySample_ms = 30;
 std::optional<double> read_busy_share();
 // The time this process has run on any CPU, in seconds.
 double own_cpu_seconds();
+// The time a process has run (user and system), in seconds, from the text
+// of its /proc/PID/stat: "PID (NAME) STATE ..." with utime and stime the
+// 14th and 15th fields, in clock ticks; the name may hold spaces and
+// parentheses.  Empty when the text has no such fields.
+std::optional<double> process_seconds_from(std::string_view proc_pid_stat);
+// The same for a process of this program's, read now; empty when it is
+// gone.
+std::optional<double> process_cpu_seconds(int pid);
 // The /proc/stat text now, for busy_share_between and cpu_busy_between.
 std::string read_proc_stat();
 // The CPUs this process may run on.

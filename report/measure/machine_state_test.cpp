@@ -49,6 +49,52 @@ TEST(MachineState, BusySharesBetweenTwoSamples) {
   EXPECT_EQ(free_cpus(busy, {0, 2, 7}, 1), (std::vector<int>{0}));  // 7 unknown: taken as busy
 }
 
+// The report's own work in a sample comes out of the CPU it ran on and out
+// of all CPUs' busy time, at most what that CPU showed busy; the other
+// CPUs keep theirs.
+TEST(MachineState, OwnWorkInASampleIsNoOtherWork) {
+  const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  // 4 ticks each: cpu0 idle, cpu1 3 busy, cpu2 all busy.
+  const CpuSample sample{"cpu  0 0 0 0 0\ncpu0 0 0 0 0 0\ncpu1 0 0 0 0 0\ncpu2 0 0 0 0 0\n",
+                         "cpu  7 0 0 5 0\ncpu0 0 0 0 4 0\ncpu1 3 0 0 1 0\ncpu2 4 0 0 0 0\n"};
+  const SampleShares none = shares_less_own(sample, -1, 5 * tick_s);
+  EXPECT_EQ(none.per_cpu, (std::vector<double>{0, 0.75, 1}));
+  ASSERT_TRUE(none.all);
+  EXPECT_DOUBLE_EQ(*none.all, 7.0 / 12);
+  const SampleShares two = shares_less_own(sample, 1, 2 * tick_s);
+  EXPECT_DOUBLE_EQ(two.per_cpu[1], 0.25);
+  EXPECT_DOUBLE_EQ(two.per_cpu[2], 1);
+  ASSERT_TRUE(two.all);
+  EXPECT_DOUBLE_EQ(*two.all, 5.0 / 12);
+  const SampleShares more = shares_less_own(sample, 0, 2 * tick_s);
+  EXPECT_DOUBLE_EQ(more.per_cpu[0], 0);
+  EXPECT_DOUBLE_EQ(*more.all, 7.0 / 12);
+  const SampleShares most = shares_less_own(sample, 1, 9 * tick_s);
+  EXPECT_DOUBLE_EQ(most.per_cpu[1], 0);
+  EXPECT_DOUBLE_EQ(*most.all, 4.0 / 12);
+}
+
+// A process's own time from its /proc/PID/stat, whatever its name holds;
+// this process's own, read now, is known and not negative.
+TEST(MachineState, AProcessesTimeFromItsStatText) {
+  const double tick_s = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::optional<double> plain = process_seconds_from(
+      "4242 (zembench-report) S 1 4242 4242 0 -1 4194560 120 0 0 0 7 3 0 0 20 0 1 0 99 0 0\n");
+  ASSERT_TRUE(plain);
+  EXPECT_DOUBLE_EQ(*plain, 10 * tick_s);
+  const std::optional<double> odd = process_seconds_from(
+      "17 (a) b (c d) R 1 17 17 0 -1 0 0 0 0 0 250 50 0 0 20 0 1 0 99 0 0\n");
+  ASSERT_TRUE(odd);
+  EXPECT_DOUBLE_EQ(*odd, 300 * tick_s);
+  EXPECT_FALSE(process_seconds_from(""));
+  EXPECT_FALSE(process_seconds_from("17 (cut) R 1 17"));
+  EXPECT_FALSE(process_seconds_from("17 (bad) R 1 17 17 0 -1 0 0 0 0 0 x 5"));
+  const std::optional<double> own = process_cpu_seconds(static_cast<int>(getpid()));
+  ASSERT_TRUE(own);
+  EXPECT_GE(*own, 0);
+  EXPECT_FALSE(process_cpu_seconds(-1));
+}
+
 // The busy share of other work over a session's last rounds: the CPUs the
 // workers ran on count as idle, and the report's own time is taken from
 // the busy time of the others.

@@ -232,7 +232,12 @@ bool Worker::launch(const WorkerLaunch& launch, const std::string& name, std::st
   envp.push_back(nullptr);
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
+  if (!launch.start_cpus.empty()) {
+    for (int cpu : launch.start_cpus) CPU_SET(cpu, &cpus);
+  } else if (launch.cpu) {
+    CPU_SET(*launch.cpu, &cpus);
+  }
+  const bool bound = launch.cpu || !launch.start_cpus.empty();
   const std::string not_started = "error cannot start it: ";
   const std::string interpreter = interpreter_of(launch.program);
   const std::string interpreter_missing =
@@ -254,7 +259,7 @@ bool Worker::launch(const WorkerLaunch& launch, const std::string& name, std::st
     // long block for nobody.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != report) _exit(kExitNotStarted);
-    if (launch.cpu) sched_setaffinity(0, sizeof cpus, &cpus);
+    if (bound) sched_setaffinity(0, sizeof cpus, &cpus);
     if (dup2(sv[1], STDIN_FILENO) < 0 || dup2(sv[1], STDOUT_FILENO) < 0 ||
         dup2(said[1], STDERR_FILENO) < 0)
       _exit(kExitNotStarted);

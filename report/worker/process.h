@@ -45,6 +45,9 @@ struct WorkerLaunch {
   std::string program;
   std::string dir;
   std::optional<int> cpu;
+  // Where it starts when not on cpu: the CPUs it may load on while others
+  // measure, until its round moves it to cpu.  Empty: it starts on cpu.
+  std::vector<int> start_cpus;
   std::size_t environment_padding = 0;
   // Set by a signal handler: the worker is asked to stop (SIGTERM) before
   // its next run.
@@ -71,6 +74,8 @@ class Worker {
   // Reads the hello and context of a launched worker.
   bool greet(std::string& error);
   const Context& context() const { return context_; }
+  // The worker's process, -1 before it is started.
+  pid_t pid() const { return pid_; }
 
   // Sends a request for runs; collect() reads the answer.  Apart, so that
   // two workers can run at the same time.
