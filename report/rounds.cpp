@@ -294,13 +294,17 @@ bool WorkerRounds::move_in(bool count_loading, std::string& error) {
   return true;
 }
 
-bool WorkerRounds::launch_early(int round, const std::vector<int>& cpus, std::string& error) {
+void WorkerRounds::prepare(int round) {
   prepared_.clear();
   prepared_starts_ = starts_(round);
   fill_order(prepared_starts_);
   for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
     prepared_.push_back(std::make_unique<Worker>());
   prepared_round_ = round;
+}
+
+bool WorkerRounds::launch_early(int round, const std::vector<int>& cpus, std::string& error) {
+  prepare(round);
   early_ = true;
   for (std::size_t slot : prepared_starts_.order) {
     const WorkerStart& w = prepared_starts_.workers[slot];
@@ -379,12 +383,7 @@ bool WorkerRounds::meanwhile(std::string& error) {
   if (wanted_round_ >= 0) {
     const int round = wanted_round_;
     wanted_round_ = -1;
-    prepared_.clear();
-    prepared_starts_ = starts_(round);
-    fill_order(prepared_starts_);
-    for (std::size_t slot = 0; slot < prepared_starts_.workers.size(); ++slot)
-      prepared_.push_back(std::make_unique<Worker>());
-    prepared_round_ = round;
+    prepare(round);
     // Where the rounds share their CPUs, the next round's workers load
     // beside them, off the CPUs measuring now.
     const std::vector<int> beside =

@@ -211,6 +211,8 @@ class WorkerRounds {
 
  private:
   bool await_retired(std::string& error);
+  // The round's starts taken and a worker made for each, not yet launched.
+  void prepare(int round);
   void keep_off(const RoundStarts& starts);
   // The allowed CPUs but those the starts measure on.
   std::vector<int> all_but(const RoundStarts& starts) const;
