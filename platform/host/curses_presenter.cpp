@@ -120,8 +120,9 @@ CursesPresenter::CursesPresenter(CursesScreen& screen, VideoAdapter& adapter, No
 void CursesPresenter::changed() {
   if (throttle_.change_without_clock()) return;
   signal_safe_point();
-  const bool due = throttle_.change(now_());
-  if (holding_ && now_() >= hold_end_ns_) end_hold();
+  const std::int64_t now_ns = now_();
+  const bool due = throttle_.change(now_ns);
+  if (holding_ && now_ns >= hold_end_ns_) end_hold();
   if (due && !holding_) present();
   adapter_.pass_notices_by(throttle_.pass_by_counted_changes());
 }
@@ -403,8 +404,8 @@ bool CursesPresenter::draw_text() {
   return changed;
 }
 
-// The cells that changed go into the window, and to the terminal as one
-// write, with the cursor put back where curses has it.  Curses takes the
+// The cells that changed go to the terminal as one write, with the cursor
+// put back where curses has it; the window stays blank.  Curses takes the
 // terminal as blank meanwhile: the first frame clears it, and so does the
 // first text frame after the picture.
 void CursesPresenter::draw_picture(std::span<const std::uint8_t> buffer) {

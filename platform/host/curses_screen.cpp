@@ -73,9 +73,10 @@ std::unique_ptr<CursesScreen> CursesScreen::open(std::FILE* out, std::FILE* in, 
   ::nonl();
   if (take_keyboard) {
     // Keys are read through a pad of their own: curses refreshes a window
-    // it reads from when that has changed, never a pad, and stdscr may hold
-    // a picture that went to the terminal around curses, which such a
-    // refresh would send again.  Every frame refreshes stdscr itself.
+    // it reads from when that has changed, never a pad, and a refresh of
+    // stdscr at a look for a key would send the text out of the
+    // presenter's turn, during a picture too.  Every frame refreshes stdscr
+    // itself.
     WINDOW* const keys = ::newpad(1, 1);
     if (keys == nullptr) return nullptr;
     session->input_window_ = keys;

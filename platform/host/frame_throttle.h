@@ -35,13 +35,10 @@ class FrameThrottle {
     shown_once_ = true;
     last_frame_ns_ = now_ns;
   }
-  // A change, the clock read from `now` only when the change can make a
-  // frame due: the first change after a frame, and every
-  // changes_per_clock_read-th change of a burst.
-  bool change_on(NowFunction now) { return !change_without_clock() && change(now()); }
-  // The first half of change_on: answers true for a change that is only
-  // counted, with no frame due and no need to read the clock; false when
-  // the clock must be read (then change() follows).
+  // A change that is only counted: answers true where no frame can be due
+  // and the clock need not be read; false when the clock must be read
+  // (then change() follows): at the first change after a frame, and at
+  // every changes_per_clock_read-th change of a burst.
   constexpr bool change_without_clock() {
     if (pending_ && ++unread_changes_ < changes_per_clock_read_) return true;
     unread_changes_ = 0;

@@ -80,22 +80,26 @@ std::int64_t counted_clock() {
   ++g_clock_reads;
   return g_clock_ns;
 }
+// A change as a presenter makes it: the clock read only when needed.
+bool change_on(FrameThrottle& throttle, NowFunction now) {
+  return !throttle.change_without_clock() && throttle.change(now());
+}
 
 TEST(FrameThrottle, ABurstReadsTheClockAtEveryNthChange) {
   FrameThrottle throttle(kFrameInterval_ns, kChangesPerClockRead);
   g_clock_reads = 0;
   g_clock_ns = 0;
-  ASSERT_TRUE(throttle.change_on(counted_clock));
+  ASSERT_TRUE(change_on(throttle, counted_clock));
   throttle.shown(0);
-  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_FALSE(change_on(throttle, counted_clock));
   EXPECT_EQ(g_clock_reads, 2);
   g_clock_ns = kFrameInterval_ns;
   int changes = 0;
-  while (!throttle.change_on(counted_clock)) ++changes;
+  while (!change_on(throttle, counted_clock)) ++changes;
   EXPECT_EQ(changes, kChangesPerClockRead - 1) << "due at the next read";
   EXPECT_EQ(g_clock_reads, 3);
   throttle.shown(g_clock_ns);
-  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_FALSE(change_on(throttle, counted_clock));
   EXPECT_EQ(g_clock_reads, 4) << "the first change after a frame";
 }
 
@@ -106,14 +110,14 @@ TEST(FrameThrottle, ChangesThatWouldOnlyBeCountedMayBePassedBy) {
   FrameThrottle throttle(kFrameInterval_ns, kChangesPerClockRead);
   g_clock_reads = 0;
   g_clock_ns = 0;
-  ASSERT_TRUE(throttle.change_on(counted_clock));
+  ASSERT_TRUE(change_on(throttle, counted_clock));
   throttle.shown(0);
   EXPECT_EQ(throttle.pass_by_counted_changes(), 0) << "nothing pending";
-  EXPECT_FALSE(throttle.change_on(counted_clock));
+  EXPECT_FALSE(change_on(throttle, counted_clock));
   EXPECT_EQ(throttle.pass_by_counted_changes(), kChangesPerClockRead - 1);
   EXPECT_EQ(g_clock_reads, 2);
   g_clock_ns = kFrameInterval_ns;
-  EXPECT_TRUE(throttle.change_on(counted_clock)) << "the next change seen reads the clock";
+  EXPECT_TRUE(change_on(throttle, counted_clock)) << "the next change seen reads the clock";
   EXPECT_EQ(g_clock_reads, 3);
   throttle.shown(g_clock_ns);
   EXPECT_EQ(throttle.pass_by_counted_changes(), 0);
