@@ -94,6 +94,15 @@ std::vector<std::pair<double, double>> cpu_ticks(std::string_view text) {
   return out;
 }
 
+// The kernel's clock ticks per second, in which /proc counts CPU time.
+double ticks_per_second() {
+  const long hz = sysconf(_SC_CLK_TCK);
+  return static_cast<double>(hz > 0 ? hz : 100);
+}
+
+// Seconds of this program's own work in clock ticks.
+double own_ticks_of(double own_s) { return std::max(own_s, 0.0) * ticks_per_second(); }
+
 }  // namespace
 
 std::vector<double> cpu_busy_between(std::string_view stat_before, std::string_view stat_after) {
@@ -122,9 +131,7 @@ std::optional<double> others_busy_between(std::string_view stat_before, std::str
     if (std::find(ours.begin(), ours.end(), static_cast<int>(i)) == ours.end()) busy += b;
   }
   if (!(all > 0)) return std::nullopt;
-  const long hz = sysconf(_SC_CLK_TCK);
-  const double own_ticks = std::max(own_s, 0.0) * static_cast<double>(hz > 0 ? hz : 100);
-  return std::clamp((busy - own_ticks) / all, 0.0, 1.0);
+  return std::clamp((busy - own_ticks_of(own_s)) / all, 0.0, 1.0);
 }
 
 namespace {
@@ -148,11 +155,6 @@ std::optional<std::pair<double, double>> total_ticks(std::string_view text) {
     return std::pair{busy, all};
   }
   return std::nullopt;
-}
-
-double own_ticks_of(double own_s) {
-  const long hz = sysconf(_SC_CLK_TCK);
-  return std::max(own_s, 0.0) * static_cast<double>(hz > 0 ? hz : 100);
 }
 
 std::optional<double> busy_share_less(std::string_view stat_before, std::string_view stat_after,
@@ -229,8 +231,7 @@ std::optional<double> process_seconds_from(std::string_view proc_pid_stat) {
   }
   double utime = 0, stime = 0;
   if (!(fields >> utime >> stime) || utime < 0 || stime < 0) return std::nullopt;
-  const long hz = sysconf(_SC_CLK_TCK);
-  return (utime + stime) / static_cast<double>(hz > 0 ? hz : 100);
+  return (utime + stime) / ticks_per_second();
 }
 
 std::optional<double> process_cpu_seconds(int pid) {
