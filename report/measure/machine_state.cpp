@@ -70,9 +70,20 @@ std::string cpu_list_text(const std::vector<int>& cpus) {
 
 namespace {
 
-// Per CPU of a /proc/stat text, its busy ticks and all its ticks; NaN for
-// CPUs it does not show.  "cpuN user nice system idle iowait irq softirq
-// steal ...": idle and iowait are the idle time.
+// The ticks of a CPU line of /proc/stat after its name, "user nice system
+// idle iowait irq softirq steal ...", summed into busy and all: idle and
+// iowait are the idle time.  Answers how many fields it read.
+int sum_ticks(std::istream& fields, double& busy, double& all) {
+  int k = 0;
+  for (double v = 0; fields >> v; ++k) {
+    all += v;
+    if (k != 3 && k != 4) busy += v;
+  }
+  return k;
+}
+
+// Per CPU of a /proc/stat text ("cpuN ..." lines), its busy ticks and all
+// its ticks; NaN for CPUs it does not show.
 std::vector<std::pair<double, double>> cpu_ticks(std::string_view text) {
   std::vector<std::pair<double, double>> out;
   std::istringstream in{std::string(text)};
@@ -82,11 +93,8 @@ std::vector<std::pair<double, double>> cpu_ticks(std::string_view text) {
     std::istringstream fields(line.substr(3));
     std::size_t cpu = 0;
     fields >> cpu;
-    double busy = 0, all = 0, v = 0;
-    for (int k = 0; fields >> v; ++k) {
-      all += v;
-      if (k != 3 && k != 4) busy += v;
-    }
+    double busy = 0, all = 0;
+    sum_ticks(fields, busy, all);
     if (cpu > 4096) continue;
     if (out.size() <= cpu) out.resize(cpu + 1, {NAN, NAN});
     out[cpu] = {busy, all};
@@ -136,22 +144,15 @@ std::optional<double> others_busy_between(std::string_view stat_before, std::str
 
 namespace {
 
-// The busy ticks and all ticks of all CPUs together.  "cpu user nice
-// system idle iowait irq softirq steal ...": idle and iowait are the idle
-// time.
+// The busy ticks and all ticks of all CPUs together (the "cpu ..." line).
 std::optional<std::pair<double, double>> total_ticks(std::string_view text) {
   std::istringstream in{std::string(text)};
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("cpu ", 0) != 0) continue;
     std::istringstream fields(line.substr(4));
-    double busy = 0, all = 0, v = 0;
-    int k = 0;
-    for (; fields >> v; ++k) {
-      all += v;
-      if (k != 3 && k != 4) busy += v;
-    }
-    if (k < 4) return std::nullopt;
+    double busy = 0, all = 0;
+    if (sum_ticks(fields, busy, all) < 4) return std::nullopt;
     return std::pair{busy, all};
   }
   return std::nullopt;
